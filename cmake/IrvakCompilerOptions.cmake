@@ -1,0 +1,12 @@
+# Warnings and sanitizers for every target of the project.
+add_compile_options(-Wall -Wextra)
+
+if(IRVAK_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(IRVAK_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT IRVAK_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "IRVAK_SANITIZE must be address, thread or empty")
+endif()

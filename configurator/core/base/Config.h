@@ -1,0 +1,74 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One key and value of an ini section. The key ";" marks a comment line whose text is the value.
+struct ConfigEntry {
+    std::string key;
+    std::string value;
+};
+
+struct ConfigSection {
+    std::string name;
+    std::vector<ConfigEntry> entries;
+};
+
+// In-memory store of named sections of ordered key/value texts, read from and written to an
+// ini file. Lookups are exact and case-sensitive. Comment lines survive a load and save.
+// Pointers returned by FindSection/FindEntry stay valid until the store is next changed.
+class CConfig {
+public:
+    static constexpr std::string_view kCommentKey = ";";
+
+    // The folder is the executable's folder when programFolder is set, else the current
+    // directory. Nothing is read.
+    explicit CConfig(const char* fileName = nullptr, bool programFolder = false);
+    virtual ~CConfig() = default;
+
+    bool Load(const char* fileName);
+    bool Read();
+    bool Save() const;
+
+    bool GetValue(std::string_view section, std::string_view key, std::string& value) const;
+    std::string GetString(std::string_view section, std::string_view key,
+                          const char* defaultValue = nullptr) const;
+    int GetInt(std::string_view section, std::string_view key, int defaultValue) const;
+    bool SetValue(std::string_view section, std::string_view key, std::string_view value);
+    bool AddSection(std::string_view name);
+
+    const ConfigSection* FindSection(std::string_view name) const;
+    ConfigSection* FindSection(std::string_view name);
+    const ConfigEntry* FindEntry(std::string_view section, std::string_view key) const;
+
+    const std::string& GetFolder() const { return folder_; }
+    void SetFolder(std::string folder) { folder_ = std::move(folder); }
+    const std::string& GetFileName() const { return fileName_; }
+    std::string GetPath() const;
+    const std::vector<ConfigSection>& GetSections() const { return sections_; }
+    void Clear() { sections_.clear(); }
+
+    // Removes the first entry with this key; 1 when removed, else 0.
+    int RemoveValue(std::string_view section, std::string_view key);
+    // Number of non-comment entries of the section; -1 when the section does not exist.
+    int GetEntryCount(std::string_view section) const;
+    // The n-th non-comment entry (from 0); 1 when found, else 0.
+    int GetEntryAt(std::string_view section, int n, std::string& key, std::string& value) const;
+
+    // Parses ini text into the store as Read does with a file (used by Read and by tests).
+    void ParseText(std::string_view text);
+    // The text that Save writes.
+    std::string ToText() const;
+
+private:
+    static bool IsComment(const ConfigEntry& e) { return e.key == kCommentKey; }
+
+    std::vector<ConfigSection> sections_;
+    std::string folder_;
+    std::string fileName_;
+};
+
+// The leading decimal number of a text after leading blanks and an optional sign; 0 when there
+// is none ("12abc" gives 12, "abc" gives 0). Saturates at the limits of int.
+int LeadingInt(std::string_view text);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The windows-1251 codec: every text inside the program is UTF-8; windows-1251 bytes appear
+// only where a device, the station server or a stored file needs them. Characters that
+// windows-1251 lacks become '?'. The byte 0x98, which has no character, maps to U+0098 and
+// back, so every byte survives a round trip.
+
+std::string Cp1251ToUtf8(std::string_view bytes);
+// Invalid UTF-8 sequences become '?'.
+std::string Utf8ToCp1251(std::string_view text);
+// False (and `out` untouched) when the text is not valid UTF-8.
+bool TryUtf8ToCp1251(std::string_view text, std::string& out);
+
+// In-place conversions; the text stays unchanged when it cannot be converted.
+void AnsiToUtf8(std::string& text);
+void Utf8ToAnsi(std::string& text);
+// UTF-16 text to the program's text encoding (UTF-8); null when either pointer is null.
+// `out` holds at most capacity - 1 bytes, cut at a character boundary, and a zero.
+char* WideToAnsi(const char16_t* text, char* out, size_t capacity);
+
+// Writes a UTF-8 text into a fixed field of `size` bytes as windows-1251: at most size - 1
+// bytes, the rest of the field zero.
+void WriteCp1251Field(std::string_view text, uint8_t* field, size_t size);
+// Reads a windows-1251 field up to its first zero byte or its full width, as UTF-8.
+std::string ReadCp1251Field(const uint8_t* field, size_t size);
+
+// The longest prefix of a UTF-8 text of at most maxBytes bytes that ends at a character boundary.
+std::string_view CutUtf8(std::string_view text, size_t maxBytes);
+
+// Lower-cases ASCII and Cyrillic letters of a UTF-8 text, independent of any locale.
+void ToLowerRussian(std::string& text);

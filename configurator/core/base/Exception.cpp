@@ -1,0 +1,20 @@
+#include "base/Exception.h"
+
+#include <system_error>
+
+namespace SockTools {
+
+std::string GetErrorText(int errorCode) {
+    return std::system_category().message(errorCode);
+}
+
+namespace Win32 {
+
+CException::CException(std::string where, std::string message)
+    : where_(std::move(where)), message_(std::move(message)), what_(where_ + ": " + message_) {}
+
+CWin32Exception::CWin32Exception(std::string where, int errorCode)
+    : CException(std::move(where), GetErrorText(errorCode)), errorCode_(errorCode) {}
+
+}  // namespace Win32
+}  // namespace SockTools

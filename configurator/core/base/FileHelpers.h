@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Folder of the running executable, without a trailing slash.
+std::string GetExecutableFolder();
+// Current working directory, without a trailing slash.
+std::string GetCurrentFolder();
+// folder + "/" + name; the slash only when the folder is not empty and does not end with one.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& contents);
+
+// Writes a file so that a crash or a full disk never leaves it half-written: the bytes go to a
+// temporary file in the same folder, which is flushed to disk and renamed over the old file.
+// An existing file keeps its permission bits; a new one is created with `newFileMode`.
+// On failure the old file is untouched, the temporary file is removed, errno tells why and
+// `error` (when given) receives a readable reason.
+bool WriteFileAtomically(const std::string& path, std::string_view contents,
+                         std::string* error = nullptr, unsigned newFileMode = 0644);
+
+// Appends the names of the regular files in `folder` that match the shell pattern `mask`, in
+// name order; with `withFolder` each name is prefixed by the folder and a slash. True also when
+// nothing matches; false when the folder cannot be read.
+bool FindFiles(const std::string& folder, const std::string& mask, std::vector<std::string>& files,
+               bool withFolder, bool ignoreCase = false);
+
+bool IsDirectory(const std::string& path);
+// Whether the name is one of the directory entries "." and "..".
+bool IsDotDirectory(std::string_view name);
+
+// Creates a folder and its missing parents with the given mode; true when it exists afterwards.
+bool MakeFolders(const std::string& path, unsigned mode = 0755);

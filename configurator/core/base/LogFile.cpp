@@ -1,0 +1,163 @@
+#include "base/LogFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "base/Cp1251.h"
+#include "base/FileHelpers.h"
+
+namespace {
+
+std::mutex gFolderLock;
+std::string gFolderOverride;
+
+std::string StateFolder() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/') {
+        return JoinPath(state, "IrvakConfigurator");
+    }
+    const char* home = std::getenv("HOME");
+    return JoinPath(home != nullptr ? home : "/tmp", ".local/state/IrvakConfigurator");
+}
+
+}  // namespace
+
+CLogFile::CLogFile(const char* name) : folder_(DefaultFolder()) {
+    if (name != nullptr) {
+        Open(name, true);
+    }
+}
+
+CLogFile::~CLogFile() {
+    Close();
+}
+
+std::string CLogFile::DefaultFolder() {
+    {
+        std::lock_guard<std::mutex> lock(gFolderLock);
+        if (!gFolderOverride.empty()) {
+            return gFolderOverride;
+        }
+    }
+    static const std::string folder = [] {
+        std::string exeFolder = GetExecutableFolder();
+        if (::access(exeFolder.c_str(), W_OK) == 0) {
+            return exeFolder;
+        }
+        std::string state = StateFolder();
+        MakeFolders(state, 0700);
+        return state;
+    }();
+    return folder;
+}
+
+void CLogFile::SetFolderOverride(std::string folder) {
+    std::lock_guard<std::mutex> lock(gFolderLock);
+    gFolderOverride = std::move(folder);
+}
+
+bool CLogFile::Open(const std::string& name, bool inFolder) {
+    Close();
+    if (!enabled_) {
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(lock_);
+    folder_ = DefaultFolder();
+    path_ = inFolder ? JoinPath(folder_, name) : name;
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    active_ = fd_ >= 0;
+    return fd_ >= 0;
+}
+
+void CLogFile::Close() {
+    std::lock_guard<std::mutex> lock(lock_);
+    active_ = false;
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+std::string CLogFile::TimeStampPrefix() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char prefix[64];
+    std::snprintf(prefix, sizeof(prefix), "[%02d.%02d.%04d %02d:%02d:%02d] - ", local.tm_mday,
+                  local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min,
+                  local.tm_sec);
+    return prefix;
+}
+
+bool CLogFile::WriteLine(std::string_view text) {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (fd_ < 0) {
+        return false;
+    }
+    std::string line = TimeStampPrefix();
+    line += text;
+    line += "\r\n";
+    std::string_view rest = line;
+    while (!rest.empty()) {
+        ssize_t n = ::write(fd_, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        rest.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool CLogFile::Write(std::string_view text) {
+    if (!active_) {
+        return true;
+    }
+    return WriteLine(CutUtf8(text, kMaxLineText));
+}
+
+bool CLogFile::Printf(const char* format, ...) {
+    if (!active_) {
+        return true;
+    }
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int needed = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text;
+    if (needed > 0) {
+        text.resize(static_cast<size_t>(needed) + 1);
+        std::vsnprintf(text.data(), text.size(), format, args);
+        text.resize(static_cast<size_t>(needed));
+    }
+    va_end(args);
+    return WriteLine(CutUtf8(text, kMaxLineText));
+}
+
+bool CLogFile::HexDump(std::string_view title, const void* bytes, size_t count,
+                       const char* separator) {
+    if (!active_) {
+        return true;
+    }
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text(title);
+    std::string_view sep = separator != nullptr ? separator : "";
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    for (size_t i = 0; i < count; ++i) {
+        text += kDigits[p[i] >> 4];
+        text += kDigits[p[i] & 0x0F];
+        text += sep;
+    }
+    return WriteLine(text);
+}

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <climits>
+#include <csignal>
+#include <filesystem>
+
+#include "TempFolder.h"
+#include "base/Config.h"
+#include "base/FileHelpers.h"
+
+namespace {
+
+std::string ReadFixture(const std::string& name) {
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(std::string(CORE_TEST_DATA) + "/" + name, bytes)) << name;
+    return bytes;
+}
+
+// Loads a fixture from a temporary copy, saves it and returns the saved bytes.
+std::string LoadAndSave(const testsupport::TempFolder& dir, const std::string& fixture,
+                        CConfig& config) {
+    dir.Write("test.ini", ReadFixture(fixture));
+    config.SetFolder(dir.Path());
+    EXPECT_TRUE(config.Load("test.ini"));
+    EXPECT_TRUE(config.Save());
+    return dir.Read("test.ini");
+}
+
+TEST(ConfigFile, LoadAndSaveNormalisesAsDocumented) {
+    testsupport::TempFolder dir;
+    CConfig config;
+    std::string saved = LoadAndSave(dir, "edge-cases.ini", config);
+    EXPECT_EQ(saved, ReadFixture("edge-cases.saved.ini"));
+
+    EXPECT_EQ(config.GetString("Main", "Timeout"), "8");  // last value, first position
+    EXPECT_EQ(config.GetString("Main", "Channel"), "Channel.USB");
+    EXPECT_EQ(config.GetString("Main", "Ignored", "absent"),
+              "absent");                                         // below the repeated header
+    EXPECT_EQ(config.GetString("Channel.NET", "Port"), "5000");  // last line without CR LF
+    std::string value = "unchanged";
+    EXPECT_TRUE(config.GetValue("Main", "LoneWord", value));
+    EXPECT_EQ(value, "");
+}
+
+TEST(ConfigFile, LfOnlyFileReadsLikeCrLf) {
+    testsupport::TempFolder dir;
+    CConfig config;
+    EXPECT_EQ(LoadAndSave(dir, "lf-only.ini", config), ReadFixture("lf-only.saved.ini"));
+}
+
+TEST(ConfigFile, CrNotFollowedByLfStaysInTheLine) {
+    CConfig config;
+    config.ParseText("[S]\r\nkey=a\rb\r\n");
+    EXPECT_EQ(config.GetString("S", "key"), "a\rb");
+}
+
+TEST(ConfigFile, MissingFileLeavesTheStoreEmpty) {
+    testsupport::TempFolder dir;
+    CConfig config;
+    config.SetFolder(dir.Path());
+    config.SetValue("Main", "Timeout", "3");
+    EXPECT_FALSE(config.Load("missing.ini"));
+    EXPECT_TRUE(config.GetSections().empty());
+    EXPECT_FALSE(config.Load(nullptr));
+}
+
+TEST(ConfigFile, FailedSaveKeepsTheOldFile) {
+    testsupport::TempFolder dir;
+    dir.Write("test.ini", "[Main]\r\nTimeout=5\r\n\r\n");
+    CConfig config;
+    config.SetFolder(dir.Path());
+    ASSERT_TRUE(config.Load("test.ini"));
+    config.SetValue("Main", "Timeout", std::string(4096, '9'));
+
+    // A file size limit makes the write fail the way a full disk does, also for root.
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool saved = config.Save();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(dir.Read("test.ini"), "[Main]\r\nTimeout=5\r\n\r\n");
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1) << "the temporary file was left behind";
+}
+
+TEST(ConfigFile, SaveIntoMissingFolderFails) {
+    testsupport::TempFolder dir;
+    CConfig config("test.ini");
+    config.SetFolder(dir.File("no-such-folder"));
+    config.SetValue("Main", "Timeout", "9");
+    EXPECT_FALSE(config.Save());
+}
+
+TEST(ConfigStore, LookupsAreExactAndCaseSensitive) {
+    CConfig config;
+    config.SetValue("Main", "Timeout", "7");
+    std::string value;
+    EXPECT_TRUE(config.GetValue("Main", "Timeout", value));
+    EXPECT_FALSE(config.GetValue("main", "Timeout", value));
+    EXPECT_FALSE(config.GetValue("Main", "timeout", value));
+    EXPECT_FALSE(config.GetValue("Main", "", value));
+    EXPECT_EQ(config.FindEntry("Main", " Timeout"), nullptr);
+}
+
+TEST(ConfigStore, GetIntTakesTheLeadingNumber) {
+    struct Case {
+        const char* text;
+        int expected;
+    } cases[] = {{"12abc", 12}, {"abc", 0}, {"  -4", -4},
+                 {"+7", 7},     {"", 0},    {"99999999999", INT_MAX}};
+    for (const Case& c : cases) {
+        CConfig config;
+        config.SetValue("Main", "Timeout", c.text);
+        EXPECT_EQ(config.GetInt("Main", "Timeout", 5), c.expected) << c.text;
+    }
+    CConfig empty;
+    EXPECT_EQ(empty.GetInt("Main", "Timeout", 5), 5);
+}
+
+TEST(ConfigStore, SetValueKeepsPlacesAndAppendsComments) {
+    CConfig config;
+    EXPECT_FALSE(config.SetValue("", "k", "v"));
+    EXPECT_FALSE(config.SetValue("S", "", "v"));
+    config.SetValue("S", "a", "1");
+    config.SetValue("S", ";", "first");
+    config.SetValue("S", ";", "first");
+    config.SetValue("S", "b", "2");
+    config.SetValue("S", "a", "3");
+    EXPECT_EQ(config.ToText(), "[S]\r\na=3\r\n;first\r\n;first\r\nb=2\r\n\r\n");
+    std::string value;
+    EXPECT_FALSE(config.GetValue("S", ";", value));  // comments are never found
+    EXPECT_FALSE(config.AddSection("S"));
+    EXPECT_TRUE(config.AddSection("T"));
+}
+
+TEST(ConfigStore, EntryEnumerationSkipsComments) {
+    CConfig config;
+    config.SetValue("S", ";", "comment");
+    config.SetValue("S", "a", "1");
+    config.SetValue("S", "b", "2");
+    EXPECT_EQ(config.GetEntryCount("S"), 2);
+    EXPECT_EQ(config.GetEntryCount("missing"), -1);
+    std::string key, value;
+    EXPECT_EQ(config.GetEntryAt("S", 1, key, value), 1);
+    EXPECT_EQ(key + "=" + value, "b=2");
+    EXPECT_EQ(config.GetEntryAt("S", 2, key, value), 0);
+    EXPECT_EQ(config.GetEntryAt("S", -1, key, value), 0);
+    EXPECT_EQ(config.RemoveValue("S", "a"), 1);
+    EXPECT_EQ(config.RemoveValue("S", "a"), 0);
+    EXPECT_EQ(config.GetEntryCount("S"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "base/Cp1251.h"
+
+namespace {
+
+TEST(Cp1251, EveryByteSurvivesARoundTrip) {
+    for (int b = 0; b < 256; ++b) {
+        std::string byte(1, static_cast<char>(b));
+        std::string utf8 = Cp1251ToUtf8(byte);
+        EXPECT_EQ(Utf8ToCp1251(utf8), byte) << "byte " << b;
+    }
+    // 0x98 has no character in windows-1251: it becomes U+0098 and back.
+    EXPECT_EQ(Cp1251ToUtf8("\x98"), "\xC2\x98");
+}
+
+TEST(Cp1251, KnownLetters) {
+    EXPECT_EQ(Cp1251ToUtf8("\xC3\xEE\xF2\xEE\xE2"), "Готов");
+    EXPECT_EQ(Utf8ToCp1251("ПЦН №1 Ёё"), "\xCF\xD6\xCD \xB9\x31 \xA8\xB8");
+    EXPECT_EQ(Utf8ToCp1251("日本"), "??");  // characters windows-1251 lacks
+}
+
+TEST(Cp1251, InPlaceConversionsKeepTextOnFailure) {
+    std::string text = "\xCF\xD6\xCD";
+    AnsiToUtf8(text);
+    EXPECT_EQ(text, "ПЦН");
+    Utf8ToAnsi(text);
+    EXPECT_EQ(text, "\xCF\xD6\xCD");
+
+    std::string invalid = "abc\xFF\xFE";
+    Utf8ToAnsi(invalid);
+    EXPECT_EQ(invalid, "abc\xFF\xFE");
+    EXPECT_EQ(Utf8ToCp1251("a\xFFz"), "a?z");
+}
+
+TEST(Cp1251, FixedFieldsHoldSizeMinusOneBytes) {
+    uint8_t field[6];
+    std::memset(field, 0xEE, sizeof(field));
+    WriteCp1251Field("Привет мир", field, sizeof(field));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(field), 6),
+              std::string("\xCF\xF0\xE8\xE2\xE5\0", 6));
+    EXPECT_EQ(ReadCp1251Field(field, sizeof(field)), "Приве");
+
+    const uint8_t full[3] = {'a', 'b', 'c'};  // no zero byte: read to the field's width only
+    EXPECT_EQ(ReadCp1251Field(full, sizeof(full)), "abc");
+}
+
+TEST(Cp1251, CutUtf8KeepsWholeCharacters) {
+    EXPECT_EQ(CutUtf8("Яa", 1), "");
+    EXPECT_EQ(CutUtf8("Яa", 2), "Я");
+    EXPECT_EQ(CutUtf8("Яa", 10), "Яa");
+    char out[4];
+    EXPECT_STREQ(WideToAnsi(u"Дом", out, sizeof(out)), "Д");
+    EXPECT_EQ(WideToAnsi(nullptr, out, sizeof(out)), nullptr);
+}
+
+TEST(Cp1251, ToLowerRussianWithoutLocale) {
+    std::string text = "ПЦН Ёлка ABC Ґ Ї 123";
+    ToLowerRussian(text);
+    EXPECT_EQ(text, "пцн ёлка abc ґ ї 123");
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+#include <thread>
+#include <vector>
+
+#include "TempFolder.h"
+#include "base/LogFile.h"
+#include "base/TextHelpers.h"
+
+namespace {
+
+class LogFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { CLogFile::SetFolderOverride(dir_.Path()); }
+    void TearDown() override { CLogFile::SetFolderOverride({}); }
+    testsupport::TempFolder dir_;
+};
+
+TEST_F(LogFileTest, LineHasTimeStampTextAndCrLf) {
+    {
+        CLogFile log("test.log");
+        EXPECT_TRUE(log.Printf("Data SEND:\r\n%s", "41 42"));
+        EXPECT_TRUE(log.HexDump("Packet:", "\x01\xAB", 2, " "));
+    }
+    std::string text = dir_.Read("test.log");
+    std::regex expected(R"(\[\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d\] - Data SEND:\r\n41 42\r\n)"
+                        R"(\[\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d\] - Packet:01 AB \r\n)");
+    EXPECT_TRUE(std::regex_match(text, expected)) << text;
+
+    struct stat st {};
+    ASSERT_EQ(::stat(dir_.File("test.log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(LogFileTest, AppendsToEarlierRuns) {
+    { CLogFile("test.log").Printf("one"); }
+    { CLogFile("test.log").Printf("two"); }
+    std::string text = dir_.Read("test.log");
+    EXPECT_NE(text.find("one\r\n"), std::string::npos);
+    EXPECT_NE(text.find("two\r\n"), std::string::npos);
+}
+
+TEST_F(LogFileTest, UnopenedAndDisabledLogsWriteNothing) {
+    CLogFile unnamed;
+    EXPECT_TRUE(unnamed.Printf("dropped"));
+    unnamed.SetActive(true);
+    EXPECT_FALSE(unnamed.Printf("active without a file"));
+
+    CLogFile disabled;
+    disabled.SetEnabled(false);
+    EXPECT_TRUE(disabled.Open("disabled.log"));
+    EXPECT_FALSE(dir_.Exists("disabled.log"));
+}
+
+TEST_F(LogFileTest, LongTextIsCutAtTheLineLimit) {
+    {
+        CLogFile log("long.log");
+        log.Printf("%s", std::string(70000, 'x').c_str());
+    }
+    std::string text = dir_.Read("long.log");
+    EXPECT_EQ(text.size(), CLogFile::TimeStampPrefix().size() + CLogFile::kMaxLineText + 2);
+}
+
+TEST_F(LogFileTest, ConcurrentWritersGiveWholeLines) {
+    constexpr int kThreads = 8;
+    constexpr int kLines = 200;
+    {
+        CLogFile log("threads.log");
+        std::vector<std::thread> writers;
+        for (int t = 0; t < kThreads; ++t) {
+            writers.emplace_back([&log, t] {
+                for (int i = 0; i < kLines; ++i) {
+                    log.Printf("thread %d line %d %s", t, i, std::string(100, 'a' + t).c_str());
+                }
+            });
+        }
+        for (auto& w : writers) {
+            w.join();
+        }
+    }
+    std::string text = dir_.Read("threads.log");
+    std::vector<std::string> lines;
+    SplitLines(text.c_str(), lines);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLines));
+    std::regex whole(R"(\[[^\]]+\] - thread (\d) line \d+ ([a-h])\2{99})");
+    for (const std::string& line : lines) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, whole)) << line;
+        EXPECT_EQ(m[2].str()[0], 'a' + std::stoi(m[1].str()));
+    }
+}
+
+}  // namespace

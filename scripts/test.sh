@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test suite:
+# the normal build, the AddressSanitizer+UBSan build and the ThreadSanitizer build of the threaded suites.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+for preset in default asan tsan; do
+    echo "=== $preset: build"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$jobs"
+    echo "=== $preset: test"
+    ctest --preset "$preset" -j "$((jobs * 2))"
+done
+echo "=== all tests passed"
