@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Config.h"
 #include "transmitter/codecs/ChannelBits.h"
 #include "transmitter/codecs/Connection.h"
 #include "transmitter/codecs/FieldValues.h"
@@ -59,7 +60,7 @@ void EncodeField(const Field& field, const CParameterAccess& params, std::span<u
     switch (field.kind) {
         case FieldKind::kUnsigned:
         case FieldKind::kSigned:
-            PutLe(bytes, static_cast<uint32_t>(ReadNumber(value)));
+            PutLe(bytes, static_cast<uint32_t>(LeadingInt(value)));
             break;
         case FieldKind::kText:
             PutText(bytes, value, field.limit != 0 ? field.limit : field.width - 1);
@@ -78,15 +79,15 @@ void EncodeField(const Field& field, const CParameterAccess& params, std::span<u
             ParseConnection(value, bytes.first<kConnectionSize>());
             break;
         case FieldKind::kMinutesAsSeconds:
-            PutLe(bytes, static_cast<uint32_t>(int64_t{ReadNumber(value)} * 60));
+            PutLe(bytes, static_cast<uint32_t>(int64_t{LeadingInt(value)} * 60));
             break;
         case FieldKind::kPortCount: {
-            int64_t count = int64_t{ReadNumber(value)} - ReadNumber(params.GetValue(field.limit));
+            int64_t count = int64_t{LeadingInt(value)} - LeadingInt(params.GetValue(field.limit));
             bytes[0] = count >= 1 && count <= kMaxPortCount ? static_cast<uint8_t>(count) : 0;
             break;
         }
         case FieldKind::kSuppressionOff:
-            bytes[0] = ReadNumber(value) == 0 ? 1 : 0;
+            bytes[0] = LeadingInt(value) == 0 ? 1 : 0;
             break;
         case FieldKind::kRadioTables:
             if (IsInterfaceBlock(block)) {

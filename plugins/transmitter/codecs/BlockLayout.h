@@ -11,9 +11,9 @@
 // builds every such block from the parameters and takes an answer apart into them.
 //
 // Building fills the whole block with zero bytes first, so every byte that no field names is 0;
-// numbers are little-endian and come from the value's decimal text (see ReadNumber), cut to the
-// field's width. Parsing copies the answer into a zeroed block of the full size first, so a short
-// answer reads as zeros and nothing outside the block is ever read; texts are read at most to
+// numbers are little-endian and come from the value's leading decimal number (LeadingInt), cut to
+// the field's width. Parsing copies the answer into a zeroed block of the full size first, so a
+// short answer reads as zeros and nothing outside the block is ever read; texts are read at most to
 // their field's width.
 namespace SpiCodecs {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "transmitter/codecs/FieldValues.h"
+#include "base/Config.h"
 
 namespace SpiCodecs {
 
@@ -11,7 +11,7 @@ bool IsChannelEnabled(const CParameterAccess& params, int bit) {
     if (bit < 0 || bit > 31) {
         return false;
     }
-    auto bits = static_cast<uint32_t>(ReadNumber(params.GetValue(kActiveChannelsParameter)));
+    auto bits = static_cast<uint32_t>(LeadingInt(params.GetValue(kActiveChannelsParameter)));
     return ((bits >> bit) & 1) != 0;
 }
 
@@ -19,7 +19,7 @@ void SetChannelBit(CParameterAccess& params, int bit, bool on, bool notify, int 
     if (bit < 0 || bit > 31) {
         return;
     }
-    auto bits = static_cast<uint32_t>(ReadNumber(params.GetValue(kActiveChannelsParameter)));
+    auto bits = static_cast<uint32_t>(LeadingInt(params.GetValue(kActiveChannelsParameter)));
     uint32_t mask = uint32_t{1} << bit;
     bits = on ? (bits | mask) : (bits & ~mask);
     params.SetValue(kActiveChannelsParameter, std::to_string(static_cast<int32_t>(bits)));

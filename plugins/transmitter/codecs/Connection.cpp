@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Config.h"
 #include "transmitter/codecs/FieldValues.h"
 #include "transmitter/codecs/KeyValueList.h"
 
@@ -10,7 +11,7 @@ namespace SpiCodecs {
 namespace {
 
 int32_t ReadKey(std::string_view text, std::string_view key) {
-    return ReadNumber(GetListValueOr(text, key, ""));
+    return LeadingInt(GetListValueOr(text, key, ""));
 }
 
 }  // namespace

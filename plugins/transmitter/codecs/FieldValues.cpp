@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <limits>
 
 #include "base/Cp1251.h"
 
@@ -34,25 +33,6 @@ std::string_view Trim(std::string_view text) {
 }
 
 }  // namespace
-
-int32_t ReadNumber(std::string_view text) {
-    text = SkipLeadingBlanks(text);
-    bool negative = false;
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
-    int64_t magnitude = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            break;
-        }
-        magnitude = std::min(magnitude * 10 + (c - '0'), kLimit);
-    }
-    int64_t value = negative ? -magnitude : std::min(magnitude, kLimit - 1);
-    return static_cast<int32_t>(value);
-}
 
 double ReadFraction(std::string_view text) {
     text = SkipLeadingBlanks(text);

@@ -10,12 +10,10 @@
 // block. Everything is independent of the locale.
 namespace SpiCodecs {
 
-// The number that a value text starts with, as a signed 32-bit integer: leading blanks, an
-// optional sign and decimal digits; anything else ends the number. An empty or non-numeric text
-// gives 0; a number out of range is clamped to the 32-bit range.
-int32_t ReadNumber(std::string_view text);
+// Numbers of a value text are read with LeadingInt (base/Config.h): the leading decimal number,
+// 0 for none, clamped to the 32-bit range.
 
-// The same for a decimal number with a fraction ("12.5"); the decimal point is always ".".
+// The leading decimal number with a fraction ("12.5"), 0 for none; the decimal point is always ".".
 double ReadFraction(std::string_view text);
 // Six decimals, such as "0.000000" or "12.500000".
 std::string FormatFraction(double value);

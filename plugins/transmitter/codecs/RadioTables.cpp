@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Config.h"
 #include "base/TextHelpers.h"
-#include "transmitter/codecs/FieldValues.h"
 
 namespace SpiCodecs {
 
@@ -31,7 +31,7 @@ std::string JoinEntries(std::span<const uint8_t> table, size_t entries, EntryFn 
 void EncodeAstra(const CParameterAccess& params, std::span<uint8_t> table) {
     std::vector<std::string> items = ListItems(params, kAstraTableParameter);
     for (size_t k = 0; k < items.size() && k < kAstraEntries; ++k) {
-        int32_t item = ReadNumber(items[k]);
+        int32_t item = LeadingInt(items[k]);
         int32_t partition = (item >> 16) & 0x0F;
         int32_t receiver = (item >> 24) & 0x0F;
         table[2 * k] = static_cast<uint8_t>(item);
@@ -47,7 +47,7 @@ void EncodeStrelets(const CParameterAccess& params, int parameter, std::span<uin
                     size_t entries) {
     std::vector<std::string> items = ListItems(params, parameter);
     for (size_t k = 0; k < items.size() && k < entries; ++k) {
-        int32_t item = ReadNumber(items[k]);
+        int32_t item = LeadingInt(items[k]);
         if (item >= 0) {
             table[2 * k] = kStreletsEntryUsed;
             table[2 * k + 1] = static_cast<uint8_t>(item);
