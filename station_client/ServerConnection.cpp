@@ -86,7 +86,7 @@ void CServerConnection::SetAddress(std::string host, uint16_t port) {
 
 bool CServerConnection::IsSocketOpen() const {
     std::lock_guard<std::mutex> lock(stateLock_);
-    return fd_ >= 0;
+    return fd_ >= 0 && connected_;  // a socket being closed counts as closed
 }
 
 std::string CServerConnection::GetLastError() const {

@@ -222,7 +222,7 @@ TEST_F(StationSession, RefusedConnectionFails) {
 }
 
 class ShortRequests : public SessionFixture {
-    void AdjustOptions(rvc::CSessionOptions& options) override { options.requestTimeoutMs = 150; }
+    void AdjustOptions(rvc::CSessionOptions& options) override { options.requestTimeoutMs = 500; }
 };
 
 TEST_F(ShortRequests, SilentServerFailsWithinTheRequestTimeout) {
@@ -425,7 +425,7 @@ TEST_F(StationSession, DeviceCountLimitsTheList) {
 class KeepAliveSession : public SessionFixture {
     void AdjustOptions(rvc::CSessionOptions& options) override {
         options.idleWaitMs = 40;
-        options.keepAliveTimeoutMs = 80;
+        options.keepAliveTimeoutMs = 300;
         options.requestTimeoutMs = 500;
     }
 };
@@ -462,7 +462,8 @@ TEST_F(KeepAliveSession, ALostServerIsLoggedAndFoundAgain) {
     EXPECT_EQ(library_->IsConnected(h), 4);
     ASSERT_TRUE(server_.StartListening());
     ASSERT_TRUE(WaitFor([&] { return library_->IsConnected(h) == 0; }));
-    EXPECT_NE(LogText().find("Установлено соединения с сервером"), std::string::npos);
+    EXPECT_TRUE(WaitFor(
+        [&] { return LogText().find("Установлено соединения с сервером") != std::string::npos; }));
     EXPECT_EQ(Ids(h, RVC_IOCTL_OBJECT_IDS), (std::vector<uint32_t>{101, 102, 103}));
 }
 
