@@ -7,6 +7,7 @@
 #include <ctime>
 #include <new>
 
+#include "base/Config.h"
 #include "base/Cp1251.h"
 #include "base/TextHelpers.h"
 
@@ -37,27 +38,6 @@ bool UpperHexToBytes(const std::string& text, uint8_t* out, size_t count) {
 }
 
 namespace {
-
-// Optional sign and decimal digits, as the C library's conversion reads them: leading blanks
-// skipped, reading stops at the first other character, nothing gives 0.
-int64_t ParseDecimal(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= 9 && text[i] <= 13))) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (value < (int64_t{1} << 40)) {
-            value = value * 10 + (text[i] - '0');
-        }
-    }
-    return negative ? -value : value;
-}
 
 template <class T>
 std::string Decimal(T value) {
@@ -142,7 +122,7 @@ std::string CRecordSerializer::ReadXmlText(const char* name) const {
 
 bool CRecordSerializer::XmlU32(const char* name, uint32_t& value, bool asUnsigned) {
     if (loading_) {
-        value = static_cast<uint32_t>(ParseDecimal(ReadXmlText(name)));
+        value = static_cast<uint32_t>(LeadingInt64(ReadXmlText(name)));
         return true;
     }
     return WriteXmlText(name, asUnsigned ? Decimal(value) : Decimal(static_cast<int32_t>(value)));
@@ -165,7 +145,7 @@ bool CRecordSerializer::U32Unsigned(const char* name, uint32_t& value) {
 bool CRecordSerializer::I16(const char* name, int16_t& value) {
     if (element_ != nullptr) {
         if (loading_) {
-            value = static_cast<int16_t>(ParseDecimal(ReadXmlText(name)));
+            value = static_cast<int16_t>(LeadingInt64(ReadXmlText(name)));
             return true;
         }
         return WriteXmlText(name, Decimal(value));

@@ -35,27 +35,14 @@ T LoadExact(const Bytes& bytes) {
 
 TEST(BinaryRecords, Object) {
     const Bytes bytes = ByteWriter()
-                            .U32(7)
-                            .U32(2)
-                            .U32(15)
-                            .U32(16)
-                            .U32(300)
-                            .U32(1)
-                            .U32(4)
-                            .U32(5)
-                            .U32(60)
-                            .U32(61)
+                            .U32s({7, 2, 15, 16, 300, 1, 4, 5, 60, 61})
                             .Str(Cp1251("Склад"))
                             .Str("")
                             .Str("pw")
                             .Str("a=1")
                             .U32(2)
                             .Raw({0xDE, 0xAD})
-                            .U32(8)
-                            .U32(9)
-                            .U32(10)
-                            .U32(11)
-                            .U32(0xFFFFFFFF)
+                            .U32s({8, 9, 10, 11, 0xFFFFFFFF})
                             .Raw(kTimeBytes)
                             .Get();
     auto o = LoadExact<CRV_ObjectData>(bytes);
@@ -73,17 +60,13 @@ TEST(BinaryRecords, Object) {
 
 TEST(BinaryRecords, Device) {
     const Bytes bytes = ByteWriter()
-                            .U32(5)
-                            .U32(12)
-                            .U32(3)
-                            .U32(1)
+                            .U32s({5, 12, 3, 1})
                             .Str("dev")
                             .Str("d")
                             .Str("p")
                             .Str("s")
                             .Str("i")
-                            .U32(0)
-                            .U32(4)
+                            .U32s({0, 4})
                             .Raw(kTimeBytes)
                             .Get();
     auto d = LoadExact<CRV_DeviceData>(bytes);
@@ -103,17 +86,12 @@ TEST(BinaryRecords, ObjectGroup) {
 
 TEST(BinaryRecords, Pin) {
     const Bytes bytes = ByteWriter()
-                            .U32(1)
-                            .U32(7)
-                            .U32(3)
-                            .U32(4)
-                            .U32(2)
+                            .U32s({1, 7, 3, 4, 2})
                             .Str("n")
                             .Str("in")
                             .Str("out")
                             .Str("s")
-                            .U32(5)
-                            .U32(6)
+                            .U32s({5, 6})
                             .Str("v")
                             .Get();
     auto p = LoadExact<CRV_PinData>(bytes);
@@ -130,18 +108,8 @@ TEST(BinaryRecords, SensorAndClient) {
 }
 
 TEST(BinaryRecords, Schedule) {
-    const Bytes bytes = ByteWriter()
-                            .U32(1)
-                            .U32(2)
-                            .U32(3)
-                            .U32(4)
-                            .U32(5)
-                            .Str("n")
-                            .Str("s")
-                            .Raw(kTimeBytes)
-                            .U32(6)
-                            .U32(7)
-                            .Get();
+    const Bytes bytes =
+        ByteWriter().U32s({1, 2, 3, 4, 5}).Str("n").Str("s").Raw(kTimeBytes).U32s({6, 7}).Get();
     auto s = LoadExact<CRV_ScheduleData>(bytes);
     EXPECT_EQ(s.Time, kTime);
     EXPECT_EQ(s.DayOfWeek, 6u);
@@ -149,11 +117,7 @@ TEST(BinaryRecords, Schedule) {
 
 TEST(BinaryRecords, Image) {
     const Bytes bytes = ByteWriter()
-                            .U32(1)
-                            .U32(2)
-                            .U32(3)
-                            .U32(4)
-                            .U32(5)
+                            .U32s({1, 2, 3, 4, 5})
                             .Str("n")
                             .Str("d")
                             .Str("s")
@@ -172,21 +136,16 @@ Bytes EventBytes(int16_t type, uint32_t id) {
         .U32(id)
         .I16(type)
         .I16(13)
-        .U32(300)
-        .U32(7)
-        .U32(2)
-        .U32(40)
+        .U32s({300, 7, 2, 40})
         .Str("info")
-        .U32(0x55)
-        .U32(0x10000)
+        .U32s({0x55, 0x10000})
         .I16(1)
         .I16(2)
         .I16(3)
         .I16(4)
         .I16(5)
         .I16(6)
-        .U32(0xFFFFFFFF)
-        .U32(9)
+        .U32s({0xFFFFFFFF, 9})
         .I16(-1)
         .I16(2)
         .I16(3)
@@ -211,21 +170,10 @@ TEST(BinaryRecords, Event) {
 
 TEST(BinaryRecords, Plain) {
     const Bytes bytes = ByteWriter()
-                            .U32(42)
-                            .U32(1)
-                            .U32(2)
-                            .U32(3)
-                            .U32(4)
-                            .U32(5)
-                            .U32(6)
-                            .U32(7)
-                            .U32(8)
-                            .U32(9)
+                            .U32s({42, 1, 2, 3, 4, 5, 6, 7, 8, 9})
                             .Str("t1")
                             .Str("t2")
-                            .U32(0)
-                            .U32(2)
-                            .U32(10)
+                            .U32s({0, 2, 10})
                             .Raw(kTimeBytes)
                             .Get();
     CRV_PlainData p;
@@ -258,20 +206,8 @@ TEST(BinaryRecords, DefaultsOfNewRecords) {
 TEST(BinaryRecords, LengthsBeyondTheBytesFailWithoutAllocating) {
     // A Name whose count claims more bytes than remain: the load fails and the position stays
     // at the string.
-    const Bytes shortName = ByteWriter()
-                                .U32(7)
-                                .U32(2)
-                                .U32(15)
-                                .U32(16)
-                                .U32(300)
-                                .U32(1)
-                                .U32(4)
-                                .U32(5)
-                                .U32(60)
-                                .U32(61)
-                                .U32(100)
-                                .Text("ab")
-                                .Get();
+    const Bytes shortName =
+        ByteWriter().U32s({7, 2, 15, 16, 300, 1, 4, 5, 60, 61, 100}).Text("ab").Get();
     CByteBuffer buffer = CByteBuffer::View(shortName.data(), shortName.size());
     CRV_ObjectData object;
     CRecordSerializer reader(buffer);
@@ -280,10 +216,7 @@ TEST(BinaryRecords, LengthsBeyondTheBytesFailWithoutAllocating) {
 
     // A DataSize of nearly 4 GiB over a few bytes fails at once.
     const Bytes hugeData = ByteWriter()
-                               .U32(5)
-                               .U32(12)
-                               .U32(3)
-                               .U32(1)
+                               .U32s({5, 12, 3, 1})
                                .Str("")
                                .Str("")
                                .Str("")

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +25,11 @@ public:
     ByteWriter& U32(uint32_t v) {
         for (int s = 0; s < 32; s += 8)
             bytes_.push_back(static_cast<uint8_t>(v >> s));
+        return *this;
+    }
+    ByteWriter& U32s(std::initializer_list<uint32_t> values) {
+        for (uint32_t v : values)
+            U32(v);
         return *this;
     }
     ByteWriter& I16(int16_t v) {
