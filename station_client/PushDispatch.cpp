@@ -43,19 +43,16 @@ auto SameId(const T& record) {
     return [id = record.ID](const T& cached) { return cached.ID == id; };
 }
 
-// Insert, delete or change of one record kind; the callback only when the cache took the push.
+// Applies an add (0), delete (1) or change (2) push to the cache; true when the cache took it.
 template <class T>
-void CacheRecordPush(TRecordCache<T>& cache, uint32_t operation, const T& record, bool& notify) {
+bool ApplyToCache(TRecordCache<T>& cache, uint32_t operation, const T& record) {
     switch (operation) {
         case 0:
-            notify = cache.Insert(record);
-            break;
+            return cache.Insert(record);
         case 1:
-            notify = cache.RemoveFirst(SameId(record));
-            break;
+            return cache.RemoveFirst(SameId(record));
         default:
-            notify = cache.ReplaceFirst(SameId(record), record);
-            break;
+            return cache.ReplaceFirst(SameId(record), record);
     }
 }
 
@@ -66,73 +63,70 @@ void CServerClientSession::Notify(int32_t notifyCode, const T& record) {
     callbacks_.Call(notifyCode, RenderRecord(record));
 }
 
+// Loads the pushed record and calls the host back with it when `apply` says the cache took it.
+template <class T, class Apply>
+void CServerClientSession::RecordPush(CByteBuffer& body, int32_t notifyCode, Apply apply) {
+    auto record = LoadOne<T>(body);
+    if (record != nullptr && apply(*record)) {
+        Notify(notifyCode, *record);
+    }
+}
+
 bool CServerClientSession::DispatchPush(uint32_t code, CByteBuffer& body) {
     CServerConnection& c = connection_;
-    bool notify = false;
     switch (code) {
         case kPushObjectAdded:
         case kPushObjectDeleted:
         case kPushObjectChanged: {
-            auto object = LoadOne<CRV_ObjectData>(body);
-            if (object == nullptr) {
-                break;
-            }
-            if (code == kPushObjectDeleted) {
-                const uint32_t id = object->ID;
-                notify = c.objects.RemoveAll(SameId(*object)) != 0;
-                c.pins.RemoveAll([id](const CRV_PinData& pin) { return pin.ObjectID == id; });
-            } else {
-                CacheRecordPush(c.objects, code - kPushObjectAdded, *object, notify);
-            }
-            if (notify) {
-                Notify(RVC_NOTIFY_OBJECT_ADDED + static_cast<int32_t>(code - kPushObjectAdded),
-                       *object);
-            }
+            const uint32_t operation = code - kPushObjectAdded;
+            RecordPush<CRV_ObjectData>(
+                body, RVC_NOTIFY_OBJECT_ADDED + static_cast<int32_t>(operation),
+                [&](const CRV_ObjectData& object) {
+                    if (code != kPushObjectDeleted) {
+                        return ApplyToCache(c.objects, operation, object);
+                    }
+                    // Every object with the ID goes, and the pins of the object.
+                    const bool removed = c.objects.RemoveAll(SameId(object)) != 0;
+                    c.pins.RemoveAll(
+                        [id = object.ID](const CRV_PinData& p) { return p.ObjectID == id; });
+                    return removed;
+                });
             break;
         }
         case kPushDeviceAdded:
         case kPushDeviceDeleted:
         case kPushDeviceChanged: {
-            auto device = LoadOne<CRV_DeviceData>(body);
-            if (device == nullptr) {
-                break;
-            }
-            CacheRecordPush(c.devices, code - kPushDeviceAdded, *device, notify);
-            if (notify) {
-                Notify(RVC_NOTIFY_DEVICE_ADDED + static_cast<int32_t>(code - kPushDeviceAdded),
-                       *device);
-            }
+            const uint32_t operation = code - kPushDeviceAdded;
+            RecordPush<CRV_DeviceData>(body,
+                                       RVC_NOTIFY_DEVICE_ADDED + static_cast<int32_t>(operation),
+                                       [&](const CRV_DeviceData& device) {
+                                           return ApplyToCache(c.devices, operation, device);
+                                       });
             break;
         }
         case kPushGroupAdded:
         case kPushGroupDeleted:
         case kPushGroupChanged: {
-            auto group = LoadOne<CRV_ObjectGroupData>(body);
-            if (group == nullptr) {
-                break;
-            }
-            if (code == kPushGroupDeleted) {
-                const uint32_t id = group->ID;
-                c.objects.RemoveAll([id](const CRV_ObjectData& o) { return o.Group == id; });
-            }
-            CacheRecordPush(c.objectGroups, code - kPushGroupAdded, *group, notify);
-            if (notify) {
-                Notify(RVC_NOTIFY_OBJECT_GROUP_ADDED + static_cast<int32_t>(code - kPushGroupAdded),
-                       *group);
-            }
+            const uint32_t operation = code - kPushGroupAdded;
+            RecordPush<CRV_ObjectGroupData>(
+                body, RVC_NOTIFY_OBJECT_GROUP_ADDED + static_cast<int32_t>(operation),
+                [&](const CRV_ObjectGroupData& group) {
+                    if (code == kPushGroupDeleted) {
+                        // The objects of the group go whether the group is cached or not.
+                        c.objects.RemoveAll(
+                            [id = group.ID](const CRV_ObjectData& o) { return o.Group == id; });
+                    }
+                    return ApplyToCache(c.objectGroups, operation, group);
+                });
             break;
         }
         case kPushPinAdded:
         case kPushPinDeleted:
         case kPushPinChanged: {
-            auto pin = LoadOne<CRV_PinData>(body);
-            if (pin == nullptr) {
-                break;
-            }
-            CacheRecordPush(c.pins, code - kPushPinAdded, *pin, notify);
-            if (notify) {
-                Notify(RVC_NOTIFY_PIN_ADDED + static_cast<int32_t>(code - kPushPinAdded), *pin);
-            }
+            const uint32_t operation = code - kPushPinAdded;
+            RecordPush<CRV_PinData>(
+                body, RVC_NOTIFY_PIN_ADDED + static_cast<int32_t>(operation),
+                [&](const CRV_PinData& pin) { return ApplyToCache(c.pins, operation, pin); });
             break;
         }
         case kPushPlainAdded:
@@ -144,6 +138,7 @@ bool CServerClientSession::DispatchPush(uint32_t code, CByteBuffer& body) {
             }
             const uint32_t key = plain.RecordKey;
             auto sameKey = [key](const CRV_PlainData& p) { return p.RecordKey == key; };
+            bool notify = false;
             if (code == kPushPlainAdded) {
                 notify = c.plain.Insert(plain);
             } else if (code == kPushPlainDeleted) {

@@ -114,9 +114,10 @@ int32_t CRvcLibrary::Open(int32_t handle, const char* host, int32_t port, const 
         if (session == nullptr) {
             return RVC_BAD_HANDLE;
         }
-        // A user name or password holding a line break would shift the lines of the login.
+        // A user name or password holding a line break would shift the lines of the login, and
+        // a host or user name holding one would add lines to the settings file.
         if (host == nullptr || host[0] == '\0' || port <= 0 || port > 65535 ||
-            HoldsLineBreak(user) || HoldsLineBreak(password)) {
+            HoldsLineBreak(host) || HoldsLineBreak(user) || HoldsLineBreak(password)) {
             return RVC_BAD_ARGUMENT;
         }
         return session->Open(host, port, user != nullptr ? user : "", password) ? RVC_OK

@@ -108,6 +108,8 @@ private:
     void SimpleEvent(CByteBuffer& body);
     template <class T>
     void Notify(int32_t notifyCode, const T& record);
+    template <class T, class Apply>
+    void RecordPush(CByteBuffer& body, int32_t notifyCode, Apply apply);
 
     const CSessionOptions options_;
     const int loginNumber_;

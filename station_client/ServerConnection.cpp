@@ -163,9 +163,16 @@ bool CServerConnection::Connect() {
 }
 
 void CServerConnection::Close() {
+    CloseConnection(nullptr);
+}
+
+void CServerConnection::CloseConnection(const uint64_t* generation) {
     {
         // Shutting down first wakes a send or receive blocked on the socket.
         std::lock_guard<std::mutex> lock(stateLock_);
+        if (generation != nullptr && *generation != generation_) {
+            return;  // that connection is gone already; a newer one stays
+        }
         if (fd_ >= 0) {
             ::shutdown(fd_, SHUT_RDWR);
         }
@@ -179,7 +186,7 @@ void CServerConnection::Close() {
     }
     std::lock_guard<std::mutex> sendLock(sendLock_);
     std::unique_lock<std::mutex> lock(stateLock_);
-    if (fd_ < 0) {
+    if (fd_ < 0 || (generation != nullptr && *generation != generation_)) {
         return;
     }
     while (readerBusy_) {
@@ -250,12 +257,12 @@ void CServerConnection::ReceiveLoop() {
             }
         }
         if (received <= 0) {
-            Close();  // receive error, or the server closed the connection
+            CloseConnection(&generation);  // receive error, or the server closed the connection
             continue;
         }
         held += static_cast<size_t>(received);
         if (!ParseFrames(buffer, held)) {
-            Close();
+            CloseConnection(&generation);
         }
     }
 }
@@ -368,6 +375,11 @@ bool CServerConnection::SendRequest(uint32_t code, const CByteBuffer* body, CByt
     if (body != nullptr) {
         data.AppendBytes(body->GetData(), body->GetLength());
     }
+    uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        generation = generation_;
+    }
     {
         std::lock_guard<std::mutex> lock(requestLock_);
         pending_ = true;
@@ -396,7 +408,7 @@ bool CServerConnection::SendRequest(uint32_t code, const CByteBuffer* body, CByt
     if (timedOut) {
         // The answer may still come; dropping the connection keeps it from being taken for the
         // answer of a later request. The worker connects again.
-        Close();
+        CloseConnection(&generation);
     }
     if (!sent || timedOut) {
         return false;

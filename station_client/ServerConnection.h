@@ -110,6 +110,8 @@ private:
         CServerConnection& owner_;
     };
 
+    // Closes the connection; with a generation, only when it is still that connection.
+    void CloseConnection(const uint64_t* generation);
     void ReceiveLoop();
     // Parses the frames at the front of the buffer; false when the stream cannot be parsed.
     bool ParseFrames(std::vector<uint8_t>& buffer, size_t& held);

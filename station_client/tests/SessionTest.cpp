@@ -99,6 +99,7 @@ TEST_F(StationSession, ArgumentChecks) {
         {"open port 65536", library_->Open(h, "127.0.0.1", 65536, "u", "p"), 2},
         {"open CR in user", library_->Open(h, "127.0.0.1", 1, "u\rx", "p"), 2},
         {"open LF in password", library_->Open(h, "127.0.0.1", 1, "u", "p\nx"), 2},
+        {"open LF in host", library_->Open(h, "127.0.0.1\n[X]", 1, "u", "p"), 2},
         {"is connected", library_->IsConnected(h), 4},
         {"is connected bad handle", library_->IsConnected(5), 8},
         {"wait bad handle", library_->WaitEvent(5, 0, -1), 8},
