@@ -55,6 +55,7 @@ void CServerClientSession::Shutdown() {
     callbacks_.Disable();
     running_ = false;
     pushSignal_.Set();
+    connection_.Close();  // a reconnection in progress fails at once
     worker_.Wait();
     connection_.Stop();
     {
@@ -162,9 +163,12 @@ bool CServerClientSession::Open(const std::string& host, int port, const std::st
 bool CServerClientSession::ConnectAndLogin(bool reconnecting) {
     std::lock_guard<std::mutex> operation(operationLock_);
     connection_.Close();
+    if (!running_) {
+        return false;
+    }
     const ServerSettings server = GetServerSettings();
     connection_.SetAddress(server.host, static_cast<uint16_t>(server.port));
-    if (!connection_.Connect()) {
+    if (!connection_.Connect() || !running_) {
         return false;
     }
     std::string password;
