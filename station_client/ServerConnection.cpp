@@ -99,11 +99,11 @@ void CServerConnection::SetLastError(std::string text) {
     lastError_ = std::move(text);
 }
 
-bool CServerConnection::ConnectTo(const addrinfo& address, int& fd) {
+CServerConnection::ConnectResult CServerConnection::ConnectTo(const addrinfo& address, int& fd) {
     fd = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC, address.ai_protocol);
     if (fd < 0) {
         SetLastError(kTextNoSocket);
-        return false;
+        return ConnectResult::kNoSocket;
     }
     // Connect without blocking, then wait up to the connect time-out.
     int flags = ::fcntl(fd, F_GETFL);
@@ -118,7 +118,7 @@ bool CServerConnection::ConnectTo(const addrinfo& address, int& fd) {
         ::close(fd);
         fd = -1;
         SetLastError(kTextNoConnect);
-        return false;
+        return ConnectResult::kRefused;
     }
     ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     timeval sendTimeout{static_cast<time_t>(options_.sendTimeoutMs / 1000),
@@ -126,7 +126,7 @@ bool CServerConnection::ConnectTo(const addrinfo& address, int& fd) {
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof(sendTimeout));
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-    return true;
+    return ConnectResult::kConnected;
 }
 
 bool CServerConnection::Connect() {
@@ -142,8 +142,9 @@ bool CServerConnection::Connect() {
         return false;
     }
     int fd = -1;
+    // Each address in turn; no socket at all ends the attempt.
     for (const addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
-        if (!ConnectTo(*a, fd) && std::strcmp(GetLastError().c_str(), kTextNoSocket) == 0) {
+        if (ConnectTo(*a, fd) == ConnectResult::kNoSocket) {
             break;
         }
     }

@@ -119,7 +119,8 @@ private:
     void DeliverPacket(CServerPacket& packet);
     bool SendPacket(uint32_t type, std::span<const uint8_t> data);
     bool SendAll(const uint8_t* bytes, size_t length);
-    bool ConnectTo(const ::addrinfo& address, int& fd);
+    enum class ConnectResult { kConnected, kRefused, kNoSocket };
+    ConnectResult ConnectTo(const ::addrinfo& address, int& fd);
 
     IPushSink& sink_;
     const CSessionOptions& options_;
