@@ -62,6 +62,11 @@ void CTcpDeviceSimulator::Stop() {
     }
 }
 
+std::vector<std::vector<uint8_t>> CTcpDeviceSimulator::GetReceivedFrames() const {
+    std::lock_guard<std::mutex> lock(framesLock_);
+    return receivedFrames_;
+}
+
 bool CTcpDeviceSimulator::Pause(uint32_t milliseconds) {
     pollfd p{stop_.GetFd(), POLLIN, 0};
     return ::poll(&p, 1, static_cast<int>(milliseconds)) == 0;
@@ -131,6 +136,10 @@ void CTcpDeviceSimulator::ServeConnection(int fd) {
         Frame frame;
         while (reader.Next(frame)) {
             ++frames_;
+            {
+                std::lock_guard<std::mutex> lock(framesLock_);
+                receivedFrames_.push_back(frame.raw);
+            }
             if (frame.direction != kToDevice) {
                 continue;
             }

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "DeviceEngine.h"
 #include "base/Event.h"
@@ -30,6 +32,8 @@ public:
     int GetConnectionCount() const { return connections_; }
     // Frames received in all (answered or not).
     int GetFrameCount() const { return frames_; }
+    // Every frame received, as it came.
+    std::vector<std::vector<uint8_t>> GetReceivedFrames() const;
 
 private:
     void Serve();
@@ -47,6 +51,8 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<int> connections_{0};
     std::atomic<int> frames_{0};
+    mutable std::mutex framesLock_;
+    std::vector<std::vector<uint8_t>> receivedFrames_;
     std::thread thread_;
 };
 
