@@ -87,18 +87,21 @@ bool CTcpDeviceSimulator::SendAll(int fd, const uint8_t* data, size_t length) {
     return true;
 }
 
-void CTcpDeviceSimulator::Serve() {
-    while (!stopping_) {
-        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {stop_.GetFd(), POLLIN, 0}};
+bool CTcpDeviceSimulator::WaitReadable(int fd) {
+    while (true) {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {stop_.GetFd(), POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return;
+            return false;
         }
-        if (fds[1].revents != 0) {
-            return;
-        }
+        return fds[1].revents == 0;
+    }
+}
+
+void CTcpDeviceSimulator::Serve() {
+    while (!stopping_ && WaitReadable(listenFd_)) {
         int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
             continue;
@@ -114,17 +117,7 @@ void CTcpDeviceSimulator::Serve() {
 void CTcpDeviceSimulator::ServeConnection(int fd) {
     FrameReader reader;
     std::vector<uint8_t> buffer(65536);
-    while (!stopping_) {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {stop_.GetFd(), POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        if (fds[1].revents != 0) {
-            return;
-        }
+    while (!stopping_ && WaitReadable(fd)) {
         ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
         if (n < 0 && errno == EINTR) {
             continue;

@@ -41,6 +41,8 @@ private:
     // False when the connection is to be closed.
     bool Answer(int fd, const std::vector<uint8_t>& requestFrame, const PacketReply& reply);
     bool SendAll(int fd, const uint8_t* data, size_t length);
+    // Waits until the descriptor is readable; false when the simulator stops or poll fails.
+    bool WaitReadable(int fd);
     // Waits, waking early when the simulator stops; false then.
     bool Pause(uint32_t milliseconds);
 

@@ -10,11 +10,11 @@
 
 #include "DeviceEngine.h"
 #include "DeviceScenario.h"
+#include "NetSession.h"
+#include "ScopedLogFolder.h"
 #include "SimWire.h"
 #include "TempFolder.h"
-#include "base/Config.h"
 #include "base/LogFile.h"
-#include "channels/NetConnectorDevice.h"
 #include "protocol/Connector.h"
 #include "protocol/RequestPacket.h"
 
@@ -177,7 +177,7 @@ TEST(SimWire, FramesAndResynchronisation) {
 // The executable listens on 127.0.0.1, prints its port and serves a real connector.
 TEST(Executable, ServesAConnectorUntilStopped) {
     testsupport::TempFolder folder;
-    CLogFile::SetFolderOverride(folder.Path());
+    ScopedLogFolder logFolder(folder.Path());
     std::string scenario = folder.Write("device.ini", "[Device]\r\nDeviceID=555\r\nModel=9\r\n");
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
@@ -192,36 +192,39 @@ TEST(Executable, ServesAConnectorUntilStopped) {
     ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
+    // Whatever happens below, the simulator we started is stopped and waited for.
+    struct StopChild {
+        pid_t pid;
+        int status = -1;
+        void Stop() {
+            if (pid > 0) {
+                ::kill(pid, SIGTERM);
+                ::waitpid(pid, &status, 0);
+                pid = 0;
+            }
+        }
+        ~StopChild() { Stop(); }
+    } child{pid};
     FILE* output = ::fdopen(out[0], "r");
     char line[256] = {};
     ASSERT_NE(std::fgets(line, sizeof(line), output), nullptr);
     unsigned port = 0;
     ASSERT_EQ(std::sscanf(line, "Listening on 127.0.0.1:%u", &port), 1) << line;
 
-    CConfig config;
-    config.SetValue("Channel.NET", "Host", "127.0.0.1");
-    config.SetValue("Channel.NET", "Port", std::to_string(port));
     {
-        CNetConnectorDevice channel(&config, "Channel.NET");
-        CConnector connector;
-        connector.SetChannel(&channel);
-        channel.AttachProtocol(connector.CreateStreamProtocol());
-        connector.SetDeviceId(555);
-        connector.SetPasswordKey(devsim::DerivePasswordKey("85207", 555));
-        connector.SetTimeout(2000);
+        NetSession session(static_cast<uint16_t>(port), 555,
+                           devsim::DerivePasswordKey("85207", 555));
+        CConnector& connector = session.connector;
         EXPECT_TRUE(connector.Open());
         CRequestPacket packet;
         packet.InitCommand(0, 14, 2000);
         ASSERT_TRUE(connector.Transact(&packet));
-        EXPECT_EQ(packet.GetAnswer().GetCurrent()[4], 9);
+        EXPECT_EQ(packet.GetAnswer().GetCurrent()[4], 9);  // the scenario's model
         EXPECT_TRUE(connector.Close());
     }
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    child.Stop();
+    EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0);
     std::fclose(output);
-    CLogFile::SetFolderOverride("");
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "ChannelTestSupport.h"
+#include "NetSession.h"
+#include "ScopedLogFolder.h"
 #include "TcpDeviceSimulator.h"
 #include "TempFolder.h"
-#include "base/Config.h"
-#include "channels/NetConnectorDevice.h"
 #include "protocol/RequestPacket.h"
 
 namespace {
@@ -32,25 +32,17 @@ const std::vector<uint8_t> kCommandFrame = {0x52, 0x56, 0x52, 0x56, 0x15, 0x00, 
 
 TEST(ConnectorGolden, AuthenticationAndCommandFrames) {
     testsupport::TempFolder folder;
-    CLogFile::SetFolderOverride(folder.Path());
+    ScopedLogFolder logFolder(folder.Path());
     devsim::CTcpDeviceSimulator simulator;
     std::string error;
     ASSERT_TRUE(simulator.Start(0, error)) << error;
-    CConfig config;
-    config.SetValue("Channel.NET", "Host", "127.0.0.1");
-    config.SetValue("Channel.NET", "Port", std::to_string(simulator.GetPort()));
-    CNetConnectorDevice channel(&config, "Channel.NET");
-    CConnector connector;
-    connector.SetChannel(&channel);
-    channel.AttachProtocol(connector.CreateStreamProtocol());
-    connector.SetDeviceId(1234);
-    connector.SetPasswordKey(0x101211DD);
+    NetSession session(simulator.GetPort(), 1234, 0x101211DD);
+    CConnector& connector = session.connector;
     connector.SetRandomSource(FixedRandom({0x1234, 0xCAFEBABE}));
-    connector.SetTimeout(2000);
 
     ASSERT_TRUE(connector.Open());
     EXPECT_EQ(simulator.GetEngine().GetSessionKey(), 0xCAFEBABEu);
-    EXPECT_EQ(channel.GetSessionKey(), 0xCAFEBABEu);
+    EXPECT_EQ(session.channel.GetSessionKey(), 0xCAFEBABEu);
     CRequestPacket packet;
     packet.InitCommand(0, 14, 2000, 0x0102);
     ASSERT_TRUE(connector.Transact(&packet));
@@ -60,7 +52,6 @@ TEST(ConnectorGolden, AuthenticationAndCommandFrames) {
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0], kAuthenticationFrame);
     EXPECT_EQ(frames[1], kCommandFrame);
-    CLogFile::SetFolderOverride("");
 }
 
 TEST(ConnectorGolden, SessionKeyIsFullWidthFromTheSystem) {

@@ -7,6 +7,7 @@
 
 #include "ChannelTestSupport.h"
 #include "DeviceEngine.h"
+#include "ScopedLogFolder.h"
 #include "TempFolder.h"
 #include "channels/LanConnectorDevice.h"
 #include "protocol/RequestPacket.h"
@@ -51,14 +52,12 @@ private:
 class LanChannelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CLogFile::SetFolderOverride(folder_.Path());
         connector_.SetChannel(&channel_);
         connector_.SetDeviceId(1234);
         channel_.SetServerClient(&client_);
     }
-    void TearDown() override { CLogFile::SetFolderOverride(""); }
-
     testsupport::TempFolder folder_;
+    ScopedLogFolder logFolder_{folder_.Path()};
     devsim::CDeviceEngine engine_;
     CRelayServerClient client_{engine_};
     CLanConnectorDevice channel_{nullptr, "Channel.Lan"};

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "ChannelTestSupport.h"
+#include "NetSession.h"
+#include "ScopedLogFolder.h"
 #include "TcpDeviceSimulator.h"
 #include "TempFolder.h"
-#include "base/Config.h"
 #include "base/FileHelpers.h"
-#include "channels/NetConnectorDevice.h"
 #include "protocol/RequestPacket.h"
 
 namespace {
@@ -24,27 +24,19 @@ constexpr uint32_t kPasswordKey = 0x101211DD;  // "85207" with DeviceID 1234
 class NetChannelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CLogFile::SetFolderOverride(folder_.Path());
         std::string error;
         ASSERT_TRUE(simulator_.Start(0, error)) << error;
-        config_.SetValue("Channel.NET", "Host", "127.0.0.1");
-        config_.SetValue("Channel.NET", "Port", std::to_string(simulator_.GetPort()));
+        session_ = std::make_unique<NetSession>(simulator_.GetPort(), 1234, kPasswordKey);
         ChannelTimings timings;
         timings.connectMs = 2000;
-        channel_ = std::make_unique<CNetConnectorDevice>(&config_, "Channel.NET");
-        channel_->SetTimings(timings);
-        connector_ = std::make_unique<CConnector>();
-        connector_->SetChannel(channel_.get());
-        channel_->AttachProtocol(connector_->CreateStreamProtocol());
-        connector_->SetDeviceId(1234);
-        connector_->SetPasswordKey(kPasswordKey);
-        connector_->SetTimeout(2000);
+        session_->channel.SetTimings(timings);
+        channel_ = &session_->channel;
+        connector_ = &session_->connector;
+        config_ = &session_->config;
     }
     void TearDown() override {
-        connector_.reset();
-        channel_.reset();
+        session_.reset();
         simulator_.Stop();
-        CLogFile::SetFolderOverride("");
     }
 
     devsim::CDeviceEngine& Engine() { return simulator_.GetEngine(); }
@@ -70,10 +62,12 @@ protected:
     }
 
     testsupport::TempFolder folder_;
+    ScopedLogFolder logFolder_{folder_.Path()};
     devsim::CTcpDeviceSimulator simulator_;
-    CConfig config_;
-    std::unique_ptr<CNetConnectorDevice> channel_;
-    std::unique_ptr<CConnector> connector_;
+    std::unique_ptr<NetSession> session_;
+    CConfig* config_ = nullptr;
+    CNetConnectorDevice* channel_ = nullptr;
+    CConnector* connector_ = nullptr;
 };
 
 TEST_F(NetChannelTest, OpenCommandBlockWriteAndReadClose) {
@@ -243,20 +237,20 @@ TEST_F(NetChannelTest, OpenFailures) {
          {opening, "2|-1|Невозможно открыть устройство"}},
     };
     for (const Case& c : cases) {
-        CNetConnectorDevice channel(&config_, "Channel.NET");
-        config_.SetValue("Channel.NET", "Host", c.host);
-        config_.SetValue("Channel.NET", "Port", c.port);
+        CNetConnectorDevice channel(config_, "Channel.NET");
+        config_->SetValue("Channel.NET", "Host", c.host);
+        config_->SetValue("Channel.NET", "Port", c.port);
         connector_->SetChannel(&channel);
         connector_->SetDeviceId(1234);
         EXPECT_FALSE(connector_->Open()) << c.name;
         EXPECT_EQ(TakeLines(*connector_), c.lines) << c.name;
         EXPECT_EQ(connector_->GetDeviceId(), 1234) << c.name;
     }
-    connector_->SetChannel(channel_.get());
+    connector_->SetChannel(channel_);
 }
 
 TEST_F(NetChannelTest, HostNamesResolve) {
-    config_.SetValue("Channel.NET", "Host", "localhost");  // may try ::1 before 127.0.0.1
+    config_->SetValue("Channel.NET", "Host", "localhost");  // may try ::1 before 127.0.0.1
     ASSERT_TRUE(connector_->Open());
     EXPECT_TRUE(connector_->Close());
 }
@@ -304,8 +298,7 @@ TEST_F(NetChannelTest, LogsHoldNeitherThePasswordNorTheSessionKey) {
     CRequestPacket plain;
     ASSERT_TRUE(Command(plain, 1, {0xAA, 0xBB, 0xCC, 0xDD}));
     ASSERT_TRUE(connector_->Close());
-    channel_.reset();  // flushes and closes every log
-    connector_.reset();
+    session_.reset();  // closes every log
 
     std::string connectorLog = folder_.Read("connector.log");
     std::string streamLog = folder_.Read("stream_.log");

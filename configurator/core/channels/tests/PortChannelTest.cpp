@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ChannelTestSupport.h"
+#include "ScopedLogFolder.h"
 #include "TempFolder.h"
 #include "base/Config.h"
 #include "channels/PortConnectorDevice.h"
@@ -52,7 +53,6 @@ private:
 class PortChannelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CLogFile::SetFolderOverride(folder_.Path());
         config_.SetValue("Channel.Modem", "Port", "/dev/ttyS0");
         config_.SetValue("Channel.Modem", "Speed", "9600");
         auto modem = std::make_unique<CScriptedModem>(calls_);
@@ -60,9 +60,8 @@ protected:
         channel_ =
             std::make_unique<CPortConnectorDevice>(&config_, "Channel.Modem", std::move(modem));
     }
-    void TearDown() override { CLogFile::SetFolderOverride(""); }
-
     testsupport::TempFolder folder_;
+    ScopedLogFolder logFolder_{folder_.Path()};
     CConfig config_;
     std::vector<std::string> calls_;
     CScriptedModem* modem_ = nullptr;
@@ -149,7 +148,7 @@ TEST(UsbChannel, WithoutItsReportDeviceCannotOpen) {
 // The opening line names the channel by its section.
 TEST(ConnectorLines, OpeningDescribesTheChannel) {
     testsupport::TempFolder folder;
-    CLogFile::SetFolderOverride(folder.Path());
+    ScopedLogFolder logFolder(folder.Path());
     CConfig config;
     struct Case {
         const char* section;
@@ -173,7 +172,6 @@ TEST(ConnectorLines, OpeningDescribesTheChannel) {
     connector.SetChannel(nullptr);
     EXPECT_FALSE(connector.Open());
     EXPECT_TRUE(TakeLines(connector).empty());
-    CLogFile::SetFolderOverride("");
 }
 
 }  // namespace

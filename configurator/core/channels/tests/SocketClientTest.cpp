@@ -91,12 +91,17 @@ bool Eventually(Condition condition) {
     return condition();
 }
 
-TEST(SocketClient, KeepsWhatWasNotConsumedForTheNextOffer) {
-    CRawServer server;
-    CRecordingClient client(4);
+// Connects the client to the server and accepts the connection there.
+void ConnectTo(CRawServer& server, CRecordingClient& client) {
     client.SetAddress("127.0.0.1", server.Port());
     ASSERT_TRUE(client.Connect());
     server.Accept();
+}
+
+TEST(SocketClient, KeepsWhatWasNotConsumedForTheNextOffer) {
+    CRawServer server;
+    CRecordingClient client(4);
+    ConnectTo(server, client);
     server.Send({1, 2, 3, 4, 5, 6});
     ASSERT_TRUE(Eventually([&] { return !client.Offers().empty(); }));
     server.Send({7, 8});
@@ -108,9 +113,7 @@ TEST(SocketClient, KeepsWhatWasNotConsumedForTheNextOffer) {
 TEST(SocketClient, OverflowEmptiesTheBufferAndLosesTheNewBytes) {
     CRawServer server;
     CRecordingClient client(0);  // consumes nothing
-    client.SetAddress("127.0.0.1", server.Port());
-    ASSERT_TRUE(client.Connect());
-    server.Accept();
+    ConnectTo(server, client);
     server.Send(std::vector<uint8_t>(65536, 0x11));
     ASSERT_TRUE(Eventually([&] {
         auto offers = client.Offers();
@@ -128,9 +131,7 @@ TEST(SocketClient, OverflowEmptiesTheBufferAndLosesTheNewBytes) {
 TEST(SocketClient, PeerClosingClearsConnectedAndSendsFail) {
     CRawServer server;
     CRecordingClient client(1);
-    client.SetAddress("127.0.0.1", server.Port());
-    ASSERT_TRUE(client.Connect());
-    server.Accept();
+    ConnectTo(server, client);
     server.CloseClient();
     ASSERT_TRUE(Eventually([&] { return !client.IsConnected(); }));
     EXPECT_EQ(client.Disconnects(), 1);
@@ -143,9 +144,7 @@ TEST(SocketClient, PeerClosingClearsConnectedAndSendsFail) {
 TEST(SocketClient, DisconnectAndReconnect) {
     CRawServer server;
     CRecordingClient client(1);
-    client.SetAddress("127.0.0.1", server.Port());
-    ASSERT_TRUE(client.Connect());
-    server.Accept();
+    ConnectTo(server, client);
     client.Disconnect();
     EXPECT_FALSE(client.IsConnected());
     EXPECT_EQ(client.Disconnects(), 1);

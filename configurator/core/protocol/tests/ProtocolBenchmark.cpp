@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "NetSession.h"
+#include "ScopedLogFolder.h"
 #include "TcpDeviceSimulator.h"
 #include "TempFolder.h"
-#include "base/Config.h"
 #include "base/LogFile.h"
-#include "channels/NetConnectorDevice.h"
 #include "protocol/Connector.h"
 #include "protocol/Crc16.h"
 #include "protocol/LanPacketHelper.h"
@@ -81,23 +81,16 @@ BENCHMARK(BM_FrameBuildParse);
 // the socket to the simulator and back, with every log written.
 void BM_TcpTransaction(benchmark::State& state) {
     testsupport::TempFolder folder;
-    CLogFile::SetFolderOverride(folder.Path());
+    ScopedLogFolder logFolder(folder.Path());
     devsim::CTcpDeviceSimulator simulator;
     std::string error;
     if (!simulator.Start(0, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    CConfig config;
-    config.SetValue("Channel.NET", "Host", "127.0.0.1");
-    config.SetValue("Channel.NET", "Port", std::to_string(simulator.GetPort()));
-    CNetConnectorDevice channel(&config, "Channel.NET");
-    CConnector connector;
-    connector.SetChannel(&channel);
-    channel.AttachProtocol(connector.CreateStreamProtocol());
-    connector.SetDeviceId(simulator.GetEngine().GetScenario().deviceId);
-    connector.SetPasswordKey(simulator.GetEngine().GetPasswordKey());
-    connector.SetTimeout(2000);
+    NetSession session(simulator.GetPort(), simulator.GetEngine().GetScenario().deviceId,
+                       simulator.GetEngine().GetPasswordKey());
+    CConnector& connector = session.connector;
     if (!connector.Open()) {
         state.SkipWithError("open failed");
         return;
@@ -114,7 +107,6 @@ void BM_TcpTransaction(benchmark::State& state) {
     state.counters["transactions/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     connector.Close();
-    CLogFile::SetFolderOverride("");
 }
 BENCHMARK(BM_TcpTransaction)->UseRealTime();
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FakeLowerDevice.h"
+#include "ScopedLogFolder.h"
 #include "TempFolder.h"
 #include "protocol/Allocator.h"
 #include "protocol/LanPacketHelper.h"
@@ -32,13 +33,10 @@ std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& 
 class StreamProtocolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CLogFile::SetFolderOverride(folder_.Path());
         protocol_ = std::make_shared<CIrvakStreamProtocol>();
         ASSERT_TRUE(protocol_->Attach(&lower_));
         request_.Assign(CLanPacket::kRequestKind, requestData_.data(), 3);
     }
-    void TearDown() override { CLogFile::SetFolderOverride(""); }
-
     std::vector<uint8_t> Take(uint32_t timeoutMs = 2000, int tries = 1) {
         CLanPacket answer;
         if (!protocol_->Request(request_, answer, timeoutMs, tries)) {
@@ -48,6 +46,7 @@ protected:
     }
 
     testsupport::TempFolder folder_;
+    ScopedLogFolder logFolder_{folder_.Path()};
     CFakeLowerDevice lower_;
     std::shared_ptr<CIrvakStreamProtocol> protocol_;
     std::vector<uint8_t> requestData_ = {0xA1, 0xA2, 0xA3};
@@ -181,6 +180,8 @@ TEST_F(StreamProtocolTest, ReaderThreadDeliversWhileTheWorkerWaits) {
 }
 
 TEST(ProtocolBinding, NewProtocolReleasesThePreviousOne) {
+    testsupport::TempFolder folder;
+    ScopedLogFolder logFolder(folder.Path());
     TAllocator<CIrvakStreamProtocol> allocator;
     CFakeLowerDevice lower;
     std::weak_ptr<CIrvakStreamProtocol> first;
@@ -199,6 +200,8 @@ TEST(ProtocolBinding, NewProtocolReleasesThePreviousOne) {
 }
 
 TEST(ProtocolBinding, DestroyedLowerDeviceIsForgotten) {
+    testsupport::TempFolder folder;
+    ScopedLogFolder logFolder(folder.Path());
     auto protocol = std::make_shared<CIrvakStreamProtocol>();
     {
         CFakeLowerDevice lower;
