@@ -68,9 +68,7 @@ bool ConnectWithin(int fd, const sockaddr* address, socklen_t length, uint32_t t
 }  // namespace
 
 CSocketClient::CSocketClient()
-    : wake_(false), receiveBuffer_(kReceiveBufferSize), scratch_(kReceiveBufferSize) {
-    Start();
-}
+    : wake_(false), receiveBuffer_(kReceiveBufferSize), scratch_(kReceiveBufferSize) {}
 
 CSocketClient::~CSocketClient() {
     StopThread();
@@ -109,6 +107,11 @@ void CSocketClient::SetError(std::string text) {
 
 bool CSocketClient::Connect() {
     Disconnect();
+    // The receive thread starts with the first connection: starting it in the constructor would
+    // let it call into a derived object that is not yet built.
+    if (!IsStarted()) {
+        Start();
+    }
     std::vector<sockaddr_storage> addresses;
     std::vector<socklen_t> lengths;
     if (!ResolveHost(host_, port_, addresses, lengths)) {

@@ -12,10 +12,10 @@
 #include "base/Event.h"
 #include "base/Thread.h"
 
-// A TCP client socket with a receive thread. The thread waits until a connection is made, hands
-// everything received to OnReceive and keeps what OnReceive did not consume for the next offer.
-// The worker connects, sends and disconnects; a disconnect wakes the receive thread, which lets
-// go of the socket before it is closed.
+// A TCP client socket with a receive thread (started by the first Connect). The thread waits until
+// a connection is made, hands everything received to OnReceive and keeps what OnReceive did not
+// consume for the next offer. The worker connects, sends and disconnects; a disconnect wakes the
+// receive thread, which lets go of the socket before it is closed.
 class CSocketClient : public SockTools::Win32::CThread {
 public:
     static constexpr size_t kReceiveBufferSize = 65536;

@@ -41,9 +41,9 @@ bool CRequestPacket::InitCommand(int address, int code, int timeoutMs, uint16_t 
 void CRequestPacket::SetHeader(uint32_t deviceId, uint32_t sessionWord) {
     deviceId_ = deviceId;
     sessionWord_ = sessionWord;
-    uint8_t words[8];
-    WriteHeader(words);
-    headerCrc_ = Crc16(words, sizeof(words), 0);
+    uint8_t header[kHeaderSize];
+    WriteHeader(header);
+    headerCrc_ = Crc16(header, 8, 0);  // the two words, not the CRC field
 }
 
 void CRequestPacket::WriteHeader(uint8_t out[kHeaderSize]) const {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +17,6 @@
 #include "base/LogFile.h"
 #include "protocol/Connector.h"
 #include "protocol/RequestPacket.h"
-
-extern char** environ;
 
 namespace {
 
@@ -181,16 +179,17 @@ TEST(Executable, ServesAConnectorUntilStopped) {
     std::string scenario = folder.Write("device.ini", "[Device]\r\nDeviceID=555\r\nModel=9\r\n");
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
     std::string exe = DEVICE_SIMULATOR_EXE;
-    std::vector<char*> argv = {exe.data(), const_cast<char*>("--scenario"), scenario.data(),
-                               nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The simulator dies with this test process, even when the test crashes.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::execl(exe.c_str(), exe.c_str(), "--scenario", scenario.c_str(), nullptr);
+        ::_exit(127);
+    }
     ::close(out[1]);
     // Whatever happens below, the simulator we started is stopped and waited for.
     struct StopChild {

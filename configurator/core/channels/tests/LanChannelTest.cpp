@@ -35,7 +35,9 @@ public:
             return 3;  // time-out
         }
         written = std::min(answer->size(), outputSize);
-        std::memcpy(output, answer->data(), written);
+        if (written > 0) {
+            std::memcpy(output, answer->data(), written);
+        }
         return 0;
     }
     std::string QueryText() override { return "Сервер: устройство недоступно"; }

@@ -76,7 +76,7 @@ TEST(Frame, ParseResults) {
 
 TEST(Frame, RefusesWhatDoesNotFitOneFrame) {
     CIrvakLanPacketHelper helper;
-    std::vector<uint8_t> data(8184, 0x11);
+    std::vector<uint8_t> data(8185, 0x11);
     CLanPacket packet;
     ASSERT_TRUE(packet.Assign(CLanPacket::kRequestKind, data.data(), 8184));
     std::vector<uint8_t> out(8192, 0xEE);
