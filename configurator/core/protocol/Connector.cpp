@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <random>
+#include <utility>
 
 #include "channels/ConnectorDevice.h"
 #include "protocol/Crc16.h"
 #include "protocol/PacketLog.h"
+#include "protocol/ProtocolConstants.h"
 #include "protocol/RequestPacket.h"
 #include "protocol/Scrambler.h"
 
@@ -31,6 +33,8 @@ bool CrcMatches(const uint8_t* bytes, size_t lengthWithCrc) {
 }
 
 }  // namespace
+
+static_assert(kSessionKeyBits == 8 * sizeof(uint32_t), "the session key fills its field");
 
 uint32_t DrawSystemRandom() {
     uint32_t value = 0;
@@ -65,20 +69,17 @@ uint32_t CConnector::NextRandom() {
 }
 
 std::string CConnector::DescribeChannel(const std::string& sectionName) {
-    if (sectionName == "Channel.Port") {
-        return "Соединение через адаптер";
-    }
-    if (sectionName == "Channel.Lan") {
-        return "Соединение через TCP/IP сервера ПЦН";
-    }
-    if (sectionName == "Channel.Modem") {
-        return "Соединение через канал DATA";
-    }
-    if (sectionName == "Channel.USB") {
-        return "Соединение через канал USB";
-    }
-    if (sectionName == "Channel.NET") {
-        return "Соединение через канал TCP/IP";
+    static const std::pair<const char*, const char*> kDescriptions[] = {
+        {CConnectorDevice::kPortSection, "Соединение через адаптер"},
+        {CConnectorDevice::kLanSection, "Соединение через TCP/IP сервера ПЦН"},
+        {CConnectorDevice::kModemSection, "Соединение через канал DATA"},
+        {CConnectorDevice::kUsbSection, "Соединение через канал USB"},
+        {CConnectorDevice::kNetSection, "Соединение через канал TCP/IP"},
+    };
+    for (const auto& [section, description] : kDescriptions) {
+        if (sectionName == section) {
+            return description;
+        }
     }
     return "";
 }
