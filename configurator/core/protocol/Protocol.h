@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,8 +34,13 @@ public:
     // Called on the lower device's reader thread with received bytes (base: refuses them).
     virtual bool OnData(const uint8_t* data, size_t length);
 
-    // Sets the answer event; a cancelled job calls it to end a wait early.
-    void SignalAnswer() { answerEvent_.Set(); }
+    // Sets the answer event; a cancelled job calls it to end a wait early. The wake-up is also
+    // remembered until a request takes it, so that one arriving between two tries (when the
+    // event is cleared) still ends the request.
+    void SignalAnswer() {
+        wakeRequested_ = true;
+        answerEvent_.Set();
+    }
 
 private:
     friend class CLowerDevice;
@@ -42,6 +48,9 @@ private:
     void ForgetLowerDevice(CLowerDevice* lowerDevice);
 
 protected:
+    // True once after SignalAnswer.
+    bool TakeWakeRequest() { return wakeRequested_.exchange(false); }
+
     // Guards the binding and whatever a derived class shares between the reader thread and the
     // worker.
     mutable std::mutex lock_;
@@ -49,4 +58,5 @@ protected:
 
 private:
     CLowerDevice* lowerDevice_ = nullptr;
+    std::atomic<bool> wakeRequested_{false};
 };

@@ -12,8 +12,8 @@ int CIrvakSoftProtocol::Exchange(const void* data, size_t length, uint32_t timeo
                 return -1;
             }
         }
-        if (!Wait(timeoutMs)) {
-            return -1;
+        if (!Wait(timeoutMs) || TakeWakeRequest()) {
+            return -1;  // no answer, or the job was cancelled
         }
         uint8_t first = GetAnswerByte(0);
         if (first == 0x00 || first == kAck) {

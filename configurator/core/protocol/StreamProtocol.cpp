@@ -36,7 +36,7 @@ bool CIrvakStreamProtocol::Request(const CLanPacket& request, CLanPacket& answer
     }
     for (int attempt = 0; attempt < std::max(tries, 1); ++attempt) {
         Reset();
-        if (!SendPacket(request, hideData)) {
+        if (TakeWakeRequest() || !SendPacket(request, hideData)) {
             return false;
         }
         if (!Wait(timeoutMs)) {
@@ -46,6 +46,7 @@ bool CIrvakStreamProtocol::Request(const CLanPacket& request, CLanPacket& answer
         {
             std::lock_guard<std::mutex> lock(lock_);
             if (answers_.empty()) {
+                TakeWakeRequest();
                 return false;  // woken without an answer: the job was cancelled
             }
             received = std::move(answers_.front());

@@ -170,6 +170,21 @@ TEST_F(StreamProtocolTest, CancelWakesTheWait) {
     cancel.join();
 }
 
+TEST_F(StreamProtocolTest, CancelBetweenTriesIsNotLost) {
+    // The cancel arrives while the request writes, before it waits: the event is cleared at
+    // every send, yet the request still ends at once.
+    lower_.SetResponder(
+        [this](CFakeLowerDevice&, const std::vector<uint8_t>&) { protocol_->SignalAnswer(); });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Take(10000, 5).empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LE(lower_.GetWrites().size(), 2u);
+    // Once taken, the wake-up does not end the next request.
+    lower_.SetResponder(
+        [](CFakeLowerDevice& d, const std::vector<uint8_t>&) { d.Receive(AnswerFrame({0x44})); });
+    EXPECT_EQ(Take(), (std::vector<uint8_t>{0x44}));
+}
+
 TEST_F(StreamProtocolTest, ReaderThreadDeliversWhileTheWorkerWaits) {
     std::thread reader;
     lower_.SetResponder([&reader](CFakeLowerDevice& d, const std::vector<uint8_t>&) {
