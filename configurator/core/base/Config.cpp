@@ -153,7 +153,7 @@ std::string CConfig::GetString(std::string_view section, std::string_view key,
     return defaultValue != nullptr ? std::string(defaultValue) : std::string();
 }
 
-int LeadingInt(std::string_view text) {
+int64_t LeadingInt64(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= 9 && text[i] <= 13))) {
         ++i;
@@ -163,16 +163,26 @@ int LeadingInt(std::string_view text) {
         negative = text[i] == '-';
         ++i;
     }
-    long long value = 0;
+    // The magnitude saturates just past INT64_MAX, so that INT64_MIN stays reachable.
+    constexpr uint64_t kLimit = static_cast<uint64_t>(INT64_MAX) + 1;
+    uint64_t magnitude = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) {
-            value = static_cast<long long>(INT_MAX) + 1;
-        }
+        const auto digit = static_cast<uint64_t>(text[i] - '0');
+        magnitude = magnitude > (kLimit - digit) / 10 ? kLimit : magnitude * 10 + digit;
     }
-    value = negative ? -value : value;
+    if (negative) {
+        return magnitude == kLimit ? INT64_MIN : -static_cast<int64_t>(magnitude);
+    }
+    return magnitude == kLimit ? INT64_MAX : static_cast<int64_t>(magnitude);
+}
+
+int LeadingInt(std::string_view text) {
+    int64_t value = LeadingInt64(text);
     if (value > INT_MAX) {
         return INT_MAX;
+    }
+    if (value < INT_MIN) {
+        return INT_MIN;
     }
     return static_cast<int>(value);
 }

@@ -161,4 +161,27 @@ TEST(ConfigStore, EntryEnumerationSkipsComments) {
     EXPECT_EQ(config.GetEntryCount("S"), 1);
 }
 
+TEST(LeadingIntTest, ReadsTheLeadingNumberAndSaturates) {
+    struct Case {
+        const char* text;
+        int narrow;
+        int64_t wide;
+    } cases[] = {
+        {"12abc", 12, 12},
+        {"abc", 0, 0},
+        {"", 0, 0},
+        {" \t-5", -5, -5},
+        {"+7", 7, 7},
+        {"2147483648", INT_MAX, 2147483648LL},
+        {"-2147483649", INT_MIN, -2147483649LL},
+        {"4294967295", INT_MAX, 4294967295LL},
+        {"99999999999999999999", INT_MAX, INT64_MAX},
+        {"-9223372036854775808", INT_MIN, INT64_MIN},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LeadingInt(c.text), c.narrow) << c.text;
+        EXPECT_EQ(LeadingInt64(c.text), c.wide) << c.text;
+    }
+}
+
 }  // namespace
