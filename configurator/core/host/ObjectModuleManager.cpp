@@ -1,6 +1,5 @@
 #include "host/ObjectModuleManager.h"
 
-
 #include "base/FileHelpers.h"
 
 using CObjectModule::CModuleProxy;
