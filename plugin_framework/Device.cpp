@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DeviceAllocator.h"
+#include "base/Config.h"
 #include "base/TextHelpers.h"
 
 namespace {

@@ -163,28 +163,25 @@ int64_t LeadingInt64(std::string_view text) {
         negative = text[i] == '-';
         ++i;
     }
-    // The magnitude saturates just past INT64_MAX, so that INT64_MIN stays reachable.
-    constexpr uint64_t kLimit = static_cast<uint64_t>(INT64_MAX) + 1;
-    uint64_t magnitude = 0;
+    // Accumulated as a negative number, whose range holds INT64_MIN.
+    int64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        const auto digit = static_cast<uint64_t>(text[i] - '0');
-        magnitude = magnitude > (kLimit - digit) / 10 ? kLimit : magnitude * 10 + digit;
+        const int digit = text[i] - '0';
+        if (value < (INT64_MIN + digit) / 10) {
+            value = INT64_MIN;
+        } else {
+            value = value * 10 - digit;
+        }
     }
     if (negative) {
-        return magnitude == kLimit ? INT64_MIN : -static_cast<int64_t>(magnitude);
+        return value;
     }
-    return magnitude == kLimit ? INT64_MAX : static_cast<int64_t>(magnitude);
+    return value == INT64_MIN ? INT64_MAX : -value;
 }
 
 int LeadingInt(std::string_view text) {
-    int64_t value = LeadingInt64(text);
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    if (value < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
+    const int64_t value = LeadingInt64(text);
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
 }
 
 int CConfig::GetInt(std::string_view section, std::string_view key, int defaultValue) const {

@@ -73,5 +73,5 @@ private:
 // The leading decimal number of a text after leading blanks and an optional sign; 0 when there
 // is none ("12abc" gives 12, "abc" gives 0). Saturates at the limits of int.
 int LeadingInt(std::string_view text);
-// The same, 64 bits wide (saturates at the limits of int64_t).
+// The same in 64 bits, saturating at the limits of int64_t.
 int64_t LeadingInt64(std::string_view text);
