@@ -4,6 +4,7 @@
 
 #include "base/TextHelpers.h"
 #include "channels/serial/PortName.h"
+#include "protocol/Protocol.h"
 
 namespace {
 
@@ -18,8 +19,9 @@ std::string ReadableLine(std::string_view line) {
 CModem::CModem() = default;
 
 CModem::~CModem() {
-    port_.Close();
+    port_.Close();  // no byte reaches the protocol any more
     log_.Close();
+    UnbindProtocol();
 }
 
 void CModem::SetTimings(const ModemTimings& timings) {
@@ -27,35 +29,9 @@ void CModem::SetTimings(const ModemTimings& timings) {
     timings_ = timings;
 }
 
-void CModem::AttachReceiver(std::shared_ptr<IByteReceiver> receiver) {
-    std::lock_guard<std::mutex> lock(lock_);
-    receiver_ = std::move(receiver);
-}
-
-bool CModem::HasReceiver() const {
-    std::lock_guard<std::mutex> lock(lock_);
-    return receiver_ != nullptr;
-}
-
-void CModem::ResetReceiver() {
-    std::shared_ptr<IByteReceiver> receiver;
-    {
-        std::lock_guard<std::mutex> lock(lock_);
-        receiver = receiver_;
-    }
-    if (receiver) {
-        receiver->Reset();
-    }
-}
-
-void CModem::Deliver(const uint8_t* data, size_t length) {
-    std::shared_ptr<IByteReceiver> receiver;
-    {
-        std::lock_guard<std::mutex> lock(lock_);
-        receiver = receiver_;
-    }
-    if (receiver) {
-        receiver->OnData(data, length);
+void CModem::ResetProtocol() {
+    if (auto protocol = GetProtocol()) {
+        protocol->Reset();
     }
 }
 
@@ -103,16 +79,16 @@ bool CModem::SendCommand(std::string_view text, bool addCr) {
 
 bool CModem::Dial(const char* number, bool skip, int& result) {
     port_.SetLine(CCommPort::LineFunction::SetDtr);
-    if (!HasReceiver()) {
+    if (!GetProtocol()) {
         return false;
     }
-    ResetReceiver();
+    ResetProtocol();
     if (skip) {
         EnterDataMode();
         return true;
     }
     SendCommand(number != nullptr ? "atd" + std::string(number) : std::string("ata"), true);
-    ResetReceiver();
+    ResetProtocol();
     uint32_t dialMs;
     {
         std::lock_guard<std::mutex> lock(lock_);
@@ -230,6 +206,6 @@ void CModem::OnDataByte(uint8_t byte, CCommPort::Clock::time_point when) {
         lastByteTime_ = when;
     }
     if (pass) {
-        Deliver(&byte, 1);
+        DeliverToProtocol(&byte, 1);
     }
 }

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "base/LogFile.h"
-#include "channels/ByteReceiver.h"
+#include "channels/ModemLowerDevice.h"
 #include "channels/serial/CommPort.h"
 #include "channels/serial/ModemLineParser.h"
 
@@ -26,37 +26,34 @@ struct ModemTimings {
 // The lower device of the Port and Modem channels: a serial port with a modem dialogue in front
 // of the data phase. In command mode the modem's lines are parsed and logged; in data mode every
 // received byte goes to the attached protocol. For a direct adapter the dialogue is skipped.
-class CModem {
+class CModem : public CModemLowerDevice {
 public:
-    static constexpr const char* kName = "Модем";
-
     CModem();
-    CModem(const CModem&) = delete;
-    CModem& operator=(const CModem&) = delete;
-    ~CModem();
+    ~CModem() override;
 
     void SetTimings(const ModemTimings& timings);
-    void AttachReceiver(std::shared_ptr<IByteReceiver> receiver);
 
     // Opens the port at the speed, 8 data bits, no parity, one stop bit, in command mode.
-    bool Open(const std::string& port, int speed);
-    void Close();
+    bool Open(const std::string& port, int speed) override;
+    void Close() override;
     // Why the last Open failed, for the user.
-    const std::string& GetOpenFailure() const { return port_.GetOpenFailure(); }
+    std::string GetOpenFailure() const override { return port_.GetOpenFailure(); }
 
     // Sends a command in command mode; the next answer line wakes Wait.
-    bool SendCommand(std::string_view text, bool addCr);
+    bool SendCommand(std::string_view text, bool addCr) override;
     // Dials the number (answers the call without one) and waits for CONNECT; with `skip` goes
-    // to data mode at once. On failure `result` is the modem's last answer code.
-    bool Dial(const char* number, bool skip, int& result);
+    // to data mode at once. Fails at once without an attached protocol. On failure `result` is
+    // the modem's last answer code.
+    bool Dial(const char* number, bool skip, int& result) override;
     // Without escape only returns to command mode; with it sends "+++" between two silences,
     // drops DTR and sends "ath0".
-    bool HangUp(bool escape);
+    bool HangUp(bool escape) override;
 
     // Waits for an answer line of the modem.
-    bool Wait(uint32_t milliseconds) { return port_.WaitAnswer(milliseconds); }
-    // In data mode writes the bytes to the port; in command mode fails.
-    bool Write(const void* data, size_t length);
+    bool Wait(uint32_t milliseconds) override { return port_.WaitAnswer(milliseconds); }
+    bool WritePacket(ByteBlock block) override { return Write(block.data, block.length); }
+    // In data mode writes the bytes to the port (false when that fails); in command mode fails.
+    bool Write(const void* data, size_t length) override;
 
     bool IsDataMode() const { return dataMode_; }
     int GetLastAnswerCode() const { return lastAnswerCode_; }
@@ -79,17 +76,13 @@ private:
     void OnDataByte(uint8_t byte, CCommPort::Clock::time_point when);
     void EnterDataMode();
     void Pause(uint32_t milliseconds);
+    void ResetProtocol();
 
-    bool HasReceiver() const;
-    void ResetReceiver();
-    void Deliver(const uint8_t* data, size_t length);
-
-    mutable std::mutex lock_;  // parser, escape state, timings, receiver
+    mutable std::mutex lock_;  // parser, escape state, timings
     CModemLineParser parser_;
     int escapeCount_ = 0;
     CCommPort::Clock::time_point lastByteTime_{};
     ModemTimings timings_;
-    std::shared_ptr<IByteReceiver> receiver_;
 
     std::atomic<bool> dataMode_{false};
     std::atomic<int> lastAnswerCode_{CModemLineParser::kUnknown};

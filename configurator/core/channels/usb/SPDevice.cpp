@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "protocol/PacketLog.h"
+
 CSPDevice::CSPDevice(std::function<bool()> hideData) : hideData_(std::move(hideData)) {
     log_.Open(kLogName);
     log_.Write("---------------------------------");
@@ -71,8 +73,9 @@ bool CSPDevice::WriteReport(const uint8_t* bytes, size_t length) {
 
 void CSPDevice::OnReport(const uint8_t* report, size_t length) {
     const bool hidden = hideData_ && hideData_();
-    log_.HexDump("BUF - ", report, hidden ? std::min(length, CPacket::kReportHeaderSize) : length,
-                 " ");
+    log_.Write("BUF - " +
+               HexLineForLog(report, length,
+                             hidden ? std::min(length, CPacket::kReportHeaderSize) : length));
     CPacket packet;
     if (!packet.AssignReport(report, length)) {
         return;  // shorter than its header or than its length byte: dropped

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "protocol/PacketLog.h"
+
 CUsbPort::CUsbPort() : log_(kLogName), device_([this] { return IsDataHidden(); }) {
     reader_.Start();
 }
@@ -12,22 +14,7 @@ CUsbPort::~CUsbPort() {
     device_.SignalPacketReady();
     reader_.Wait();
     device_.Close();
-}
-
-void CUsbPort::AttachReceiver(std::shared_ptr<IByteReceiver> receiver) {
-    std::lock_guard<std::mutex> lock(receiverLock_);
-    receiver_ = std::move(receiver);
-}
-
-void CUsbPort::Deliver(const uint8_t* data, size_t length) {
-    std::shared_ptr<IByteReceiver> receiver;
-    {
-        std::lock_guard<std::mutex> lock(receiverLock_);
-        receiver = receiver_;
-    }
-    if (receiver) {
-        receiver->OnData(data, length);
-    }
+    UnbindProtocol();
 }
 
 bool CUsbPort::Open(int number) {
@@ -43,7 +30,8 @@ void CUsbPort::LogPacket(const char* direction, const char* status, uint8_t kind
     char line[64];
     std::snprintf(line, sizeof(line), "[%s] - %s. [%d][%02X]: ", direction, status, kind,
                   static_cast<unsigned>(length));
-    log_.HexDump(line, data, IsDataHidden() ? 0 : length, " ");
+    // Data of a request that carries a secret stays out of the log; kind and length remain.
+    log_.Write(line + HexLineForLog(data, length, IsDataHidden() ? 0 : length));
 }
 
 bool CUsbPort::Write(const void* data, size_t length) {
@@ -73,7 +61,7 @@ unsigned CUsbPort::ReadPackets() {
         while (!stop_ && device_.PopPacket(packet)) {
             LogPacket("READ ", "OK", packet.GetKind(), packet.GetData(), packet.GetLength());
             if (packet.GetKind() == kDataKind) {
-                Deliver(packet.GetData(), packet.GetLength());
+                DeliverToProtocol(packet.GetData(), packet.GetLength());
             }
         }
     }

@@ -9,37 +9,31 @@
 
 #include "base/LogFile.h"
 #include "base/Thread.h"
-#include "channels/ByteReceiver.h"
+#include "channels/UsbLowerDevice.h"
 #include "channels/usb/SPDevice.h"
 
 // The lower device of the USB channel: cuts the protocol's frames into reports of at most 62
 // data bytes and hands the data of received reports to the attached protocol. Its reader
 // thread lives as long as the port and is stopped by a flag and joined.
-class CUsbPort {
+class CUsbPort : public CUsbLowerDevice {
 public:
-    static constexpr const char* kName = "USB";
     static constexpr const char* kLogName = "usb_port.log";
     static constexpr uint8_t kDataKind = 1;
     static constexpr uint32_t kReaderWaitMs = 1000;
 
     CUsbPort();
-    CUsbPort(const CUsbPort&) = delete;
-    CUsbPort& operator=(const CUsbPort&) = delete;
-    ~CUsbPort();
-
-    void AttachReceiver(std::shared_ptr<IByteReceiver> receiver);
-    bool IsDataHidden() const { return dataHidden_; }
-    void SetDataHidden(bool hidden) { dataHidden_ = hidden; }
+    ~CUsbPort() override;
 
     // A report device path used in place of /dev/DORENUSB<n> (empty: the default).
-    void SetDevicePath(std::string path) { device_.SetDevicePath(std::move(path)); }
-    bool Open(int number);
-    void Close();
-    const std::string& GetOpenFailure() const { return device_.GetOpenFailure(); }
+    void SetDevicePath(std::string path) override { device_.SetDevicePath(std::move(path)); }
+    bool Open(int number) override;
+    void Close() override;
+    std::string GetOpenFailure() const override { return device_.GetOpenFailure(); }
 
+    bool WritePacket(ByteBlock block) override { return Write(block.data, block.length); }
     // Sends the bytes as reports of kind 1; false for null data, a closed device or the first
     // report that cannot be written. Length 0 is done at once.
-    bool Write(const void* data, size_t length);
+    bool Write(const void* data, size_t length) override;
 
 private:
     class CReader : public SockTools::Win32::CThread {
@@ -53,13 +47,9 @@ private:
     };
 
     unsigned ReadPackets();
-    void Deliver(const uint8_t* data, size_t length);
     void LogPacket(const char* direction, const char* status, uint8_t kind, const uint8_t* data,
                    size_t length);
 
-    std::atomic<bool> dataHidden_{false};
-    std::mutex receiverLock_;
-    std::shared_ptr<IByteReceiver> receiver_;
     CLogFile log_;
     CSPDevice device_;
     std::atomic<bool> stop_{false};

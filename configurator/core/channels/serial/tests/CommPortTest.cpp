@@ -18,7 +18,7 @@
 
 namespace {
 
-using testsupport::PseudoTerminal;
+using devsim::PseudoTerminal;
 
 class RecordingPort : public CCommPort {
 public:

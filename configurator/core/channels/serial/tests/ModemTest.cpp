@@ -12,12 +12,12 @@
 #include "TempFolder.h"
 #include "base/LogFile.h"
 #include "channels/serial/PortName.h"
-#include "channels/tests/support/RecordingReceiver.h"
+#include "channels/tests/support/RecordingProtocol.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using testsupport::PseudoTerminal;
+using devsim::PseudoTerminal;
 
 // Short waits, so that no test waits for the modem's real time-outs.
 ModemTimings FastTimings() {
@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         CLogFile::SetFolderOverride(logs.Path());
         modem.SetTimings(FastTimings());
-        modem.AttachReceiver(receiver);
+        modem.BindProtocol(protocol);
         ASSERT_TRUE(modem.Open(line.Path(), 9600)) << modem.GetOpenFailure();
     }
     void TearDown() override {
@@ -54,7 +54,7 @@ protected:
 
     testsupport::TempFolder logs;
     PseudoTerminal line;
-    std::shared_ptr<RecordingReceiver> receiver = std::make_shared<RecordingReceiver>();
+    std::shared_ptr<RecordingProtocol> protocol = std::make_shared<RecordingProtocol>();
     CModem modem;
 };
 
@@ -79,7 +79,7 @@ TEST_F(ModemTest, CommandAnswerWakesTheWaiterAndIsLogged) {
           "] - ---------------CLOSE--------------------\r\n"}) {
         EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
     }
-    EXPECT_TRUE(receiver->Bytes().empty());  // command mode: nothing reaches the protocol
+    EXPECT_TRUE(protocol->Bytes().empty());  // command mode: nothing reaches the protocol
 }
 
 struct DialCase {
@@ -136,12 +136,12 @@ TEST_F(ModemTest, DataModeCarriesFramesAndAnsweringWithoutNumber) {
     ASSERT_TRUE(modem.Write(frame.data(), frame.size()));
     EXPECT_EQ(line.Read(frame.size(), 2000), frame);
     line.Write(frame);
-    EXPECT_EQ(receiver->WaitFor(frame.size(), 2000), frame);
-    EXPECT_GE(receiver->Resets(), 2);  // the protocol starts clean before and after the dial
+    EXPECT_EQ(protocol->WaitFor(frame.size(), 2000), frame);
+    EXPECT_GE(protocol->Resets(), 2);  // the protocol starts clean before and after the dial
 }
 
 TEST_F(ModemTest, DialWithoutProtocolFailsAtOnce) {
-    modem.AttachReceiver(nullptr);
+    modem.BindProtocol(nullptr);
     int result = 42;
     EXPECT_FALSE(modem.Dial("5551234", false, result));
     EXPECT_EQ(result, 42);
@@ -164,7 +164,7 @@ TEST_F(ModemTest, RemoteEscapeAfterSilenceReachesTheProtocolAsTwoPlusesOnly) {
     ASSERT_TRUE(modem.Dial(nullptr, true, result));
     // Pluses among data are data.
     line.Write("A+++");
-    EXPECT_EQ(receiver->WaitFor(4, 2000), "A+++");
+    EXPECT_EQ(protocol->WaitFor(4, 2000), "A+++");
     EXPECT_TRUE(modem.IsDataMode());
 
     std::this_thread::sleep_for(150ms);  // more than the silence the escape needs
@@ -174,12 +174,12 @@ TEST_F(ModemTest, RemoteEscapeAfterSilenceReachesTheProtocolAsTwoPlusesOnly) {
         std::this_thread::sleep_for(5ms);
     }
     EXPECT_FALSE(modem.IsDataMode());
-    EXPECT_EQ(receiver->Bytes(), "A+++++");
+    EXPECT_EQ(protocol->Bytes(), "A+++++");
 
     // Back in command mode, the modem's lines are answers again.
     line.Write("\r\nOK\r\n");
     EXPECT_TRUE(modem.Wait(2000));
-    EXPECT_EQ(receiver->Bytes(), "A+++++");
+    EXPECT_EQ(protocol->Bytes(), "A+++++");
     const char data[] = "x";
     EXPECT_FALSE(modem.Write(data, 1));
 }

@@ -9,11 +9,11 @@
 #include "PseudoTerminal.h"
 #include "TempFolder.h"
 #include "base/LogFile.h"
-#include "channels/tests/support/RecordingReceiver.h"
+#include "channels/tests/support/RecordingProtocol.h"
 
 namespace {
 
-using testsupport::PseudoTerminal;
+using devsim::PseudoTerminal;
 
 // A 64-byte report as the device writes it: length byte, kind, data, zero padding.
 std::string Report(uint8_t lengthByte, uint8_t kind, const std::string& data) {
@@ -31,14 +31,14 @@ protected:
 
     void SetUp() override {
         port = std::make_unique<CUsbPort>();
-        port->AttachReceiver(receiver);
+        port->BindProtocol(protocol);
         port->SetDevicePath(device.Path());
         ASSERT_TRUE(port->Open(0)) << port->GetOpenFailure();
     }
 
     testsupport::TempFolder logs;
     PseudoTerminal device;
-    std::shared_ptr<RecordingReceiver> receiver = std::make_shared<RecordingReceiver>();
+    std::shared_ptr<RecordingProtocol> protocol = std::make_shared<RecordingProtocol>();
     std::unique_ptr<CUsbPort> port;
 };
 
@@ -79,7 +79,7 @@ TEST_F(UsbPortTest, HandsReportDataUpAndDropsBadReports) {
                           Report(64, 1, std::string(62, 'd'));
     ASSERT_TRUE(device.Write(reports));  // one write: the reports still arrive one by one
     std::string expected = "abc" + std::string(62, 'd');
-    EXPECT_EQ(receiver->WaitFor(expected.size(), 2000), expected);
+    EXPECT_EQ(protocol->WaitFor(expected.size(), 2000), expected);
 }
 
 TEST_F(UsbPortTest, AnUnpluggedDeviceMakesWritesFail) {
@@ -100,7 +100,7 @@ TEST_F(UsbPortTest, AnUnpluggedDeviceMakesWritesFail) {
 TEST_F(UsbPortTest, LogsEveryReportInBothDirections) {
     ASSERT_TRUE(port->Write("\x11\x22", 2));
     ASSERT_TRUE(device.Write(Report(3, 1, "\x33")));
-    receiver->WaitFor(1, 2000);
+    protocol->WaitFor(1, 2000);
     port.reset();
     std::string usbLog = logs.Read(CUsbPort::kLogName);
     EXPECT_NE(usbLog.find("] - [WRITE] - OK. [1][02]: 11 22 \r\n"), std::string::npos) << usbLog;
@@ -114,7 +114,7 @@ TEST_F(UsbPortTest, HiddenDataStaysOutOfTheLogs) {
     port->SetDataHidden(true);
     ASSERT_TRUE(port->Write("\x5E\x5E\x5E", 3));
     ASSERT_TRUE(device.Write(Report(5, 1, "\x5F\x5F\x5F")));
-    receiver->WaitFor(3, 2000);
+    protocol->WaitFor(3, 2000);
     port.reset();
     std::string logsText = logs.Read(CUsbPort::kLogName) + logs.Read(CSPDevice::kLogName);
     EXPECT_NE(logsText.find("[WRITE] - OK. [1][03]: "), std::string::npos) << logsText;

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace testsupport {
+namespace devsim {
 
 // A pseudo-terminal pair in raw mode. The far end opens the terminal path as its device; the
 // test speaks through the master side. A descriptor of the terminal side is kept open, so that
@@ -34,4 +34,4 @@ private:
     std::string path_;
 };
 
-}  // namespace testsupport
+}  // namespace devsim

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <stdexcept>
 
-namespace testsupport {
+namespace devsim {
 
 PseudoTerminal::PseudoTerminal() {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -109,4 +109,4 @@ std::string PseudoTerminal::Drain(int timeoutMs) const {
     return ReadWhile(master_, timeoutMs, [](const std::string&) { return false; });
 }
 
-}  // namespace testsupport
+}  // namespace devsim
