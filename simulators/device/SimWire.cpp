@@ -52,6 +52,10 @@ void FrameReader::Push(const uint8_t* bytes, size_t length) {
 bool FrameReader::Next(Frame& frame) {
     while (true) {
         auto start = std::search(buffer_.begin(), buffer_.end(), kMagic, kMagic + 4);
+        if (start == buffer_.end()) {
+            // The last bytes may be the beginning of a magic that the next bytes complete.
+            start -= static_cast<long>(std::min<size_t>(buffer_.size(), 3));
+        }
         buffer_.erase(buffer_.begin(), start);
         if (buffer_.size() < kFrameHeader) {
             return false;

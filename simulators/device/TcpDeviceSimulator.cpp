@@ -15,10 +15,10 @@
 namespace devsim {
 
 CTcpDeviceSimulator::CTcpDeviceSimulator(std::shared_ptr<CDeviceEngine> engine)
-    : engine_(std::move(engine)) {}
+    : session_(std::move(engine)) {}
 
 CTcpDeviceSimulator::CTcpDeviceSimulator(DeviceScenario scenario)
-    : engine_(std::make_shared<CDeviceEngine>(std::move(scenario))) {}
+    : session_(std::make_shared<CDeviceEngine>(std::move(scenario))) {}
 
 CTcpDeviceSimulator::~CTcpDeviceSimulator() {
     Stop();
@@ -60,11 +60,6 @@ void CTcpDeviceSimulator::Stop() {
         ::close(listenFd_);
         listenFd_ = -1;
     }
-}
-
-std::vector<std::vector<uint8_t>> CTcpDeviceSimulator::GetReceivedFrames() const {
-    std::lock_guard<std::mutex> lock(framesLock_);
-    return receivedFrames_;
 }
 
 bool CTcpDeviceSimulator::Pause(uint32_t milliseconds) {
@@ -115,84 +110,26 @@ void CTcpDeviceSimulator::Serve() {
 }
 
 void CTcpDeviceSimulator::ServeConnection(int fd) {
-    FrameReader reader;
+    struct Transport : IStreamTransport {
+        Transport(CTcpDeviceSimulator& owner, int fd) : owner(owner), fd(fd) {}
+        bool Send(const uint8_t* data, size_t length) override {
+            return owner.SendAll(fd, data, length);
+        }
+        bool Pause(uint32_t milliseconds) override { return owner.Pause(milliseconds); }
+        CTcpDeviceSimulator& owner;
+        int fd;
+    } transport(*this, fd);
+    session_.Restart();
     std::vector<uint8_t> buffer(65536);
     while (!stopping_ && WaitReadable(fd)) {
         ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n <= 0) {
+        if (n <= 0 || !session_.OnBytes(buffer.data(), static_cast<size_t>(n), transport)) {
             return;
         }
-        reader.Push(buffer.data(), static_cast<size_t>(n));
-        Frame frame;
-        while (reader.Next(frame)) {
-            ++frames_;
-            {
-                std::lock_guard<std::mutex> lock(framesLock_);
-                receivedFrames_.push_back(frame.raw);
-            }
-            if (frame.direction != kToDevice) {
-                continue;
-            }
-            PacketReply reply = engine_->HandlePacket(frame.data.data(), frame.data.size());
-            if (!Answer(fd, frame.raw, reply)) {
-                return;
-            }
-        }
     }
-}
-
-bool CTcpDeviceSimulator::Answer(int fd, const std::vector<uint8_t>& requestFrame,
-                                 const PacketReply& reply) {
-    const std::optional<FaultRule>& fault = reply.fault;
-    const Fault kind = fault ? fault->fault : Fault::kSilent;
-    if (fault && kind == Fault::kDropConnection) {
-        return false;
-    }
-    if (reply.packet.empty()) {
-        return true;
-    }
-    std::vector<uint8_t> frame = EncodeFrame(kFromDevice, reply.packet);
-    if (!fault) {
-        return SendAll(fd, frame.data(), frame.size());
-    }
-    switch (kind) {
-        case Fault::kLate:
-            if (!Pause(static_cast<uint32_t>(fault->value))) {
-                return false;
-            }
-            break;
-        case Fault::kEcho:
-            if (!SendAll(fd, requestFrame.data(), requestFrame.size()) || !Pause(2)) {
-                return false;
-            }
-            break;
-        case Fault::kGarbageFirst:
-            frame.insert(frame.begin(), static_cast<size_t>(std::max(fault->value, 1)), 0x55);
-            break;
-        case Fault::kTwoFrames: {
-            std::vector<uint8_t> twice = frame;
-            twice.insert(twice.end(), frame.begin(), frame.end());
-            frame = std::move(twice);
-            break;
-        }
-        case Fault::kSplit: {
-            size_t parts = static_cast<size_t>(std::max(fault->value, 2));
-            size_t step = (frame.size() + parts - 1) / parts;
-            for (size_t offset = 0; offset < frame.size(); offset += step) {
-                size_t piece = std::min(step, frame.size() - offset);
-                if (!SendAll(fd, frame.data() + offset, piece) || !Pause(2)) {
-                    return false;
-                }
-            }
-            return true;
-        }
-        default:
-            break;
-    }
-    return SendAll(fd, frame.data(), frame.size());
 }
 
 }  // namespace devsim

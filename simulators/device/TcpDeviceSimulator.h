@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DeviceEngine.h"
+#include "StreamSession.h"
 #include "base/Event.h"
 
 namespace devsim {
@@ -28,33 +29,30 @@ public:
     bool Start(uint16_t port, std::string& error);
     void Stop();
     uint16_t GetPort() const { return port_; }
-    CDeviceEngine& GetEngine() { return *engine_; }
+    CDeviceEngine& GetEngine() { return session_.GetEngine(); }
     int GetConnectionCount() const { return connections_; }
     // Frames received in all (answered or not).
-    int GetFrameCount() const { return frames_; }
+    int GetFrameCount() const { return session_.GetFrameCount(); }
     // Every frame received, as it came.
-    std::vector<std::vector<uint8_t>> GetReceivedFrames() const;
+    std::vector<std::vector<uint8_t>> GetReceivedFrames() const {
+        return session_.GetReceivedFrames();
+    }
 
 private:
     void Serve();
     void ServeConnection(int fd);
-    // False when the connection is to be closed.
-    bool Answer(int fd, const std::vector<uint8_t>& requestFrame, const PacketReply& reply);
     bool SendAll(int fd, const uint8_t* data, size_t length);
     // Waits until the descriptor is readable; false when the simulator stops or poll fails.
     bool WaitReadable(int fd);
     // Waits, waking early when the simulator stops; false then.
     bool Pause(uint32_t milliseconds);
 
-    std::shared_ptr<CDeviceEngine> engine_;
+    CStreamSession session_;
     int listenFd_ = -1;
     uint16_t port_ = 0;
     SockTools::Win32::CEventFd stop_;
     std::atomic<bool> stopping_{false};
     std::atomic<int> connections_{0};
-    std::atomic<int> frames_{0};
-    mutable std::mutex framesLock_;
-    std::vector<std::vector<uint8_t>> receivedFrames_;
     std::thread thread_;
 };
 

@@ -23,4 +23,6 @@ public:
     virtual bool Dial(const char* number, bool skip, int& result) = 0;
     // Hangs up (with the escape sequence when asked) and returns to command mode.
     virtual bool HangUp(bool escape) = 0;
+    // Why the last Open failed, in words for the user (empty: no reason known).
+    virtual std::string GetOpenFailure() const { return {}; }
 };

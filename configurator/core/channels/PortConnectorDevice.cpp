@@ -1,10 +1,12 @@
 #include "channels/PortConnectorDevice.h"
 
 #include "base/Config.h"
+#include "channels/serial/Modem.h"
 
 CPortConnectorDevice::CPortConnectorDevice(CConfig* config, std::string sectionName,
                                            std::unique_ptr<CModemLowerDevice> modem)
-    : CStreamConnectorDevice(config, std::move(sectionName)), modem_(std::move(modem)) {}
+    : CStreamConnectorDevice(config, std::move(sectionName)),
+      modem_(modem ? std::move(modem) : std::make_unique<CModem>()) {}
 
 CPortConnectorDevice::~CPortConnectorDevice() = default;
 
@@ -28,7 +30,8 @@ bool CPortConnectorDevice::OpenPort(bool checkPresence) {
         return false;  // missing settings: the error text stays as it was
     }
     if (!modem_ || !modem_->Open(port, speed)) {
-        SetError("Невозможно открыть порт");
+        std::string reason = modem_ ? modem_->GetOpenFailure() : std::string();
+        SetError(reason.empty() ? "Невозможно открыть порт" : "Невозможно открыть порт: " + reason);
         return false;
     }
     const uint32_t answerMs = GetTimings().modemAnswerMs;

@@ -16,7 +16,7 @@ public:
         "ATV1Q0E0&D2S0=0;+FCLASS=0;+CSNS=4;+IFC=0,0;+CBST=7,0,1;+CMEE=0;+CSMS=1;+CMGF=0;"
         "+CLIP=1;+CNMI=2,0,0,0,0;+CREG=1;+WAIP=1;+CRC=1";
 
-    // Without a lower device the channel cannot open its port.
+    // Without a lower device given, the channel drives a serial port of its own (CModem).
     CPortConnectorDevice(CConfig* config, std::string sectionName,
                          std::unique_ptr<CModemLowerDevice> modem = nullptr);
     ~CPortConnectorDevice() override;

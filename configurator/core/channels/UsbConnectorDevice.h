@@ -9,7 +9,7 @@
 // The USB channel: the devices' report device number 0.
 class CUsbConnectorDevice : public CStreamConnectorDevice {
 public:
-    // Without a lower device the channel cannot open.
+    // Without a lower device given, the channel drives the USB report device (CUsbPort).
     CUsbConnectorDevice(CConfig* config, std::string sectionName,
                         std::unique_ptr<CUsbLowerDevice> usb = nullptr);
     ~CUsbConnectorDevice() override;

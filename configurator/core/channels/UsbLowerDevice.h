@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "channels/LowerDevice.h"
 
 // What the USB channel needs from its lower device (name "USB"): the devices' report device.
@@ -7,7 +9,11 @@ class CUsbLowerDevice : public CLowerDevice {
 public:
     CUsbLowerDevice() : CLowerDevice("USB") {}
 
-    // Opens report device number `number`.
+    // Opens report device number `number`, or the path set before when there is one.
     virtual bool Open(int number) = 0;
     virtual void Close() = 0;
+    // A device path used in place of the numbered one (empty: the numbered one).
+    virtual void SetDevicePath(std::string /*path*/) {}
+    // Why the last Open failed, in words for the user (empty: no reason known).
+    virtual std::string GetOpenFailure() const { return {}; }
 };

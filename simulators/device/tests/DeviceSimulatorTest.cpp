@@ -14,7 +14,9 @@
 #include "ScopedLogFolder.h"
 #include "SimWire.h"
 #include "TempFolder.h"
+#include "base/Config.h"
 #include "base/LogFile.h"
+#include "channels/PortConnectorDevice.h"
 #include "protocol/Connector.h"
 #include "protocol/RequestPacket.h"
 
@@ -170,46 +172,81 @@ TEST(SimWire, FramesAndResynchronisation) {
     EXPECT_EQ(frame.data, (std::vector<uint8_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(frame.raw, golden);
     EXPECT_EQ(reader.Buffered(), 0u);
+
+    // A line that delivers one byte at a time (a modem's data phase) splits the magic too.
+    for (uint8_t byte : golden) {
+        EXPECT_FALSE(reader.Next(frame));
+        reader.Push(&byte, 1);
+    }
+    ASSERT_TRUE(reader.Next(frame));
+    EXPECT_EQ(frame.raw, golden);
 }
+
+// The simulator executable, started with arguments; it dies with this test process even when
+// the test crashes, and is stopped and waited for at the end.
+class RunningSimulator {
+public:
+    explicit RunningSimulator(std::vector<std::string> args) {
+        int out[2];
+        if (::pipe(out) != 0) {
+            return;
+        }
+        std::string exe = DEVICE_SIMULATOR_EXE;
+        args.insert(args.begin(), exe);
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::execv(exe.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        output_ = ::fdopen(out[0], "r");
+        char line[256] = {};
+        if (output_ != nullptr && std::fgets(line, sizeof(line), output_) != nullptr) {
+            firstLine_ = line;
+        }
+    }
+    ~RunningSimulator() {
+        Stop();
+        if (output_ != nullptr) {
+            std::fclose(output_);
+        }
+    }
+    // What it printed first: where the configurator reaches it.
+    const std::string& FirstLine() const { return firstLine_; }
+    // True when it ended cleanly on SIGTERM.
+    bool Stop() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, &status_, 0);
+            pid_ = 0;
+        }
+        return WIFEXITED(status_) && WEXITSTATUS(status_) == 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+    FILE* output_ = nullptr;
+    std::string firstLine_;
+};
 
 // The executable listens on 127.0.0.1, prints its port and serves a real connector.
 TEST(Executable, ServesAConnectorUntilStopped) {
     testsupport::TempFolder folder;
     ScopedLogFolder logFolder(folder.Path());
     std::string scenario = folder.Write("device.ini", "[Device]\r\nDeviceID=555\r\nModel=9\r\n");
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    std::string exe = DEVICE_SIMULATOR_EXE;
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // The simulator dies with this test process, even when the test crashes.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        ::execl(exe.c_str(), exe.c_str(), "--scenario", scenario.c_str(), nullptr);
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    // Whatever happens below, the simulator we started is stopped and waited for.
-    struct StopChild {
-        pid_t pid;
-        int status = -1;
-        void Stop() {
-            if (pid > 0) {
-                ::kill(pid, SIGTERM);
-                ::waitpid(pid, &status, 0);
-                pid = 0;
-            }
-        }
-        ~StopChild() { Stop(); }
-    } child{pid};
-    FILE* output = ::fdopen(out[0], "r");
-    char line[256] = {};
-    ASSERT_NE(std::fgets(line, sizeof(line), output), nullptr);
+    RunningSimulator simulator({"--scenario", scenario});
     unsigned port = 0;
-    ASSERT_EQ(std::sscanf(line, "Listening on 127.0.0.1:%u", &port), 1) << line;
-
+    ASSERT_EQ(std::sscanf(simulator.FirstLine().c_str(), "Listening on 127.0.0.1:%u", &port), 1)
+        << simulator.FirstLine();
     {
         NetSession session(static_cast<uint16_t>(port), 555,
                            devsim::DerivePasswordKey("85207", 555));
@@ -221,9 +258,37 @@ TEST(Executable, ServesAConnectorUntilStopped) {
         EXPECT_EQ(packet.GetAnswer().GetCurrent()[4], 9);  // the scenario's model
         EXPECT_TRUE(connector.Close());
     }
-    child.Stop();
-    EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0);
-    std::fclose(output);
+    EXPECT_TRUE(simulator.Stop());
+}
+
+// With --serial it creates a pseudo-terminal and prints the path the configurator opens.
+TEST(Executable, ServesASerialLineItCreates) {
+    testsupport::TempFolder folder;
+    ScopedLogFolder logFolder(folder.Path());
+    RunningSimulator simulator({"--serial"});
+    char path[128] = {};
+    ASSERT_EQ(
+        std::sscanf(simulator.FirstLine().c_str(), "Serial line: %127s (DeviceID 1234)", path), 1)
+        << simulator.FirstLine();
+    {
+        CConfig config;
+        config.SetValue("Channel.Port", "Port", path);
+        config.SetValue("Channel.Port", "Speed", "115200");
+        CPortConnectorDevice channel(&config, "Channel.Port");
+        CConnector connector;
+        connector.SetChannel(&channel);
+        channel.AttachProtocol(connector.CreateStreamProtocol());
+        connector.SetDeviceId(1234);
+        connector.SetPasswordKey(devsim::DerivePasswordKey("85207", 1234));
+        connector.SetTimeout(2000);
+        EXPECT_TRUE(connector.Open());
+        CRequestPacket packet;
+        packet.InitCommand(0, 14, 2000);
+        ASSERT_TRUE(connector.Transact(&packet));
+        EXPECT_EQ(packet.GetAnswer().GetCurrent()[4], 5);
+        EXPECT_TRUE(connector.Close());
+    }
+    EXPECT_TRUE(simulator.Stop());
 }
 
 }  // namespace

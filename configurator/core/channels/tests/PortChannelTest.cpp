@@ -130,15 +130,25 @@ TEST_F(PortChannelTest, OpenFailures) {
         EXPECT_EQ(calls_.size(), c.calls) << c.name;
     }
     CPortConnectorDevice withoutModem(&config_, "Channel.Port");
+    withoutModem.SetModem(nullptr);
     config_.SetValue("Channel.Port", "Port", "COM1");
     config_.SetValue("Channel.Port", "Speed", "115200");
     EXPECT_FALSE(withoutModem.Open(1));
     EXPECT_EQ(withoutModem.GetErrorText(), "Невозможно открыть порт");
     EXPECT_TRUE(withoutModem.Close());
+    // By default the channel drives a serial port of its own, which tells why it cannot open.
+    CPortConnectorDevice ownPort(&config_, "Channel.Port");
+    config_.SetValue("Channel.Port", "Port", "/dev/irvak-no-such-port");
+    EXPECT_FALSE(ownPort.Open(1));
+    EXPECT_EQ(ownPort.GetErrorText(),
+              "Невозможно открыть порт: /dev/irvak-no-such-port не существует");
 }
 
 TEST(UsbChannel, WithoutItsReportDeviceCannotOpen) {
+    testsupport::TempFolder folder;
+    ScopedLogFolder logFolder(folder.Path());
     CUsbConnectorDevice channel(nullptr, "Channel.USB");
+    channel.SetUsbDevice(nullptr);
     EXPECT_FALSE(channel.Open(1));
     EXPECT_EQ(channel.GetErrorText(), "Невозможно открыть устройство");
     EXPECT_TRUE(channel.Close());

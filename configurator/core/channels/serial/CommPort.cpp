@@ -1,0 +1,180 @@
+#include "channels/serial/CommPort.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "channels/serial/PortName.h"
+
+speed_t BaudRateConstant(int speed) {
+    struct Rate {
+        int baud;
+        speed_t constant;
+    };
+    static constexpr Rate kRates[] = {
+        {50, B50},           {75, B75},           {110, B110},         {134, B134},
+        {150, B150},         {200, B200},         {300, B300},         {600, B600},
+        {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+        {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+        {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+        {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
+        {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+        {3500000, B3500000}, {4000000, B4000000}};
+    for (const Rate& rate : kRates) {
+        if (rate.baud == speed) {
+            return rate.constant;
+        }
+    }
+    return 0;
+}
+
+CCommPort::~CCommPort() {
+    Close();
+}
+
+bool CCommPort::Open(const std::string& name, int speed, int dataBits, Parity parity,
+                     StopBits stopBits) {
+    Close();
+    failure_.clear();
+    std::optional<std::string> path = SerialPortPath(name);
+    if (!path) {
+        failure_ = "неизвестное имя порта \"" + name + "\" (нужен путь /dev/... или COMn)";
+        return false;
+    }
+    path_ = *path;
+    if (!file_.Open(path_)) {
+        failure_ = file_.GetFailure();
+        return false;
+    }
+    if (!Configure(speed, dataBits, parity, stopBits)) {
+        file_.Close();
+        settingsSaved_ = false;
+        return false;
+    }
+    SetLine(LineFunction::SetDtr);
+    SetLine(LineFunction::SetRts);
+    answer_.Reset();
+    readFailures_ = 0;
+    reader_ = std::make_unique<CDescriptorReader>(
+        file_.GetFd(), kReadSize, kReadRetryMs,
+        [this](const uint8_t* data, size_t length, Clock::time_point when) {
+            OnRead(data, length, when);
+        },
+        [this](int error) { return OnReadError(error); });
+    reader_->Start();
+    return true;
+}
+
+bool CCommPort::Configure(int speed, int dataBits, Parity parity, StopBits stopBits) {
+    const int fd = file_.GetFd();
+    termios settings{};
+    if (::tcgetattr(fd, &settings) != 0) {
+        failure_ = DescribeOpenFailure(path_, errno);
+        return false;
+    }
+    savedSettings_ = settings;
+    settingsSaved_ = true;
+    speed_t baud = BaudRateConstant(speed);
+    if (baud == 0) {
+        failure_ = "скорость " + std::to_string(speed) + " не поддерживается";
+        return false;
+    }
+    ::cfmakeraw(&settings);
+    settings.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | IGNPAR | PARMRK);
+    settings.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    switch (dataBits) {
+        case 5:
+            settings.c_cflag |= CS5;
+            break;
+        case 6:
+            settings.c_cflag |= CS6;
+            break;
+        case 7:
+            settings.c_cflag |= CS7;
+            break;
+        default:
+            settings.c_cflag |= CS8;
+            break;
+    }
+    if (parity != Parity::None) {
+        settings.c_cflag |= PARENB | (parity == Parity::Odd ? PARODD : 0);
+    }
+    if (stopBits == StopBits::Two) {
+        settings.c_cflag |= CSTOPB;
+    }
+    settings.c_cflag |= CLOCAL | CREAD;
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    if (::cfsetispeed(&settings, baud) != 0 || ::cfsetospeed(&settings, baud) != 0 ||
+        ::tcsetattr(fd, TCSANOW, &settings) != 0) {
+        failure_ = DescribeOpenFailure(path_, errno);
+        return false;
+    }
+    return true;
+}
+
+bool CCommPort::Close() {
+    answer_.Set();  // releases a waiting worker
+    if (reader_) {
+        reader_->Stop();
+        reader_.reset();
+    }
+    if (file_.IsOpen()) {
+        const int fd = file_.GetFd();
+        ::tcflush(fd, TCIOFLUSH);
+        if (settingsSaved_) {
+            ::tcsetattr(fd, TCSANOW, &savedSettings_);
+        }
+        file_.Close();
+    }
+    settingsSaved_ = false;
+    return true;
+}
+
+bool CCommPort::Write(const void* data, size_t length) {
+    if (data == nullptr) {
+        return false;
+    }
+    const auto limit = static_cast<uint32_t>(std::min<size_t>(length, 0xFFFF0000u));
+    return file_.WriteAll(data, length, limit + kWriteConstantMs);
+}
+
+bool CCommPort::WaitAnswer(uint32_t milliseconds) {
+    const uint32_t slices = std::max<uint32_t>(1, milliseconds / kWaitSliceMs);
+    for (uint32_t i = 0; i < slices && IsOpen(); ++i) {
+        if (answer_.Wait(kWaitSliceMs)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CCommPort::SetLine(LineFunction function) {
+    const int fd = file_.GetFd();
+    if (fd < 0) {
+        return false;
+    }
+    int bits = (function == LineFunction::SetDtr || function == LineFunction::ClearDtr) ? TIOCM_DTR
+                                                                                        : TIOCM_RTS;
+    bool raise = function == LineFunction::SetDtr || function == LineFunction::SetRts;
+    if (::ioctl(fd, raise ? TIOCMBIS : TIOCMBIC, &bits) == 0) {
+        return true;
+    }
+    // A pseudo-terminal has no modem lines.
+    return errno == ENOTTY || errno == EINVAL || errno == ENOTSUP;
+}
+
+void CCommPort::OnRead(const uint8_t* data, size_t length, Clock::time_point when) {
+    readFailures_ = 0;
+    readTime_ = when;
+    for (size_t i = 0; i < length; ++i) {
+        OnByte(data[i]);
+    }
+}
+
+bool CCommPort::OnReadError(int /*error*/) {
+    // Errors are only counted; after too many in a row the port stays open but unread.
+    return ++readFailures_ <= kMaxReadFailures;
+}

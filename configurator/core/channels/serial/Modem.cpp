@@ -1,0 +1,211 @@
+#include "channels/serial/Modem.h"
+
+#include <thread>
+
+#include "base/TextHelpers.h"
+#include "channels/serial/PortName.h"
+#include "protocol/Protocol.h"
+
+namespace {
+
+std::string ReadableLine(std::string_view line) {
+    std::string text(line);
+    ControlCharsToNames(text);
+    return text;
+}
+
+}  // namespace
+
+CModem::CModem() = default;
+
+CModem::~CModem() {
+    port_.Close();  // no byte reaches the protocol any more
+    log_.Close();
+    UnbindProtocol();
+}
+
+void CModem::SetTimings(const ModemTimings& timings) {
+    std::lock_guard<std::mutex> lock(lock_);
+    timings_ = timings;
+}
+
+void CModem::ResetProtocol() {
+    if (auto protocol = GetProtocol()) {
+        protocol->Reset();
+    }
+}
+
+bool CModem::Open(const std::string& port, int speed) {
+    dataMode_ = false;
+    lastAnswerCode_ = CModemLineParser::kUnknown;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        escapeCount_ = 0;
+        lastByteTime_ = {};
+        parser_.Reset();
+    }
+    if (!port_.Open(port, speed, 8, CCommPort::Parity::None, CCommPort::StopBits::One)) {
+        return false;
+    }
+    port_.SetLine(CCommPort::LineFunction::SetRts);
+    log_.Open(ModemLogName(port));
+    log_.Write("---------------OPEN--------------------");
+    return true;
+}
+
+void CModem::Close() {
+    log_.Write("---------------CLOSE--------------------");
+    log_.Close();
+    port_.Close();
+    dataMode_ = false;
+}
+
+bool CModem::SendCommand(std::string_view text, bool addCr) {
+    dataMode_ = false;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        parser_.Reset();
+    }
+    lastAnswerCode_ = CModemLineParser::kUnknown;
+    port_.ClearAnswer();
+    std::string bytes(text);
+    if (addCr) {
+        bytes += '\r';
+    }
+    bool written = port_.Write(bytes.data(), bytes.size());
+    log_.Printf("SEND COMMAND    - [%s]", ReadableLine(bytes).c_str());
+    return written;
+}
+
+bool CModem::Dial(const char* number, bool skip, int& result) {
+    port_.SetLine(CCommPort::LineFunction::SetDtr);
+    if (!GetProtocol()) {
+        return false;
+    }
+    ResetProtocol();
+    if (skip) {
+        EnterDataMode();
+        return true;
+    }
+    SendCommand(number != nullptr ? "atd" + std::string(number) : std::string("ata"), true);
+    ResetProtocol();
+    uint32_t dialMs;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        dialMs = timings_.dialMs;
+    }
+    bool answered = port_.WaitAnswer(dialMs);
+    if (answered && lastAnswerCode_ == CModemLineParser::kOk) {
+        answered = port_.WaitAnswer(dialMs);  // "OK" first, the connection later
+    }
+    if (answered && lastAnswerCode_ == CModemLineParser::kConnect) {
+        EnterDataMode();
+        return true;
+    }
+    result = lastAnswerCode_;
+    return false;
+}
+
+bool CModem::HangUp(bool escape) {
+    if (!escape) {
+        dataMode_ = false;
+        return true;
+    }
+    ModemTimings timings;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        timings = timings_;
+    }
+    Pause(timings.escapeGuardMs);
+    SendCommand("+++", false);
+    Pause(timings.escapeGuardMs);
+    port_.SetLine(CCommPort::LineFunction::ClearDtr);
+    Pause(timings.dtrDropMs);
+    if (!SendCommand("ath0", true)) {
+        SendCommand("ath0", true);
+    }
+    port_.WaitAnswer(timings.hangUpAnswerMs);
+    port_.SetLine(CCommPort::LineFunction::SetDtr);
+    return true;
+}
+
+bool CModem::Write(const void* data, size_t length) {
+    if (!dataMode_ || data == nullptr) {
+        return false;
+    }
+    return length == 0 || port_.Write(data, length);
+}
+
+void CModem::EnterDataMode() {
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        escapeCount_ = 0;
+        lastByteTime_ = {};
+    }
+    port_.ClearAnswer();
+    dataMode_ = true;
+}
+
+void CModem::Pause(uint32_t milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void CModem::OnByte(uint8_t byte, CCommPort::Clock::time_point when) {
+    if (dataMode_) {
+        OnDataByte(byte, when);
+    } else {
+        OnCommandByte(byte);
+    }
+}
+
+void CModem::OnCommandByte(uint8_t byte) {
+    std::lock_guard<std::mutex> lock(lock_);
+    switch (parser_.Feed(static_cast<char>(byte))) {
+        case CModemLineParser::Result::Answer: {
+            int code = parser_.GetAnswerCode();
+            log_.Printf(code >= 0 ? "ANSWER          - [%s]" : "UNDEFINE ANSWER - [%s]",
+                        ReadableLine(parser_.GetAnswerLine()).c_str());
+            // A ring is only news: it does not answer what the worker waits for.
+            if (code != CModemLineParser::kRing) {
+                lastAnswerCode_ = code;
+                port_.SignalAnswer();
+            }
+            break;
+        }
+        case CModemLineParser::Result::Info:
+            log_.Printf(
+                parser_.GetInfoCode() >= 0 ? "INFO            - [%s]" : "UNDEFINE INFO   - [%s]",
+                ReadableLine(parser_.GetInfoLine()).c_str());
+            break;
+        case CModemLineParser::Result::None:
+            break;
+    }
+}
+
+void CModem::OnDataByte(uint8_t byte, CCommPort::Clock::time_point when) {
+    bool pass = true;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (byte == '+') {
+            if (escapeCount_ == 0) {
+                // Only a plus after a silence starts the escape sequence.
+                if (when - lastByteTime_ >= std::chrono::milliseconds(timings_.escapeSilenceMs)) {
+                    escapeCount_ = 1;
+                }
+            } else if (escapeCount_ == 1) {
+                escapeCount_ = 2;
+            } else {
+                // The third plus is swallowed and ends the data phase.
+                escapeCount_ = 0;
+                pass = false;
+                dataMode_ = false;
+            }
+        } else {
+            escapeCount_ = 0;
+        }
+        lastByteTime_ = when;
+    }
+    if (pass) {
+        DeliverToProtocol(&byte, 1);
+    }
+}
