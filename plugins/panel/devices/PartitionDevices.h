@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string_view>
+
+#include "codecs/PartitionBlocks.h"
+#include "codecs/PartitionModels.h"
+#include "devices/PanelDevice.h"
+
+// The partitions (kind "PAR"): arming settings and the base of electronic keys and keypad
+// passwords. One class serves every model; what differs comes from the model's row in the table
+// of partition models, found by the type id.
+class CPartitionDevice : public CPanelDevice {
+public:
+    // The configuration key through which the program hands the generation-2 partitions the
+    // service code that a new object starts with.
+    static constexpr std::string_view kDefaultServiceCodeKey = "DefaultServiceCode";
+    static constexpr std::string_view kBuiltInServiceCode = "4073";
+
+    explicit CPartitionDevice(Allocator& allocator);
+
+    const panel::PartitionModel& GetModel() const { return model_; }
+
+    // The interface type that byte 19 of the generation-2 record announces: 1, 2 or 3 for the
+    // first extension module of model 1000, 1002 or 1001 among the modules of the same
+    // transmitter (host callback code 7), 0 without one or without an answer.
+    int QueryExtensionType() const;
+
+private:
+    void AddBlocks();
+    bool BuildKeyBaseOrFail(panel::KeyBaseLayout layout, std::span<uint8_t> buffer,
+                            uint32_t& length);
+
+    const panel::PartitionModel& model_;
+};
+
+// The device classes of the partition plug-ins.
+class CDevice_PAR_IrvakR6 final : public CPartitionDevice {
+public:
+    using CPartitionDevice::CPartitionDevice;
+};
+class CDevice_PAR_IrvakN3 final : public CPartitionDevice {
+public:
+    using CPartitionDevice::CPartitionDevice;
+};
+class CDevice_PAR_DRV_05_02 final : public CPartitionDevice {
+public:
+    using CPartitionDevice::CPartitionDevice;
+};
+class CDevice_PAR_IrvakL3 final : public CPartitionDevice {
+public:
+    using CPartitionDevice::CPartitionDevice;
+};
+class CDevice_PAR_LMR_01 final : public CPartitionDevice {
+public:
+    using CPartitionDevice::CPartitionDevice;
+};
+class CDevice_PAR_PV_01 final : public CPartitionDevice {
+public:
+    using CPartitionDevice::CPartitionDevice;
+};
