@@ -1,0 +1,402 @@
+#include "Device.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "DeviceAllocator.h"
+#include "base/TextHelpers.h"
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr int32_t kChannelParameter = 257;
+
+// The leading decimal number of a text as atoi reads it; 0 when there is none.
+int64_t LeadingInt64(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= 9 && text[i] <= 13))) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    constexpr int64_t kLimit = INT64_MAX / 10 - 1;
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (value < kLimit) {
+            value = value * 10 + (text[i] - '0');
+        }
+    }
+    return negative ? -value : value;
+}
+
+// Calls `apply` with the trimmed key and value of every "key=value" line whose "=" is not its
+// first character.
+template <class Apply>
+void ForEachKeyValueLine(std::string_view text, Apply&& apply) {
+    for (std::string& line : SplitText(text, kLineEnd)) {
+        size_t eq = line.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            continue;
+        }
+        std::string key = line.substr(0, eq);
+        std::string value = line.substr(eq + 1);
+        TrimString(key);
+        TrimString(value);
+        apply(key, value);
+    }
+}
+
+}  // namespace
+
+CDevice::CDevice(Allocator& allocator) : allocator_(allocator) {}
+
+CDevice::~CDevice() = default;
+
+bool CDevice::ProcessCommand(int32_t, CommandDirection, std::span<uint8_t>, uint32_t&) {
+    return false;
+}
+
+std::span<const CommandTableEntry> CDevice::GetCommandTable() const {
+    return {};
+}
+
+std::span<const std::string_view> CDevice::GetNameTable() const {
+    return {};
+}
+
+bool CDevice::Query(PluginQuery&) {
+    return true;
+}
+
+bool CDevice::OnRequest6() {
+    return true;
+}
+
+bool CDevice::OnRequest7() {
+    return true;
+}
+
+const std::string& CDevice::GetTypeId() const {
+    return allocator_.GetName();
+}
+
+bool CDevice::GetObjectId(int32_t& id) const {
+    std::string text;
+    if (!GetConfigValue("ID", text) || text.empty()) {
+        return false;
+    }
+    id = LeadingInt(text);
+    return true;
+}
+
+// ---- Configuration ----
+
+bool CDevice::GetConfigValue(std::string_view key, std::string& value) const {
+    return config_.GetValue(GetTypeId(), key, value);
+}
+
+void CDevice::SetConfigValue(std::string_view key, std::string_view value) {
+    config_.SetValue(GetTypeId(), key, value);
+}
+
+bool CDevice::RemoveConfigValue(std::string_view key) {
+    return config_.RemoveValue(GetTypeId(), key) != 0;
+}
+
+bool CDevice::ExportConfig(std::string_view key, std::string& text) const {
+    text.clear();
+    if (!key.empty()) {
+        return GetConfigValue(key, text);
+    }
+    int count = config_.GetEntryCount(GetTypeId());
+    std::string entryKey;
+    std::string entryValue;
+    for (int n = 0; n < count; ++n) {
+        if (config_.GetEntryAt(GetTypeId(), n, entryKey, entryValue) != 0) {
+            text.append(entryKey).append("=").append(entryValue).append(kLineEnd);
+        }
+    }
+    return true;
+}
+
+void CDevice::ImportConfig(std::string_view text) {
+    ForEachKeyValueLine(text, [this](const std::string& key, const std::string& value) {
+        SetConfigValue(key, value);
+    });
+}
+
+// ---- Parameter table ----
+
+void CDevice::AddParameterGroup(int32_t id, std::string caption) {
+    groups_.push_back(ParameterGroup{id, std::move(caption)});
+}
+
+CParameter* CDevice::AddParameter(int32_t id, int32_t groupId, std::string caption,
+                                  int32_t commandCode, std::string_view defaultValue,
+                                  int32_t flag) {
+    if (parameterIndex_.contains(id)) {
+        return nullptr;
+    }
+    CParameter parameter;
+    parameter.flag = flag;
+    parameter.id = id;
+    parameter.groupId = groupId;
+    parameter.commandCode = commandCode;
+    parameter.caption = std::move(caption);
+    parameter.value = defaultValue;
+    parameterIndex_.emplace(id, parameters_.size());
+    parameters_.push_back(std::move(parameter));
+    return &parameters_.back();
+}
+
+CParameter* CDevice::AddChoiceParameter(int32_t id, int32_t groupId, std::string caption,
+                                        int32_t commandCode, std::vector<std::string> labels,
+                                        std::vector<std::string> values,
+                                        std::string_view defaultValue, int32_t flag) {
+    CParameter* parameter =
+        AddParameter(id, groupId, std::move(caption), commandCode, defaultValue, flag);
+    if (parameter != nullptr) {
+        parameter->SetChoices(std::move(labels), std::move(values));
+    }
+    return parameter;
+}
+
+CParameter* CDevice::FindParameter(int32_t id) {
+    auto it = parameterIndex_.find(id);
+    return it == parameterIndex_.end() ? nullptr : &parameters_[it->second];
+}
+
+const CParameter* CDevice::FindParameter(int32_t id) const {
+    auto it = parameterIndex_.find(id);
+    return it == parameterIndex_.end() ? nullptr : &parameters_[it->second];
+}
+
+void CDevice::CollectGroupParameters(int32_t groupId, std::vector<CParameter*>& parameters) {
+    for (CParameter& parameter : parameters_) {
+        if (parameter.groupId == groupId) {
+            parameters.push_back(&parameter);
+        }
+    }
+}
+
+// ---- Parameter values ----
+
+bool CDevice::GetParameterValue(int32_t id, std::string& value) const {
+    const CParameter* parameter = FindParameter(id);
+    if (parameter == nullptr) {
+        return false;
+    }
+    value = parameter->value;
+    return true;
+}
+
+std::string CDevice::GetParameterText(int32_t id) const {
+    const CParameter* parameter = FindParameter(id);
+    return parameter != nullptr ? parameter->value : std::string();
+}
+
+int64_t CDevice::GetParameterInt(int32_t id, int64_t missing) const {
+    const CParameter* parameter = FindParameter(id);
+    return parameter != nullptr ? LeadingInt64(parameter->value) : missing;
+}
+
+bool CDevice::SetParameterText(int32_t id, std::string_view text, bool notify) {
+    CParameter* parameter = FindParameter(id);
+    if (parameter == nullptr) {
+        return false;
+    }
+    if (parameter->HasChoices()) {
+        parameter->SelectChoice(text);
+    } else {
+        parameter->value = text;
+    }
+    if (notify) {
+        NotifyParameterChanged(id, -1);
+    }
+    return true;
+}
+
+bool CDevice::SetParameterInt(int32_t id, int64_t number, bool notify) {
+    CParameter* parameter = FindParameter(id);
+    if (parameter == nullptr) {
+        return false;
+    }
+    parameter->value = std::to_string(number);
+    if (notify) {
+        NotifyParameterChanged(id, -1);
+    }
+    return true;
+}
+
+bool CDevice::IsChannelEnabled(int n) const {
+    if (n < 0 || n > 62) {
+        return false;
+    }
+    return ((GetParameterInt(kChannelParameter) >> n) & 1) != 0;
+}
+
+bool CDevice::GetParameterListValue(int32_t id, std::string_view key, std::string& value) const {
+    const CParameter* parameter = FindParameter(id);
+    return parameter != nullptr && GetListValue(parameter->value, key, value);
+}
+
+bool CDevice::SetParameterListValue(int32_t id, std::string_view key, std::string_view value,
+                                    bool notify) {
+    CParameter* parameter = FindParameter(id);
+    if (parameter == nullptr || !SetListValue(parameter->value, key, value)) {
+        return false;
+    }
+    if (notify) {
+        NotifyParameterChanged(id, -1);
+    }
+    return true;
+}
+
+std::vector<std::string> CDevice::GetParameterTable(int32_t id) const {
+    std::vector<std::string> items;
+    const CParameter* parameter = FindParameter(id);
+    if (parameter != nullptr) {
+        SplitByComma(parameter->value.c_str(), items);
+    }
+    return items;
+}
+
+bool CDevice::SetParameterTable(int32_t id, const std::vector<std::string>& items, bool notify) {
+    CParameter* parameter = FindParameter(id);
+    if (parameter == nullptr) {
+        return false;
+    }
+    parameter->value = JoinByComma(items);
+    if (notify) {
+        NotifyParameterChanged(id, -1);
+    }
+    return true;
+}
+
+bool CDevice::ExportParameters(int32_t id, std::string& text) const {
+    text.clear();
+    if (id != -1) {
+        return GetParameterValue(id, text);
+    }
+    for (const CParameter& parameter : parameters_) {
+        text.append(std::to_string(parameter.id)).append("=").append(parameter.value);
+        text.append(kLineEnd);
+    }
+    return true;
+}
+
+void CDevice::ImportParameters(std::string_view text) {
+    ForEachKeyValueLine(text, [this](const std::string& key, const std::string& value) {
+        CParameter* parameter = FindParameter(LeadingInt(key));
+        if (parameter != nullptr) {
+            parameter->value = value;
+        }
+    });
+}
+
+// ---- Commands ----
+
+bool CDevice::BuildCommand(int32_t code, std::span<uint8_t> block, uint32_t& length) {
+    return ProcessCommand(code, CommandDirection::Build, block, length);
+}
+
+bool CDevice::AcceptAnswer(int32_t code, std::span<uint8_t> block, uint32_t& length) {
+    return ProcessCommand(code, CommandDirection::Parse, block, length);
+}
+
+std::string CDevice::ListCommandCodes(uint32_t mask) const {
+    std::string text;
+    for (const CommandTableEntry& entry : GetCommandTable()) {
+        if (mask == 0 || (entry.mask & mask) != 0) {
+            text.append(std::to_string(entry.code)).append(",");
+        }
+    }
+    return text;
+}
+
+std::string CDevice::ListNames() const {
+    std::string text;
+    for (std::string_view name : GetNameTable()) {
+        if (!text.empty()) {
+            text.append(kLineEnd);
+        }
+        text.append(name);
+    }
+    return text;
+}
+
+// ---- The program's callback ----
+
+void CDevice::SetHostCallback(void* userValue, PluginHostCallback callback) {
+    userValue_.store(userValue);
+    callback_.store(callback);
+}
+
+bool CDevice::CallHost(int32_t code, const void* input, uint32_t inputSize, void* output,
+                       uint32_t outputSize, uint32_t* outputLength) const {
+    PluginHostCallback callback = callback_.load();
+    void* userValue = userValue_.load();
+    if (callback == nullptr || userValue == nullptr) {
+        return false;
+    }
+    return callback(userValue, name_.c_str(), code, input, inputSize, output, outputSize,
+                    outputLength) != 0;
+}
+
+bool CDevice::AskHost(int32_t code, int32_t objectId, std::vector<uint8_t>& answer,
+                      uint32_t capacity) const {
+    answer.assign(capacity, 0);
+    uint32_t length = 0;
+    if (!CallHost(code, &objectId, sizeof objectId, answer.data(), capacity, &length)) {
+        answer.clear();
+        return false;
+    }
+    answer.resize(std::min(length, capacity));
+    return true;
+}
+
+bool CDevice::NotifyParameterChanged(int32_t id, int32_t fallbackCode) {
+    int32_t objectId = 0;
+    const CParameter* parameter = FindParameter(id);
+    if (!GetObjectId(objectId) || parameter == nullptr) {
+        return false;
+    }
+    const int32_t input[2] = {objectId,
+                              parameter->commandCode != -1 ? parameter->commandCode : fallbackCode};
+    return CallHost(kHostCodeParameterChanged, input, sizeof input, nullptr, 0, nullptr);
+}
+
+bool CDevice::ShowTabHelp(std::string_view caption) const {
+    const char* text = caption.empty() ? "" : caption.data();
+    return CallHost(kHostCodeTabShown, text, static_cast<uint32_t>(caption.size()), nullptr, 0,
+                    nullptr);
+}
+
+// ---- Query helpers ----
+
+bool WriteQueryOutput(PluginQuery& query, const void* data, size_t size) {
+    query.outputLength = 0;
+    if (query.output == nullptr || size > query.outputSize) {
+        return false;
+    }
+    if (size > 0) {
+        std::memcpy(query.output, data, size);
+    }
+    query.outputLength = static_cast<uint32_t>(size);
+    return true;
+}
+
+std::vector<int32_t> ReadQueryInts(const PluginQuery& query) {
+    std::vector<int32_t> values;
+    if (query.input == nullptr) {
+        return values;
+    }
+    values.resize(query.inputSize / sizeof(int32_t));
+    if (!values.empty()) {
+        std::memcpy(values.data(), query.input, values.size() * sizeof(int32_t));
+    }
+    return values;
+}

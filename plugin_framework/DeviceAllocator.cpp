@@ -1,0 +1,64 @@
+#include "DeviceAllocator.h"
+
+#include <limits>
+
+CDevice::Allocator::Allocator(std::string typeId) : name_(std::move(typeId)) {}
+
+CDevice::Allocator::~Allocator() = default;
+
+int32_t CDevice::Allocator::Create() {
+    std::shared_ptr<CDevice> device;
+    try {
+        device = Construct();
+        if (device == nullptr) {
+            return -1;
+        }
+        device->SetName(name_);
+        std::lock_guard lock(lock_);
+        for (size_t i = 0; i < slots_.size(); ++i) {
+            if (slots_[i] == nullptr) {
+                slots_[i] = std::move(device);
+                return static_cast<int32_t>(i);
+            }
+        }
+        if (slots_.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+            return -1;
+        }
+        slots_.push_back(std::move(device));
+        return static_cast<int32_t>(slots_.size() - 1);
+    } catch (...) {
+        // Construction or memory failed; the object, if any, is destroyed with `device`.
+        return -1;
+    }
+}
+
+std::shared_ptr<CDevice> CDevice::Allocator::GetDevice(int32_t index) const {
+    std::lock_guard lock(lock_);
+    if (index < 0 || static_cast<size_t>(index) >= slots_.size()) {
+        return nullptr;
+    }
+    return slots_[static_cast<size_t>(index)];
+}
+
+bool CDevice::Allocator::Delete(int32_t index) {
+    std::shared_ptr<CDevice> device;
+    {
+        std::lock_guard lock(lock_);
+        if (index < 0 || static_cast<size_t>(index) >= slots_.size()) {
+            return false;
+        }
+        device = std::move(slots_[static_cast<size_t>(index)]);
+        slots_[static_cast<size_t>(index)] = nullptr;
+    }
+    // Destroyed here, outside the lock, unless a running request still holds it.
+    return device != nullptr;
+}
+
+size_t CDevice::Allocator::GetObjectCount() const {
+    std::lock_guard lock(lock_);
+    size_t count = 0;
+    for (const auto& slot : slots_) {
+        count += slot != nullptr ? 1 : 0;
+    }
+    return count;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A group of parameters as the pages show them. Group ids are multiples of 256; a parameter names
+// its group by id.
+struct ParameterGroup {
+    int32_t id = 0;
+    std::string caption;
+};
+
+// One entry of a device's parameter table. Every value is text (numbers as decimal text); how a
+// value is edited is decided by the page that shows it, how it is packed by the codec that writes
+// it. A parameter with choices is an enumeration: `labels` are shown, `values` are stored.
+struct CParameter {
+    int32_t flag = 1;  // read only by the property-grid pages of some transmitter families
+    int32_t id = 0;
+    int32_t groupId = -1;
+    int32_t commandCode = -1;  // the write command whose block carries the value; -1: none
+    std::string caption;
+    std::string value;
+    std::vector<std::string> labels;
+    std::vector<std::string> values;  // as many as labels
+
+    bool HasChoices() const { return !labels.empty(); }
+    // Values default to the labels themselves; a missing value is its label, an extra one dropped.
+    void SetChoices(std::vector<std::string> newLabels, std::vector<std::string> newValues = {});
+    // The first label equal to the text (exact) selects its value. False, value unchanged, when no
+    // label matches.
+    bool SelectChoice(std::string_view label);
+    // The index of the first choice whose value is the current value, or -1.
+    int FindChoiceOfValue() const;
+};
+
+// ";"-lists: pieces separated by ";", each a name, "=" and a value, such as "P.0=1;P.1=80;".
+// Blanks around a name do not count; a value is taken as it stands.
+
+// The value of the first piece named `key`. False (value untouched) when there is none.
+bool GetListValue(std::string_view list, std::string_view key, std::string& value);
+// Replaces the first piece named `key` by key + "=" + value; everything else stays byte for byte.
+// False, list unchanged, when no piece has that name (a missing key is not appended).
+bool SetListValue(std::string& list, std::string_view key, std::string_view value);
+
+// ","-tables: decimal items separated by ",". SplitByComma (base/TextHelpers.h) reads them; this
+// joins items back into one value text.
+std::string JoinByComma(const std::vector<std::string>& items);
+
+// Reverses the four bytes of a 32-bit value (IPv4 addresses between network and device order).
+void SwapByteOrder32(uint32_t& value);

@@ -1,0 +1,13 @@
+// The test plug-in "PAR.TEST.01" (README.md).
+#include "PluginModule.h"
+#include "TestDevices.h"
+#include "TestIdentities.h"
+#include "TestPages.h"
+#include "TestTrace.h"
+
+IRVAK_PLUGIN_MODULE_AS(kTestPartitionIdentity, CTestPartition, AddTestPartitionPages)
+
+namespace {
+// Unloading the library writes "unload <type id>" before any object left behind is destroyed.
+CTestUnloadTrace gUnloadTrace(kTestPartitionIdentity.typeId);
+}  // namespace

@@ -1,0 +1,197 @@
+// Every block built from the parameter fixture of a hand-written golden file must equal the file's
+// bytes, and the file's bytes parsed into a fresh table must give back the fixture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "GoldenFile.h"
+#include "ParameterMap.h"
+#include "base/TextHelpers.h"
+#include "transmitter/codecs/ChannelBits.h"
+#include "transmitter/codecs/TransmitterBlocks.h"
+
+using namespace SpiCodecs;
+
+namespace {
+
+struct Codec {
+    std::function<bool(const GoldenFile&, const CParameterMap&, std::span<uint8_t>, uint32_t*)>
+        encode;
+    std::function<void(CParameterMap&, std::span<const uint8_t>, uint32_t*)> decode;
+};
+
+template <typename Block>
+Codec Pair(bool (*encode)(const CParameterAccess&, Block, std::span<uint8_t>, uint32_t*),
+           void (*decode)(CParameterAccess&, Block, std::span<const uint8_t>, uint32_t*),
+           Block block) {
+    return {[=](const GoldenFile&, const CParameterMap& params, std::span<uint8_t> out,
+                uint32_t* length) { return encode(params, block, out, length); },
+            [=](CParameterMap& params, std::span<const uint8_t> answer, uint32_t* length) {
+                decode(params, block, answer, length);
+            }};
+}
+
+Codec Plain(bool (*encode)(const CParameterAccess&, std::span<uint8_t>, uint32_t*),
+            void (*decode)(CParameterAccess&, std::span<const uint8_t>, uint32_t*)) {
+    return {[=](const GoldenFile&, const CParameterMap& params, std::span<uint8_t> out,
+                uint32_t* length) { return encode(params, out, length); },
+            [=](CParameterMap& params, std::span<const uint8_t> answer, uint32_t* length) {
+                decode(params, answer, length);
+            }};
+}
+
+Codec WithChannelBit(bool (*encode)(const CParameterAccess&, int, std::span<uint8_t>, uint32_t*),
+                     void (*decode)(CParameterAccess&, int, std::span<const uint8_t>, uint32_t*),
+                     int bit) {
+    return {[=](const GoldenFile&, const CParameterMap& params, std::span<uint8_t> out,
+                uint32_t* length) { return encode(params, bit, out, length); },
+            [=](CParameterMap& params, std::span<const uint8_t> answer, uint32_t* length) {
+                decode(params, bit, answer, length);
+            }};
+}
+
+Codec Sim(SimBlock block) {
+    return {[block](const GoldenFile& file, const CParameterMap& params, std::span<uint8_t> out,
+                    uint32_t* length) {
+                std::string defaultPin = file.defaultPin.value_or(std::string(kDefaultSimPin));
+                return EncodeSim(params, block, out, length, defaultPin);
+            },
+            [block](CParameterMap& params, std::span<const uint8_t> answer, uint32_t* length) {
+                DecodeSim(params, block, answer, length);
+            }};
+}
+
+Codec Password(PasswordBlock block) {
+    return {[block](const GoldenFile& file, const CParameterMap&, std::span<uint8_t> out,
+                    uint32_t* length) {
+                return EncodePassword(block, file.password.value_or(""), out, length);
+            },
+            nullptr};
+}
+
+const std::map<std::string, Codec>& Codecs() {
+    static const std::map<std::string, Codec> codecs = {
+        {"password141", Password(PasswordBlock::k141)},
+        {"password13", Password(PasswordBlock::k13)},
+        {"sim143", Sim(SimBlock::k143)},
+        {"sim25", Sim(SimBlock::k25)},
+        {"sim25pv", Sim(SimBlock::k25Pv)},
+        {"tcpip145", Pair(&EncodeTcpIp, &DecodeTcpIp, TcpIpBlock::k145)},
+        {"tcpip145pv", Pair(&EncodeTcpIp, &DecodeTcpIp, TcpIpBlock::k145Pv)},
+        {"tcpip15", Pair(&EncodeTcpIp, &DecodeTcpIp, TcpIpBlock::k15)},
+        {"tcpip15nosuppression",
+         Pair(&EncodeTcpIp, &DecodeTcpIp, TcpIpBlock::k15WithoutSuppression)},
+        {"tcpip15lmr", Pair(&EncodeTcpIp, &DecodeTcpIp, TcpIpBlock::k15Lmr)},
+        {"sms147", Pair(&EncodeSms, &DecodeSms, SmsBlock::k147)},
+        {"sms19", Pair(&EncodeSms, &DecodeSms, SmsBlock::k19)},
+        {"data149", Pair(&EncodeData, &DecodeData, DataBlock::k149)},
+        {"data149pv", Pair(&EncodeData, &DecodeData, DataBlock::k149Pv)},
+        {"data149noprotocol", Pair(&EncodeData, &DecodeData, DataBlock::k149WithoutProtocol)},
+        {"data17", Pair(&EncodeData, &DecodeData, DataBlock::k17)},
+        {"voice151", Pair(&EncodeVoice, &DecodeVoice, VoiceBlock::k151)},
+        {"voice37", Pair(&EncodeVoice, &DecodeVoice, VoiceBlock::k37)},
+        {"dtmfgsm21", Plain(&EncodeDtmfGsm, &DecodeDtmfGsm)},
+        {"dtmfpstn23", Plain(&EncodeDtmfPstn, &DecodeDtmfPstn)},
+        {"ethernet153", WithChannelBit(&EncodeEthernet, &DecodeEthernet, kEthernetChannelBit)},
+        {"ethernet153module", WithChannelBit(&EncodeEthernet, &DecodeEthernet, 0)},
+        {"pstn155", WithChannelBit(&EncodePstnLine, &DecodePstnLine, kPstnLineChannelBit)},
+        {"pstn155module", WithChannelBit(&EncodePstnLine, &DecodePstnLine, 1)},
+        {"interface157", Plain(&EncodeInterface, &DecodeInterface)},
+        {"pvinterface55", Plain(&EncodePvInterface, &DecodePvInterface)},
+        {"connectiontimes57", Plain(&EncodeConnectionTimes, &DecodeConnectionTimes)},
+        {"transit161", Plain(&EncodeTransit, &DecodeTransit)},
+    };
+    return codecs;
+}
+
+const char kUnset[] = "<not parsed>";
+
+std::string Hex(std::span<const uint8_t> bytes) {
+    std::string text;
+    FormatHexDump(text, bytes.data(), bytes.size(), 49);
+    return text;
+}
+
+class GoldenBlockTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(ReadGoldenFile(GetParam(), file_, error)) << error;
+        auto codec = Codecs().find(file_.codec);
+        ASSERT_NE(codec, Codecs().end()) << "unknown codec " << file_.codec;
+        codec_ = &codec->second;
+    }
+
+    GoldenFile file_;
+    const Codec* codec_ = nullptr;
+};
+
+TEST_P(GoldenBlockTest, BuildsTheGoldenBytes) {
+    CParameterMap params;
+    for (const auto& [id, value] : file_.parameters) {
+        params.values[id] = value;
+    }
+    // The buffer is exactly the block size, so a write past the block is caught by the sanitizer.
+    std::vector<uint8_t> buffer(file_.size, 0x5A);
+    uint32_t length = 0;
+    ASSERT_TRUE(codec_->encode(file_, params, buffer, &length));
+    EXPECT_EQ(length, file_.size);
+    EXPECT_EQ(Hex(buffer), Hex(file_.bytes));
+    EXPECT_TRUE(params.notifications.empty());
+}
+
+TEST_P(GoldenBlockTest, RefusesABufferOneByteShort) {
+    CParameterMap params;
+    for (const auto& [id, value] : file_.parameters) {
+        params.values[id] = value;
+    }
+    std::vector<uint8_t> buffer(file_.size - 1, 0x5A);
+    uint32_t length = 77;
+    EXPECT_FALSE(codec_->encode(file_, params, buffer, &length));
+    EXPECT_EQ(length, 77u);
+    EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0x5A), static_cast<long>(buffer.size()));
+}
+
+TEST_P(GoldenBlockTest, ParsesTheGoldenBytesBack) {
+    if (!codec_->decode) {
+        GTEST_SKIP() << "a write-only block";
+    }
+    CParameterMap params;
+    for (const auto& [id, value] : file_.parameters) {
+        params.values[id] = kUnset;
+    }
+    params.values[kActiveChannelsParameter] = "0";
+    std::vector<uint8_t> answer = file_.bytes;
+    uint32_t length = 0;
+    codec_->decode(params, answer, &length);
+    EXPECT_EQ(length, file_.size);
+    for (const auto& [id, value] : file_.parameters) {
+        std::string expected = file_.ignored.count(id) != 0 ? kUnset : file_.ExpectedAfterParse(id);
+        EXPECT_EQ(params.values[id], expected) << "parameter " << id;
+    }
+    EXPECT_TRUE(params.unknownWrites.empty());
+    if (file_.notifyCode) {
+        ASSERT_EQ(params.notifications.size(), 1u);
+        EXPECT_EQ(params.notifications[0],
+                  std::make_pair(kActiveChannelsParameter, *file_.notifyCode));
+    } else {
+        EXPECT_TRUE(params.notifications.empty());
+    }
+}
+
+std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name = std::filesystem::path(info.param).stem().string();
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, GoldenBlockTest, ::testing::ValuesIn(ListGoldenFiles(GOLDEN_DIR)),
+                         TestName);
+
+}  // namespace
