@@ -35,7 +35,7 @@ const std::array<PartitionModel, 15> kModels = {{
 
 struct Setting {
     int id;
-    const char* defaultValue;
+    std::string_view defaultValue;
 };
 
 }  // namespace
@@ -65,7 +65,7 @@ ParameterTable MakePartitionParameters(PartitionFamily family) {
     switch (family) {
         case Generation2:
             settings = {{257, "3"}, {258, "0"}, {259, "0"}, {260, "0"}, {261, "1"},
-                        {262, "0"}, {263, "1"}, {264, "0"}, {265, "0"}, {266, "4073"}};
+                        {262, "0"}, {263, "1"}, {264, "0"}, {265, "0"}, {266, kBuiltInServiceCode}};
             settingsCommand = 139;
             keysCommand = 129;
             keys = 33;  // 32 entries of the key base and one that no block carries
@@ -95,7 +95,7 @@ ParameterTable MakePartitionParameters(PartitionFamily family) {
     table.groups = {{256, "Настройки конфигурации"}, {512, "Ключи доступа"}};
     for (const Setting& setting : settings) {
         table.parameters.push_back(
-            {setting.id, 256, settingsCommand, setting.defaultValue, "", 1, {}});
+            {setting.id, 256, settingsCommand, std::string(setting.defaultValue), "", 1, {}});
     }
     for (int i = 0; i < keys; ++i) {
         table.parameters.push_back({513 + i, 512, keysCommand, "", "", 1, {}});

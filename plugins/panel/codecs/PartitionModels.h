@@ -8,6 +8,10 @@
 
 namespace panel {
 
+// The service code that a new generation-2 partition starts with, unless the program's
+// configuration hands it another (see CPartitionDevice).
+inline constexpr std::string_view kBuiltInServiceCode = "4073";
+
 // What sets the partition models apart, one table row per plug-in type id.
 
 enum class PartitionFamily {

@@ -100,6 +100,16 @@ void CPartitionDevice::AddBlocks() {
     }
 }
 
+void CPartitionDevice::OnConfigValueSet(std::string_view key, std::string_view value) {
+    if (model_.family != PartitionFamily::Generation2 || key != kDefaultServiceCodeKey) {
+        return;
+    }
+    if (GetText(Values(), par::kServiceCode) == serviceCodeDefault_) {
+        Values().SetValue(par::kServiceCode, value);
+    }
+    serviceCodeDefault_ = value;
+}
+
 bool CPartitionDevice::BuildKeyBaseOrFail(KeyBaseLayout layout, std::span<uint8_t> buffer,
                                           uint32_t& length) {
     std::string error;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "codecs/PartitionBlocks.h"
@@ -14,7 +15,6 @@ public:
     // The configuration key through which the program hands the generation-2 partitions the
     // service code that a new object starts with.
     static constexpr std::string_view kDefaultServiceCodeKey = "DefaultServiceCode";
-    static constexpr std::string_view kBuiltInServiceCode = "4073";
 
     explicit CPartitionDevice(Allocator& allocator);
 
@@ -25,12 +25,19 @@ public:
     // transmitter (host callback code 7), 0 without one or without an answer.
     int QueryExtensionType() const;
 
+protected:
+    // Generation 2: the configuration key kDefaultServiceCodeKey replaces the service code of an
+    // object that still holds the default it started with (a new object; a stored object gets
+    // its own value from the store afterwards).
+    void OnConfigValueSet(std::string_view key, std::string_view value) override;
+
 private:
     void AddBlocks();
     bool BuildKeyBaseOrFail(panel::KeyBaseLayout layout, std::span<uint8_t> buffer,
                             uint32_t& length);
 
     const panel::PartitionModel& model_;
+    std::string serviceCodeDefault_{panel::kBuiltInServiceCode};
 };
 
 // The device classes of the partition plug-ins.

@@ -65,6 +65,33 @@ TEST(PartitionExtension, PartialRecordsAndRefusals) {
     EXPECT_TRUE(w6.Host().CallsOf(kHostCodeModuleRecords).empty());
 }
 
+std::vector<uint8_t> ServiceCodeBytes(Partition& partition) {
+    std::vector<uint8_t> buffer(32);
+    uint32_t length = 0;
+    EXPECT_TRUE(partition->BuildCommand(139, buffer, length));
+    return std::vector<uint8_t>(buffer.begin() + 11, buffer.begin() + 15);
+}
+
+TEST(PartitionServiceCode, NewObjectTakesTheConfiguredDefault) {
+    Partition partition("PAR.Irvak.R6.03");
+    EXPECT_EQ(ServiceCodeBytes(partition), (std::vector<uint8_t>{'4', '0', '7', '3'}));
+    partition->ImportConfig("ID=12\r\nDefaultServiceCode=1234\r\n");
+    EXPECT_EQ(partition->GetParameterText(266), "1234");
+    EXPECT_EQ(ServiceCodeBytes(partition), (std::vector<uint8_t>{'1', '2', '3', '4'}));
+    // A stored object gets its own value after the setting.
+    partition->ImportParameters("266=9876\r\n");
+    EXPECT_EQ(ServiceCodeBytes(partition), (std::vector<uint8_t>{'9', '8', '7', '6'}));
+    partition->ImportConfig("DefaultServiceCode=5555\r\n");
+    EXPECT_EQ(partition->GetParameterText(266), "9876");
+}
+
+TEST(PartitionServiceCode, OnlyGenerationTwoHasOne) {
+    Partition partition("PAR.Irvak.R6");
+    partition->ImportConfig("DefaultServiceCode=1234\r\n");
+    EXPECT_EQ(partition->FindParameter(266), nullptr);
+    EXPECT_EQ(partition->GetParameterText(265), "0");
+}
+
 TEST(PartitionCommands, CodesAnsweredByFamily) {
     struct Case {
         const char* typeId;
