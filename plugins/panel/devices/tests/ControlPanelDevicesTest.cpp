@@ -20,7 +20,9 @@ std::vector<int32_t> Range(int first, int last) {
 
 std::vector<int32_t> OutputInts(const QueryCall& call) {
     std::vector<int32_t> values(call.query.outputLength / 4);
-    std::memcpy(values.data(), call.output.data(), values.size() * 4);
+    if (!values.empty()) {
+        std::memcpy(values.data(), call.output.data(), values.size() * 4);
+    }
     return values;
 }
 
