@@ -4,33 +4,13 @@
 #include <cstring>
 
 #include "DeviceAllocator.h"
+#include "base/Config.h"
 #include "base/TextHelpers.h"
 
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr int32_t kChannelParameter = 257;
-
-// The leading decimal number of a text as atoi reads it; 0 when there is none.
-int64_t LeadingInt64(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= 9 && text[i] <= 13))) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    constexpr int64_t kLimit = INT64_MAX / 10 - 1;
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (value < kLimit) {
-            value = value * 10 + (text[i] - '0');
-        }
-    }
-    return negative ? -value : value;
-}
 
 // Calls `apply` with the trimmed key and value of every "key=value" line whose "=" is not its
 // first character.

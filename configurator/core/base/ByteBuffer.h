@@ -45,6 +45,11 @@ public:
     size_t GetRemaining() const { return length_ - cursor_; }
     const uint8_t* GetCurrent() const { return data_ + cursor_; }
     std::span<const uint8_t> Bytes() const { return {data_, length_}; }
+    // The bytes of an owning buffer for changing them in place (empty for a reader over foreign
+    // memory).
+    std::span<uint8_t> MutableBytes() {
+        return view_ ? std::span<uint8_t>() : std::span<uint8_t>(own_.data(), length_);
+    }
     bool IsOwner() const { return data_ == nullptr || data_ == own_.data(); }
 
 private:

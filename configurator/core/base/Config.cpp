@@ -153,7 +153,7 @@ std::string CConfig::GetString(std::string_view section, std::string_view key,
     return defaultValue != nullptr ? std::string(defaultValue) : std::string();
 }
 
-int LeadingInt(std::string_view text) {
+int64_t LeadingInt64(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= 9 && text[i] <= 13))) {
         ++i;
@@ -163,18 +163,25 @@ int LeadingInt(std::string_view text) {
         negative = text[i] == '-';
         ++i;
     }
-    long long value = 0;
+    // Accumulated as a negative number, whose range holds INT64_MIN.
+    int64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) {
-            value = static_cast<long long>(INT_MAX) + 1;
+        const int digit = text[i] - '0';
+        if (value < (INT64_MIN + digit) / 10) {
+            value = INT64_MIN;
+        } else {
+            value = value * 10 - digit;
         }
     }
-    value = negative ? -value : value;
-    if (value > INT_MAX) {
-        return INT_MAX;
+    if (negative) {
+        return value;
     }
-    return static_cast<int>(value);
+    return value == INT64_MIN ? INT64_MAX : -value;
+}
+
+int LeadingInt(std::string_view text) {
+    const int64_t value = LeadingInt64(text);
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
 }
 
 int CConfig::GetInt(std::string_view section, std::string_view key, int defaultValue) const {

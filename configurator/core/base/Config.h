@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,3 +73,5 @@ private:
 // The leading decimal number of a text after leading blanks and an optional sign; 0 when there
 // is none ("12abc" gives 12, "abc" gives 0). Saturates at the limits of int.
 int LeadingInt(std::string_view text);
+// The same in 64 bits, saturating at the limits of int64_t.
+int64_t LeadingInt64(std::string_view text);

@@ -54,6 +54,17 @@ TEST(ByteBuffer, ViewReadsForeignMemoryAndRefusesAppends) {
     EXPECT_TRUE(copy.ReadU16(value));
     CByteBuffer moved = std::move(copy);
     EXPECT_EQ(moved.GetLength(), 2u);
+    EXPECT_TRUE(view.MutableBytes().empty());
+}
+
+TEST(ByteBuffer, OwnerChangesItsBytesInPlace) {
+    CByteBuffer b;
+    b.AppendU16(0x1234);
+    b.MutableBytes()[0] ^= 0xFF;
+    uint16_t value = 0;
+    EXPECT_TRUE(b.ReadU16(value));
+    EXPECT_EQ(value, 0x12CB);
+    EXPECT_EQ(b.MutableBytes().size(), 2u);
 }
 
 }  // namespace

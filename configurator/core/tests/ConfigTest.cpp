@@ -162,3 +162,31 @@ TEST(ConfigStore, EntryEnumerationSkipsComments) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LeadingNumbers, ReadTheLeadingDecimalAndSaturate) {
+    struct Case {
+        const char* text;
+        int64_t wide;
+        int narrow;
+    } cases[] = {
+        {"", 0, 0},
+        {"abc", 0, 0},
+        {"  12abc", 12, 12},
+        {"+7", 7, 7},
+        {"-1", -1, -1},
+        {"4294967295", 4294967295LL, INT_MAX},
+        {"-2147483649", -2147483649LL, INT_MIN},
+        {"9223372036854775807", INT64_MAX, INT_MAX},
+        {"99999999999999999999", INT64_MAX, INT_MAX},
+        {"-9223372036854775808", INT64_MIN, INT_MIN},
+        {"-99999999999999999999", INT64_MIN, INT_MIN},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LeadingInt64(c.text), c.wide) << c.text;
+        EXPECT_EQ(LeadingInt(c.text), c.narrow) << c.text;
+    }
+}
+
+}  // namespace

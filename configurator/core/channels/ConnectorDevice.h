@@ -1,0 +1,78 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "channels/ChannelTimings.h"
+
+class CConfig;
+class CProtocol;
+class CRequestPacket;
+
+// The connector's view of one way to reach a transmitter. Each channel reads its settings from
+// its own section of the ini store, opens and closes its transport and carries one request
+// packet at a time. A failing operation returns false and leaves its Russian text in the error
+// text, which the connector posts.
+class CConnectorDevice {
+public:
+    // Flag bits.
+    static constexpr uint32_t kNoAuthentication = 1;  // open without authentication
+    static constexpr uint32_t kPlainPayload = 2;      // no payload CRC and no scrambling
+    static constexpr uint32_t kSoftMode = 4;          // the firmware-mode protocol is attached
+
+    // Section names, which are also the channels' identities.
+    static constexpr const char* kPortSection = "Channel.Port";
+    static constexpr const char* kUsbSection = "Channel.USB";
+    static constexpr const char* kModemSection = "Channel.Modem";
+    static constexpr const char* kLanSection = "Channel.Lan";
+    static constexpr const char* kNetSection = "Channel.NET";
+
+    // The ini store is not owned and must outlive the channel.
+    CConnectorDevice(CConfig* config, std::string sectionName);
+    CConnectorDevice(const CConnectorDevice&) = delete;
+    CConnectorDevice& operator=(const CConnectorDevice&) = delete;
+    virtual ~CConnectorDevice() = default;
+
+    virtual uint32_t GetFlags() const { return flags_; }
+    // Sends a request built by the connector and stores the answer in it.
+    virtual bool Transact(CRequestPacket* packet) = 0;
+    virtual std::shared_ptr<CProtocol> GetProtocol() const { return nullptr; }
+    // Flags := soft mode, and binds the firmware-mode protocol to the lower device.
+    virtual void AttachSoftProtocol(std::shared_ptr<CProtocol> protocol);
+    // Flags := 0, and binds the stream protocol to the lower device.
+    virtual void AttachProtocol(std::shared_ptr<CProtocol> protocol);
+    virtual bool Open(int deviceId) = 0;
+    virtual bool OpenForFirmware(int deviceId) { return Open(deviceId); }
+    virtual bool Close() = 0;
+
+    const std::string& GetSectionName() const { return sectionName_; }
+    std::string GetErrorText() const;
+    void SetError(std::string text);
+
+    int GetDeviceId() const { return deviceId_; }
+    void SetDeviceId(int deviceId) { deviceId_ = deviceId; }
+    uint32_t GetSessionKey() const { return sessionKey_; }
+    void SetSessionKey(uint32_t key) { sessionKey_ = key; }
+
+    const ChannelTimings& GetTimings() const { return timings_; }
+    virtual void SetTimings(const ChannelTimings& timings) { timings_ = timings; }
+
+protected:
+    // Binds a protocol object to the lower device; channels without one only keep the flags.
+    virtual void BindProtocol(std::shared_ptr<CProtocol> /*protocol*/) {}
+    CConfig* GetConfig() const { return config_; }
+    void SetFlags(uint32_t flags) { flags_ = flags; }
+
+private:
+    CConfig* const config_;
+    const std::string sectionName_;
+    mutable std::mutex errorLock_;
+    std::string errorText_;
+    std::atomic<int> deviceId_{-1};
+    std::atomic<uint32_t> sessionKey_{0};
+    std::atomic<uint32_t> flags_{0};
+    ChannelTimings timings_;
+};

@@ -1,0 +1,40 @@
+#include "channels/LanConnectorDevice.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "protocol/RequestPacket.h"
+
+bool CLanConnectorDevice::Open(int /*deviceId*/) {
+    CLanServerClient* client = client_;
+    if (client == nullptr || !client->IsConnected()) {
+        SetError("Необходимо установить соединение с сервером ПЦН");
+        return false;
+    }
+    return true;
+}
+
+bool CLanConnectorDevice::Transact(CRequestPacket* packet) {
+    CLanServerClient* client = client_;
+    if (packet == nullptr || client == nullptr) {
+        return false;
+    }
+    const CByteBuffer& payload = packet->GetPayload();
+    if (payload.GetLength() < 3) {
+        return false;
+    }
+    const uint8_t* bytes = payload.GetData();
+    std::vector<uint8_t> answer(3 + kAnswerBufferSize);
+    size_t written = 0;
+    int result = client->Transparent(GetDeviceId(), bytes[2], bytes + 3, payload.GetLength() - 3,
+                                     answer.data() + 3, kAnswerBufferSize, written);
+    if (result != 0) {
+        SetError(client->QueryText());
+        return false;
+    }
+    // Same random word and kind as the request, then the device's bytes.
+    answer[0] = bytes[0];
+    answer[1] = bytes[1];
+    answer[2] = bytes[2];
+    return packet->SetAnswer(answer.data(), 3 + std::min(written, kAnswerBufferSize));
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "channels/ConnectorDevice.h"
+#include "channels/LanServerClient.h"
+
+// The LAN channel: reaches a device through the monitoring-station server. It carries no frames
+// and no protocol object; payloads travel without CRC and scrambling, and it opens without
+// authentication (flags 3).
+class CLanConnectorDevice : public CConnectorDevice {
+public:
+    static constexpr size_t kAnswerBufferSize = 8192;
+
+    using CConnectorDevice::CConnectorDevice;
+
+    uint32_t GetFlags() const override { return kNoAuthentication | kPlainPayload; }
+    void AttachSoftProtocol(std::shared_ptr<CProtocol> /*protocol*/) override {}
+    void AttachProtocol(std::shared_ptr<CProtocol> /*protocol*/) override {}
+    bool Open(int deviceId) override;
+    bool Close() override { return true; }
+    // Hands the request body to the server's transparent request and rebuilds the answer as
+    // random word, kind and the device's bytes.
+    bool Transact(CRequestPacket* packet) override;
+
+    // The station server connection of the job; not owned (null: none).
+    void SetServerClient(CLanServerClient* client) { client_ = client; }
+    CLanServerClient* GetServerClient() const { return client_; }
+
+private:
+    std::atomic<CLanServerClient*> client_{nullptr};
+};

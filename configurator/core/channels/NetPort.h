@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/LogFile.h"
+#include "channels/LowerDevice.h"
+#include "channels/SocketClient.h"
+
+// The lower device of the NET channel: writes frames to a TCP socket and hands everything the
+// socket receives to the attached protocol. Logs both directions to eth_port.log.
+class CNetPort : public CLowerDevice, public CSocketClient {
+public:
+    static constexpr const char* kLogName = "eth_port.log";
+
+    CNetPort();
+    ~CNetPort() override;
+
+    bool WritePacket(ByteBlock block) override;
+    // False for null data, true for length 0, false without a socket or when the send fails.
+    bool Write(const void* data, size_t length) override;
+
+protected:
+    bool OnReceive(const uint8_t* data, size_t length, size_t& consumed) override;
+
+private:
+    void LogBytes(const char* direction, const uint8_t* data, size_t length);
+
+    CLogFile log_;
+};

@@ -1,0 +1,69 @@
+#include "channels/PortConnectorDevice.h"
+
+#include "base/Config.h"
+
+CPortConnectorDevice::CPortConnectorDevice(CConfig* config, std::string sectionName,
+                                           std::unique_ptr<CModemLowerDevice> modem)
+    : CStreamConnectorDevice(config, std::move(sectionName)), modem_(std::move(modem)) {}
+
+CPortConnectorDevice::~CPortConnectorDevice() = default;
+
+void CPortConnectorDevice::SetModem(std::unique_ptr<CModemLowerDevice> modem) {
+    modem_ = std::move(modem);
+}
+
+bool CPortConnectorDevice::Open(int /*deviceId*/) {
+    return OpenPort(false);
+}
+
+bool CPortConnectorDevice::OpenForFirmware(int /*deviceId*/) {
+    return OpenPort(true);
+}
+
+bool CPortConnectorDevice::OpenPort(bool checkPresence) {
+    std::string port =
+        GetConfig() != nullptr ? GetConfig()->GetString(GetSectionName(), "Port") : std::string();
+    int speed = GetConfig() != nullptr ? GetConfig()->GetInt(GetSectionName(), "Speed", 0) : 0;
+    if (port.empty() || speed <= 0) {
+        return false;  // missing settings: the error text stays as it was
+    }
+    if (!modem_ || !modem_->Open(port, speed)) {
+        SetError("Невозможно открыть порт");
+        return false;
+    }
+    const uint32_t answerMs = GetTimings().modemAnswerMs;
+    const bool dialling = !dialNumber_.empty();
+    if (dialling && checkPresence) {
+        if (!modem_->SendCommand("at", true) || !modem_->Wait(answerMs)) {
+            SetError("Модем не отвечает");
+            modem_->Close();
+            return false;
+        }
+    }
+    if (dialling) {
+        // The answers to the set-up and init strings are not judged.
+        modem_->SendCommand(kModemSetup, true);
+        modem_->Wait(answerMs);
+        if (!initString_.empty()) {
+            modem_->SendCommand(initString_, true);
+            modem_->Wait(answerMs);
+        }
+    }
+    int result = -1;
+    if (!modem_->Dial(dialling ? dialNumber_.c_str() : nullptr, !dialling, result)) {
+        SetError("Невозможно установить соединение");
+        modem_->Close();
+        return false;
+    }
+    return true;
+}
+
+bool CPortConnectorDevice::Close() {
+    if (modem_) {
+        if (!dialNumber_.empty()) {
+            modem_->HangUp(true);
+        }
+        modem_->Close();
+    }
+    return true;
+}

@@ -1,0 +1,292 @@
+#include "channels/SocketClient.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// The addresses of a host: a name lookup first, then the text as a dotted address.
+bool ResolveHost(const std::string& host, uint16_t port, std::vector<sockaddr_storage>& out,
+                 std::vector<socklen_t>& lengths) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    std::string service = std::to_string(port);
+    if (!host.empty() && ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list) == 0) {
+        for (addrinfo* a = list; a != nullptr; a = a->ai_next) {
+            sockaddr_storage address{};
+            std::memcpy(&address, a->ai_addr, a->ai_addrlen);
+            out.push_back(address);
+            lengths.push_back(a->ai_addrlen);
+        }
+        ::freeaddrinfo(list);
+    }
+    if (out.empty()) {
+        sockaddr_in v4{};
+        v4.sin_family = AF_INET;
+        v4.sin_port = htons(port);
+        if (::inet_pton(AF_INET, host.c_str(), &v4.sin_addr) == 1) {
+            sockaddr_storage address{};
+            std::memcpy(&address, &v4, sizeof(v4));
+            out.push_back(address);
+            lengths.push_back(sizeof(v4));
+        }
+    }
+    return !out.empty();
+}
+
+// Connects a blocking socket within the time-out.
+bool ConnectWithin(int fd, const sockaddr* address, socklen_t length, uint32_t timeoutMs) {
+    int flags = ::fcntl(fd, F_GETFL, 0);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    bool connected = ::connect(fd, address, length) == 0;
+    if (!connected && errno == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        int ready;
+        do {
+            ready = ::poll(&p, 1, static_cast<int>(timeoutMs));
+        } while (ready < 0 && errno == EINTR);
+        int error = 0;
+        socklen_t errorLength = sizeof(error);
+        connected = ready == 1 &&
+                    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &errorLength) == 0 && error == 0;
+    }
+    ::fcntl(fd, F_SETFL, flags);
+    return connected;
+}
+
+}  // namespace
+
+CSocketClient::CSocketClient()
+    : wake_(false), receiveBuffer_(kReceiveBufferSize), scratch_(kReceiveBufferSize) {}
+
+CSocketClient::~CSocketClient() {
+    StopThread();
+}
+
+void CSocketClient::StopThread() {
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        stop_ = true;
+    }
+    wake_.Set();
+    changed_.notify_all();
+    Wait();
+    std::lock_guard<std::mutex> lock(lock_);
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+        connected_ = false;
+    }
+}
+
+void CSocketClient::SetAddress(std::string host, uint16_t port) {
+    host_ = std::move(host);
+    port_ = port;
+}
+
+std::string CSocketClient::GetErrorText() const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return errorText_;
+}
+
+void CSocketClient::SetError(std::string text) {
+    std::lock_guard<std::mutex> lock(lock_);
+    errorText_ = std::move(text);
+}
+
+bool CSocketClient::Connect() {
+    Disconnect();
+    // The receive thread starts with the first connection: starting it in the constructor would
+    // let it call into a derived object that is not yet built.
+    if (!IsStarted()) {
+        Start();
+    }
+    std::vector<sockaddr_storage> addresses;
+    std::vector<socklen_t> lengths;
+    if (!ResolveHost(host_, port_, addresses, lengths)) {
+        SetError("Невозможно получить адрес сервера");
+        return false;
+    }
+    int fd = -1;
+    for (size_t i = 0; i < addresses.size() && fd < 0; ++i) {
+        const auto* address = reinterpret_cast<const sockaddr*>(&addresses[i]);
+        fd = ::socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            SetError("Невозможно создать сокет");
+            return false;
+        }
+        uint32_t sendMs = sendTimeoutMs_;
+        timeval sendTimeout{static_cast<time_t>(sendMs / 1000),
+                            static_cast<suseconds_t>((sendMs % 1000) * 1000)};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof(sendTimeout));
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        if (!ConnectWithin(fd, address, lengths[i], connectTimeoutMs_)) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) {
+        SetError("Невозможно подсоединиться к серверу");
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        fd_ = fd;
+        connected_ = true;
+    }
+    changed_.notify_all();
+    return true;
+}
+
+void CSocketClient::Disconnect() {
+    {
+        std::unique_lock<std::mutex> lock(lock_);
+        if (fd_ < 0) {
+            return;
+        }
+        connected_ = false;
+        ::shutdown(fd_, SHUT_RDWR);
+        wake_.Set();
+        // The receive thread lets go of the socket before it is closed (unless this is it).
+        if (readerThread_.load() != std::this_thread::get_id()) {
+            changed_.wait(lock, [this] { return !readerUsingSocket_; });
+        }
+        ::close(fd_);
+        fd_ = -1;
+    }
+    OnDisconnect();
+}
+
+bool CSocketClient::Send(const void* data, size_t length) {
+    if (data == nullptr) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(lock_);
+    if (fd_ < 0 || !connected_) {
+        return false;
+    }
+    const auto* p = static_cast<const uint8_t*>(data);
+    int limit = sendChunkLimit_;
+    while (length > 0) {
+        size_t piece = limit > 0 ? std::min(length, static_cast<size_t>(limit)) : length;
+        ssize_t n = ::send(fd_, p, piece, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;  // peer gone, or the send time-out ran out
+        }
+        p += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool CSocketClient::OnReceive(const uint8_t* /*data*/, size_t /*length*/, size_t& consumed) {
+    consumed = 0;
+    return false;
+}
+
+void CSocketClient::Deliver(const uint8_t* data, size_t length) {
+    if (receiveUsed_ + length > receiveBuffer_.size()) {
+        receiveUsed_ = 0;  // no room: everything buffered is dropped, the new bytes too
+        return;
+    }
+    std::memcpy(receiveBuffer_.data() + receiveUsed_, data, length);
+    receiveUsed_ += length;
+    size_t consumed = 0;
+    OnReceive(receiveBuffer_.data(), receiveUsed_, consumed);
+    consumed = std::min(consumed, receiveUsed_);
+    if (consumed > 0) {
+        std::memmove(receiveBuffer_.data(), receiveBuffer_.data() + consumed,
+                     receiveUsed_ - consumed);
+        receiveUsed_ -= consumed;
+    }
+}
+
+void CSocketClient::DropConnection(int fd) {
+    bool dropped = false;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (fd_ == fd && connected_) {
+            connected_ = false;
+            ::shutdown(fd, SHUT_RDWR);
+            ::close(fd);
+            fd_ = -1;
+            dropped = true;
+        }
+    }
+    if (dropped) {
+        OnDisconnect();
+    }
+}
+
+unsigned CSocketClient::Run() {
+    readerThread_ = std::this_thread::get_id();
+    while (true) {
+        int fd;
+        {
+            std::unique_lock<std::mutex> lock(lock_);
+            changed_.wait(lock, [this] { return stop_ || (connected_ && fd_ >= 0); });
+            if (stop_) {
+                break;
+            }
+            fd = fd_;
+            readerUsingSocket_ = true;
+        }
+        receiveUsed_ = 0;
+        OnConnect();
+        bool dropped = false;
+        while (!stop_ && connected_ && !dropped) {
+            pollfd fds[2] = {{fd, POLLIN, 0}, {wake_.GetFd(), POLLIN, 0}};
+            int ready = ::poll(fds, 2, -1);
+            if (ready < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                dropped = true;
+                break;
+            }
+            if (fds[1].revents != 0) {
+                wake_.Reset();
+                continue;
+            }
+            if (fds[0].revents == 0) {
+                continue;
+            }
+            ssize_t n = ::recv(fd, scratch_.data(), scratch_.size(), 0);
+            if (n > 0) {
+                // Bytes arriving after a disconnect are ignored.
+                if (connected_) {
+                    Deliver(scratch_.data(), static_cast<size_t>(n));
+                }
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                dropped = true;
+            }
+        }
+        // Closed while still marked as in use, so that a new connection made meanwhile is
+        // never taken for this one.
+        if (dropped) {
+            DropConnection(fd);
+        }
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            readerUsingSocket_ = false;
+        }
+        changed_.notify_all();
+        receiveUsed_ = 0;
+    }
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "channels/StreamConnectorDevice.h"
+#include "channels/UsbLowerDevice.h"
+
+// The USB channel: the devices' report device number 0.
+class CUsbConnectorDevice : public CStreamConnectorDevice {
+public:
+    // Without a lower device the channel cannot open.
+    CUsbConnectorDevice(CConfig* config, std::string sectionName,
+                        std::unique_ptr<CUsbLowerDevice> usb = nullptr);
+    ~CUsbConnectorDevice() override;
+
+    bool Open(int deviceId) override;
+    bool Close() override;
+    CLowerDevice* GetLowerDevice() const override { return usb_.get(); }
+
+    void SetUsbDevice(std::unique_ptr<CUsbLowerDevice> usb);
+
+private:
+    std::unique_ptr<CUsbLowerDevice> usb_;
+};

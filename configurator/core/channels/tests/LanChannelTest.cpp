@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ChannelTestSupport.h"
+#include "DeviceEngine.h"
+#include "ScopedLogFolder.h"
+#include "TempFolder.h"
+#include "channels/LanConnectorDevice.h"
+#include "protocol/RequestPacket.h"
+#include "protocol/StreamProtocol.h"
+
+namespace {
+
+// A station server connection that relays transparent requests to the simulator's engine, as the
+// station simulator does.
+class CRelayServerClient : public CLanServerClient {
+public:
+    explicit CRelayServerClient(devsim::CDeviceEngine& engine) : engine_(engine) {}
+
+    bool IsConnected() override { return connected; }
+    int Transparent(int deviceId, int kind, const uint8_t* data, size_t length, uint8_t* output,
+                    size_t outputSize, size_t& written) override {
+        lastRequest.assign(data, data + length);
+        if (failWith != 0) {
+            return failWith;
+        }
+        std::optional<std::vector<uint8_t>> answer =
+            emptyAnswer ? std::vector<uint8_t>{}
+                        : engine_.HandleTransparent(deviceId, kind, data, length);
+        if (!answer) {
+            return 3;  // time-out
+        }
+        written = std::min(answer->size(), outputSize);
+        if (written > 0) {
+            std::memcpy(output, answer->data(), written);
+        }
+        return 0;
+    }
+    std::string QueryText() override { return "Сервер: устройство недоступно"; }
+
+    bool connected = true;
+    bool emptyAnswer = false;
+    int failWith = 0;
+    std::vector<uint8_t> lastRequest;
+
+private:
+    devsim::CDeviceEngine& engine_;
+};
+
+class LanChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        connector_.SetChannel(&channel_);
+        connector_.SetDeviceId(1234);
+        channel_.SetServerClient(&client_);
+    }
+    testsupport::TempFolder folder_;
+    ScopedLogFolder logFolder_{folder_.Path()};
+    devsim::CDeviceEngine engine_;
+    CRelayServerClient client_{engine_};
+    CLanConnectorDevice channel_{nullptr, "Channel.Lan"};
+    CConnector connector_;
+};
+
+TEST_F(LanChannelTest, PlainPathWithoutAuthenticationCrcOrScrambling) {
+    EXPECT_EQ(channel_.GetFlags(), 3u);
+    channel_.AttachProtocol(connector_.CreateStreamProtocol());
+    EXPECT_EQ(channel_.GetFlags(), 3u);
+    EXPECT_EQ(channel_.GetProtocol(), nullptr);
+
+    ASSERT_TRUE(connector_.Open());
+    EXPECT_EQ(
+        TakeLines(connector_),
+        (std::vector<std::string>{
+            "0|-1|Открытие соединения (Соединение через TCP/IP сервера ПЦН) ...", "1|-1| - OK"}));
+    EXPECT_TRUE(engine_.GetRequests().empty());  // no authentication packet
+
+    CRequestPacket write;
+    write.InitCommand(0, 3, 100);
+    write.GetPayload().AppendBytes("\x01\x02\x03", 3);
+    ASSERT_TRUE(connector_.Transact(&write));
+    // The server got the body exactly: address, code, data; no CRC behind it.
+    EXPECT_EQ(client_.lastRequest, (std::vector<uint8_t>{0, 3, 1, 2, 3}));
+
+    CRequestPacket read;
+    read.InitCommand(0, 4, 100);
+    ASSERT_TRUE(connector_.Transact(&read));
+    EXPECT_EQ(read.GetAnswer().GetRemaining(), 3u);
+    EXPECT_EQ(read.GetAnswer().GetCurrent()[2], 3);
+    auto requests = engine_.GetRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[0].plain);
+
+    ASSERT_TRUE(connector_.Close());
+    EXPECT_EQ(connector_.GetDeviceId(), -1);
+}
+
+TEST_F(LanChannelTest, Failures) {
+    CRequestPacket packet;
+
+    client_.connected = false;
+    EXPECT_FALSE(connector_.Open());
+    EXPECT_EQ(TakeLines(connector_).back(), "2|-1|Необходимо установить соединение с сервером ПЦН");
+    channel_.SetServerClient(nullptr);
+    EXPECT_FALSE(channel_.Open(1234));
+    channel_.SetServerClient(&client_);
+    client_.connected = true;
+
+    // An empty server answer gives the connector three bytes: too short.
+    client_.emptyAnswer = true;
+    packet.InitCommand(0, 14, 100);
+    EXPECT_FALSE(connector_.Transact(&packet));
+    EXPECT_EQ(TakeLines(connector_), std::vector<std::string>{"2|14|Неверный формат ответа"});
+    client_.emptyAnswer = false;
+
+    client_.failWith = 1;
+    packet.InitCommand(0, 14, 100);
+    EXPECT_FALSE(connector_.Transact(&packet));
+    EXPECT_EQ(TakeLines(connector_),
+              std::vector<std::string>{"2|14|Сервер: устройство недоступно"});
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "TempFolder.h"
+#include "channels/SocketClient.h"
+
+namespace {
+
+// A listening socket on 127.0.0.1 that the test drives by hand.
+class CRawServer {
+public:
+    CRawServer() {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        ::bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::listen(listen_, 2);
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~CRawServer() {
+        CloseClient();
+        ::close(listen_);
+    }
+    uint16_t Port() const { return port_; }
+    void Accept() { client_ = ::accept(listen_, nullptr, nullptr); }
+    void Send(const std::vector<uint8_t>& bytes) {
+        ::send(client_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+    void CloseClient() {
+        if (client_ >= 0) {
+            ::close(client_);
+            client_ = -1;
+        }
+    }
+
+private:
+    int listen_ = -1;
+    int client_ = -1;
+    uint16_t port_ = 0;
+};
+
+// Records how many bytes each offer held and consumes whole records of `record` bytes.
+class CRecordingClient : public CSocketClient {
+public:
+    explicit CRecordingClient(size_t record) : record_(record) {}
+    ~CRecordingClient() override { StopThread(); }
+
+    std::vector<size_t> Offers() {
+        std::lock_guard<std::mutex> lock(lock_);
+        return offers_;
+    }
+    int Disconnects() const { return disconnects_; }
+
+protected:
+    bool OnReceive(const uint8_t* /*data*/, size_t length, size_t& consumed) override {
+        std::lock_guard<std::mutex> lock(lock_);
+        offers_.push_back(length);
+        consumed = record_ == 0 ? 0 : length - length % record_;
+        return true;
+    }
+    void OnDisconnect() override { ++disconnects_; }
+
+private:
+    size_t record_;
+    std::mutex lock_;
+    std::vector<size_t> offers_;
+    std::atomic<int> disconnects_{0};
+};
+
+// Polls until the condition holds, at most about two seconds.
+template <typename Condition>
+bool Eventually(Condition condition) {
+    for (int i = 0; i < 400; ++i) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+// Connects the client to the server and accepts the connection there.
+void ConnectTo(CRawServer& server, CRecordingClient& client) {
+    client.SetAddress("127.0.0.1", server.Port());
+    ASSERT_TRUE(client.Connect());
+    server.Accept();
+}
+
+TEST(SocketClient, KeepsWhatWasNotConsumedForTheNextOffer) {
+    CRawServer server;
+    CRecordingClient client(4);
+    ConnectTo(server, client);
+    server.Send({1, 2, 3, 4, 5, 6});
+    ASSERT_TRUE(Eventually([&] { return !client.Offers().empty(); }));
+    server.Send({7, 8});
+    ASSERT_TRUE(Eventually([&] { return client.Offers().size() >= 2; }));
+    // 6 offered, 4 taken; then the 2 left and 2 new.
+    EXPECT_EQ(client.Offers(), (std::vector<size_t>{6, 4}));
+}
+
+TEST(SocketClient, OverflowEmptiesTheBufferAndLosesTheNewBytes) {
+    CRawServer server;
+    CRecordingClient client(0);  // consumes nothing
+    ConnectTo(server, client);
+    server.Send(std::vector<uint8_t>(65536, 0x11));
+    ASSERT_TRUE(Eventually([&] {
+        auto offers = client.Offers();
+        return !offers.empty() && offers.back() == 65536;
+    }));
+    size_t before = client.Offers().size();
+    server.Send(std::vector<uint8_t>(10, 0x22));  // does not fit: all dropped
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(client.Offers().size(), before);
+    server.Send({0x33, 0x33, 0x33});
+    ASSERT_TRUE(Eventually([&] { return client.Offers().size() > before; }));
+    EXPECT_EQ(client.Offers().back(), 3u);
+}
+
+TEST(SocketClient, PeerClosingClearsConnectedAndSendsFail) {
+    CRawServer server;
+    CRecordingClient client(1);
+    ConnectTo(server, client);
+    server.CloseClient();
+    ASSERT_TRUE(Eventually([&] { return !client.IsConnected(); }));
+    EXPECT_EQ(client.Disconnects(), 1);
+    const uint8_t byte = 1;
+    EXPECT_FALSE(client.Send(&byte, 1));  // no SIGPIPE
+    client.Disconnect();                  // nothing left to close
+    EXPECT_EQ(client.Disconnects(), 1);
+}
+
+TEST(SocketClient, DisconnectAndReconnect) {
+    CRawServer server;
+    CRecordingClient client(1);
+    ConnectTo(server, client);
+    client.Disconnect();
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_EQ(client.Disconnects(), 1);
+    server.CloseClient();
+    ASSERT_TRUE(client.Connect());
+    server.Accept();
+    server.Send({9});
+    ASSERT_TRUE(Eventually([&] { return !client.Offers().empty(); }));
+    const uint8_t byte = 1;
+    EXPECT_TRUE(client.Send(&byte, 1));
+    EXPECT_FALSE(client.Send(nullptr, 1));
+}
+
+TEST(SocketClient, ConnectFailures) {
+    CRecordingClient client(1);
+    client.SetAddress("", 1);
+    EXPECT_FALSE(client.Connect());
+    EXPECT_EQ(client.GetErrorText(), "Невозможно получить адрес сервера");
+    int port = 0;
+    {
+        CRawServer gone;
+        port = gone.Port();
+    }
+    client.SetAddress("127.0.0.1", static_cast<uint16_t>(port));
+    EXPECT_FALSE(client.Connect());
+    EXPECT_EQ(client.GetErrorText(), "Невозможно подсоединиться к серверу");
+}
+
+}  // namespace

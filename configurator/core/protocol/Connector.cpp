@@ -1,0 +1,257 @@
+#include "protocol/Connector.h"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <random>
+#include <utility>
+
+#include "channels/ConnectorDevice.h"
+#include "protocol/Crc16.h"
+#include "protocol/PacketLog.h"
+#include "protocol/ProtocolConstants.h"
+#include "protocol/RequestPacket.h"
+#include "protocol/Scrambler.h"
+
+namespace {
+
+constexpr const char* kOk = " - OK";
+
+// Bytes of a payload before the data of a command: random word, kind, address, code.
+size_t CommandPrefixLength(const CRequestPacket& packet) {
+    if (packet.GetKind() != CRequestPacket::kCommandKind) {
+        return 3;
+    }
+    return packet.GetAddress() >= 0 ? 5 : 4;
+}
+
+// Reads the CRC-16 stored little-endian after `length` bytes.
+bool CrcMatches(const uint8_t* bytes, size_t lengthWithCrc) {
+    size_t length = lengthWithCrc - 2;
+    uint16_t stored = static_cast<uint16_t>(bytes[length] | bytes[length + 1] << 8);
+    return Crc16(bytes, length, 0) == stored;
+}
+
+}  // namespace
+
+static_assert(kSessionKeyBits == 8 * sizeof(uint32_t), "the session key fills its field");
+
+uint32_t DrawSystemRandom() {
+    uint32_t value = 0;
+    ssize_t n;
+    do {
+        n = ::getrandom(&value, sizeof(value), 0);
+    } while (n < 0 && errno == EINTR);
+    if (n == static_cast<ssize_t>(sizeof(value))) {
+        return value;
+    }
+    std::random_device device;  // reads the same source by other means
+    return device();
+}
+
+CConnector::CConnector() : random_(DrawSystemRandom) {
+    log_.Open(kLogName);
+    log_.Write("------------ Open ---------------");
+}
+
+CConnector::~CConnector() {
+    log_.Close();
+}
+
+void CConnector::SetRandomSource(RandomSource source) {
+    std::lock_guard<std::mutex> lock(randomLock_);
+    random_ = source ? std::move(source) : RandomSource(DrawSystemRandom);
+}
+
+uint32_t CConnector::NextRandom() {
+    std::lock_guard<std::mutex> lock(randomLock_);
+    return random_();
+}
+
+std::string CConnector::DescribeChannel(const std::string& sectionName) {
+    static const std::pair<const char*, const char*> kDescriptions[] = {
+        {CConnectorDevice::kPortSection, "Соединение через адаптер"},
+        {CConnectorDevice::kLanSection, "Соединение через TCP/IP сервера ПЦН"},
+        {CConnectorDevice::kModemSection, "Соединение через канал DATA"},
+        {CConnectorDevice::kUsbSection, "Соединение через канал USB"},
+        {CConnectorDevice::kNetSection, "Соединение через канал TCP/IP"},
+    };
+    for (const auto& [section, description] : kDescriptions) {
+        if (sectionName == section) {
+            return description;
+        }
+    }
+    return "";
+}
+
+void CConnector::LogPayload(const char* title, const uint8_t* bytes, size_t length, size_t shown) {
+    if (log_.IsActive()) {
+        log_.Printf("%s\r\n%s", title, DumpForLog(bytes, length, shown).c_str());
+    }
+}
+
+bool CConnector::Open() {
+    CConnectorDevice* channel = channel_;
+    int deviceId = deviceId_;
+    if (channel == nullptr || deviceId == -1) {
+        return false;
+    }
+    channel->SetDeviceId(deviceId);
+    stop_ = false;
+    PostProgress("Открытие соединения (" + DescribeChannel(channel->GetSectionName()) + ") ...",
+                 -1);
+    if (!channel->Open(deviceId)) {
+        PostResult(channel->GetErrorText(), -1, true);
+        return false;
+    }
+    if (channel->GetFlags() & CConnectorDevice::kNoAuthentication) {
+        PostResult(kOk, -1, false);
+        return true;
+    }
+
+    CRequestPacket packet;
+    packet.Init(CRequestPacket::kAuthenticationKind, timeoutMs_,
+                static_cast<uint16_t>(NextRandom() & 0x7FFF));
+    packet.SetHeader(static_cast<uint32_t>(deviceId), sessionWord_);
+    uint32_t sessionKey = NextRandom();
+    CByteBuffer& payload = packet.GetPayload();
+    payload.AppendU32(sessionKey);
+    payload.AppendU16(Crc16(payload.GetData(), payload.GetLength(), 0));
+    std::span<uint8_t> bytes = payload.MutableBytes();
+    ScrambleBytes(static_cast<uint16_t>(bytes.size()), bytes.data(), passwordKey_);
+
+    std::string failure;
+    if (!channel->Transact(&packet)) {
+        failure = channel->GetErrorText();
+    } else {
+        std::vector<uint8_t>& answer = packet.GetAnswerBytes();
+        if (answer.size() <= 4) {
+            failure = "Неверный формат ответа";
+        } else {
+            UnscrambleBytes(static_cast<uint16_t>(answer.size()), answer.data(), sessionKey);
+            sessionKey_ = sessionKey;
+            channel->SetSessionKey(sessionKey);
+            if (!CrcMatches(answer.data(), answer.size())) {
+                failure = "Неверная контрольная сумма пакета аутентификации";
+            }
+        }
+    }
+    if (failure.empty()) {
+        PostResult(kOk, -1, false);
+        return true;
+    }
+    PostResult(failure, -1, true);
+    Close();
+    return false;
+}
+
+bool CConnector::Transact(CRequestPacket* packet) {
+    CConnectorDevice* channel = channel_;
+    int deviceId = deviceId_;
+    if (channel == nullptr || deviceId == -1 || packet == nullptr) {
+        return false;
+    }
+    const int code = packet->GetCommandCode();
+    packet->SetHeader(static_cast<uint32_t>(deviceId), sessionWord_);
+
+    CByteBuffer& payload = packet->GetPayload();
+    const bool secret = PacketCarriesSecret(packet->GetKind(), code);
+    const size_t prefix = CommandPrefixLength(*packet);
+    LogPayload("Data SEND:", payload.GetData(), payload.GetLength(),
+               secret ? prefix : payload.GetLength());
+
+    const bool plain = (channel->GetFlags() & CConnectorDevice::kPlainPayload) != 0;
+    if (!plain) {
+        payload.AppendU16(Crc16(payload.GetData(), payload.GetLength(), 0));
+        std::span<uint8_t> bytes = payload.MutableBytes();
+        ScrambleBytes(static_cast<uint16_t>(bytes.size()), bytes.data(), sessionKey_);
+    }
+    if (!channel->Transact(packet)) {
+        PostResult(channel->GetErrorText(), code, true);
+        return false;
+    }
+
+    std::vector<uint8_t>& answer = packet->GetAnswerBytes();
+    auto fail = [&](const char* text) {
+        PostResult(text, code, true);
+        return false;
+    };
+    if (answer.size() <= 4) {
+        return fail("Неверный формат ответа");
+    }
+    if (!plain) {
+        UnscrambleBytes(static_cast<uint16_t>(answer.size()), answer.data(), sessionKey_);
+    }
+    // The answer's prefix is one byte longer than the request's: the result byte.
+    LogPayload("Data RECV:", answer.data(), answer.size(), secret ? prefix + 1 : answer.size());
+    if (!plain) {
+        if (!CrcMatches(answer.data(), answer.size())) {
+            return fail("Неверная контрольная сумма пакета");
+        }
+        packet->GetAnswer().SetLength(answer.size() - 2);
+    }
+    CByteBuffer& reader = packet->GetAnswer();
+    uint16_t randomWord = 0;
+    if (!reader.ReadU16(randomWord)) {
+        return fail("Неверный формат пакета (шум)");
+    }
+    uint8_t kind = 0;
+    if (!reader.ReadByte(kind)) {
+        return fail("Неверный формат пакета (запрос)");
+    }
+    if (kind != static_cast<uint8_t>(packet->GetKind())) {
+        return fail("Код ответа не совпадает с кодом запроса");
+    }
+    if (!packet->ParseResult()) {
+        return fail("Неудачная обработка результата");
+    }
+    return true;
+}
+
+bool CConnector::Close() {
+    CConnectorDevice* channel = channel_;
+    if (channel == nullptr) {
+        return false;
+    }
+    PostProgress("Закрытие соединения ...", -1);
+    if (!channel->Close()) {
+        PostResult(channel->GetErrorText(), -1, true);
+        return false;
+    }
+    PostResult(kOk, -1, false);
+    deviceId_ = -1;
+    return true;
+}
+
+void CConnector::PostProgress(std::string text, int code) {
+    auto message = std::make_unique<ConnectorMessage>();
+    message->code = code;
+    message->text = std::move(text);
+    message->kind = ConnectorMessage::kProgress;
+    std::lock_guard<std::mutex> lock(messageLock_);
+    messages_.push_back(std::move(message));
+}
+
+void CConnector::PostResult(std::string text, int code, bool failed) {
+    auto message = std::make_unique<ConnectorMessage>();
+    message->code = code;
+    message->text = std::move(text);
+    message->kind = failed ? ConnectorMessage::kFailure : ConnectorMessage::kSuccess;
+    std::lock_guard<std::mutex> lock(messageLock_);
+    messages_.push_back(std::move(message));
+}
+
+std::unique_ptr<ConnectorMessage> CConnector::PopMessage() {
+    std::lock_guard<std::mutex> lock(messageLock_);
+    if (messages_.empty()) {
+        return nullptr;
+    }
+    auto message = std::move(messages_.front());
+    messages_.pop_front();
+    return message;
+}
+
+void CConnector::ClearMessages() {
+    std::lock_guard<std::mutex> lock(messageLock_);
+    messages_.clear();
+}

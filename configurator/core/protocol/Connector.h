@@ -1,0 +1,120 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "base/LogFile.h"
+#include "protocol/Allocator.h"
+#include "protocol/SoftProtocol.h"
+#include "protocol/StreamProtocol.h"
+
+class CConnectorDevice;
+class CRequestPacket;
+
+// One line of a job's progress list.
+struct ConnectorMessage {
+    enum Kind { kProgress = 0, kSuccess = 1, kFailure = 2 };
+
+    int code = -1;  // device command code the line belongs to, or -1
+    std::string text;
+    int kind = kProgress;
+};
+
+// The protocol session between the configurator and one target transmitter: opens the current
+// channel and authenticates, carries one request at a time, checks every answer and closes the
+// channel. A job's worker thread drives it; the progress dialog reads the message queue.
+class CConnector {
+public:
+    static constexpr int kDefaultTimeoutMs = 3000;
+    static constexpr const char* kLogName = "connector.log";
+
+    CConnector();
+    CConnector(const CConnector&) = delete;
+    CConnector& operator=(const CConnector&) = delete;
+    ~CConnector();
+
+    // Opens the channel with the device ID and authenticates with a fresh session key (unless
+    // the channel opens without authentication). A failure after the channel opened closes it.
+    bool Open();
+    // Sends one built packet and checks the answer; on success the packet's answer reader
+    // stands at the answer data and its result code is set.
+    bool Transact(CRequestPacket* packet);
+    // Closes the channel; success sets the device ID to -1.
+    bool Close();
+
+    void PostProgress(std::string text, int code);
+    void PostResult(std::string text, int code, bool failed);
+    // The oldest message, or null when the queue is empty.
+    std::unique_ptr<ConnectorMessage> PopMessage();
+    void ClearMessages();
+
+    // The channel is not owned.
+    void SetChannel(CConnectorDevice* channel) { channel_ = channel; }
+    CConnectorDevice* GetChannel() const { return channel_; }
+    // -1: no connection open; the progress dialogs take -1 as the end of a job.
+    int GetDeviceId() const { return deviceId_; }
+    void SetDeviceId(int deviceId) { deviceId_ = deviceId; }
+    void SetPasswordKey(uint32_t key) { passwordKey_ = key; }
+    uint32_t GetSessionWord() const { return sessionWord_; }
+    // Answer time-out given to new packets, in milliseconds.
+    int GetTimeout() const { return timeoutMs_; }
+    void SetTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
+
+    // Set by a progress dialog's cancel button; cleared by Open.
+    void SetStop(bool stop) { stop_ = stop; }
+    bool IsStopped() const { return stop_; }
+
+    // Progress counters of a firmware upload.
+    int GetFirmwareBlocksTotal() const { return firmwareBlocksTotal_; }
+    int GetFirmwareBlockCurrent() const { return firmwareBlockCurrent_; }
+    void SetFirmwareProgress(int current, int total) {
+        firmwareBlockCurrent_ = current;
+        firmwareBlocksTotal_ = total;
+    }
+
+    // New protocol objects for a job.
+    std::shared_ptr<CIrvakStreamProtocol> CreateStreamProtocol() {
+        return streamAllocator_.Create();
+    }
+    std::shared_ptr<CIrvakSoftProtocol> CreateSoftProtocol() { return softAllocator_.Create(); }
+    const TAllocator<CIrvakStreamProtocol>& GetStreamAllocator() const { return streamAllocator_; }
+    const TAllocator<CIrvakSoftProtocol>& GetSoftAllocator() const { return softAllocator_; }
+
+    // Where random numbers come from: the session key (all 32 bits) and the random word of the
+    // authentication packet (its low 15 bits), in that order of use: word first. The default is
+    // the system's random source; tests give fixed values.
+    using RandomSource = std::function<uint32_t()>;
+    void SetRandomSource(RandomSource source);
+
+    // The text of the channel's description in the opening line ("" for an unknown channel).
+    static std::string DescribeChannel(const std::string& sectionName);
+
+private:
+    uint32_t NextRandom();
+    void LogPayload(const char* title, const uint8_t* bytes, size_t length, size_t shown);
+
+    std::atomic<uint32_t> sessionWord_{0};
+    std::atomic<int> deviceId_{-1};
+    std::atomic<uint32_t> passwordKey_{0};
+    std::atomic<uint32_t> sessionKey_{0};
+    std::atomic<CConnectorDevice*> channel_{nullptr};
+    TAllocator<CIrvakStreamProtocol> streamAllocator_;
+    TAllocator<CIrvakSoftProtocol> softAllocator_;
+    std::mutex messageLock_;
+    std::deque<std::unique_ptr<ConnectorMessage>> messages_;
+    std::atomic<int> timeoutMs_{kDefaultTimeoutMs};
+    CLogFile log_;
+    std::atomic<int> firmwareBlocksTotal_{0};
+    std::atomic<int> firmwareBlockCurrent_{0};
+    std::atomic<bool> stop_{false};
+    std::mutex randomLock_;
+    RandomSource random_;
+};
+
+// A 32-bit value from the system's random source.
+uint32_t DrawSystemRandom();

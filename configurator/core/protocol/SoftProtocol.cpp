@@ -1,0 +1,63 @@
+#include "protocol/SoftProtocol.h"
+
+int CIrvakSoftProtocol::Exchange(const void* data, size_t length, uint32_t timeoutMs) {
+    if (data == nullptr || GetLowerDevice() == nullptr) {
+        return -1;
+    }
+    Reset();
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (length > 0) {
+            Reset();
+            if (!Write(data, length)) {
+                return -1;
+            }
+        }
+        if (!Wait(timeoutMs) || TakeWakeRequest()) {
+            return -1;  // no answer, or the job was cancelled
+        }
+        uint8_t first = GetAnswerByte(0);
+        if (first == 0x00 || first == kAck) {
+            return 0;
+        }
+        if (first == kCodeFollows) {
+            return GetAnswerByte(1);
+        }
+        if (first == kReady) {
+            return -3;
+        }
+    }
+    return -2;
+}
+
+void CIrvakSoftProtocol::Reset() {
+    std::lock_guard<std::mutex> lock(lock_);
+    state_ = 0;
+    answerEvent_.Reset();
+}
+
+bool CIrvakSoftProtocol::OnData(const uint8_t* data, size_t length) {
+    if (data == nullptr) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(lock_);
+    for (size_t i = 0; i < length; ++i) {
+        if (state_ == 0) {
+            answer_[0] = data[i];
+            if (data[i] == kCodeFollows) {
+                state_ = 1;
+            } else {
+                answerEvent_.Set();
+            }
+        } else {
+            answer_[1] = data[i];
+            state_ = 0;
+            answerEvent_.Set();
+        }
+    }
+    return true;
+}
+
+uint8_t CIrvakSoftProtocol::GetAnswerByte(int index) const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return answer_[index == 0 ? 0 : 1];
+}

@@ -1,0 +1,112 @@
+#include "protocol/StreamProtocol.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "protocol/PacketLog.h"
+
+CIrvakStreamProtocol::CIrvakStreamProtocol()
+    : receiveBuffer_(kReceiveBufferSize), frameBuffer_(kFrameBufferSize), log_(kLogName) {}
+
+void CIrvakStreamProtocol::LogFrame(const char* title, const uint8_t* frame, size_t length,
+                                    bool hide) {
+    if (!log_.IsActive()) {
+        return;
+    }
+    size_t shown = hide ? CIrvakLanPacketHelper::kHeaderSize : length;
+    log_.Printf("%s\r\n%s", title, DumpForLog(frame, length, shown).c_str());
+}
+
+bool CIrvakStreamProtocol::SendPacket(const CLanPacket& packet, bool hideData) {
+    size_t frameLength = 0;
+    if (!helper_.BuildFrame(packet, 0, frameBuffer_.data(), frameBuffer_.size(), frameLength)) {
+        return false;
+    }
+    LogFrame("Data SEND:", frameBuffer_.data(), frameLength, hideData);
+    return WritePacket(ByteBlock{frameBuffer_.data(), frameLength});
+}
+
+bool CIrvakStreamProtocol::Request(const CLanPacket& request, CLanPacket& answer,
+                                   uint32_t timeoutMs, int tries, bool hideData) {
+    // The flag stays as the last request left it, so a late answer to a request that carried a
+    // secret is not dumped either.
+    hideReceivedData_ = hideData;
+    if (CLowerDevice* lowerDevice = GetLowerDevice()) {
+        lowerDevice->SetDataHidden(hideData);
+    }
+    for (int attempt = 0; attempt < std::max(tries, 1); ++attempt) {
+        Reset();
+        if (TakeWakeRequest() || !SendPacket(request, hideData)) {
+            return false;
+        }
+        if (!Wait(timeoutMs)) {
+            continue;
+        }
+        CLanPacket received;
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            if (answers_.empty()) {
+                TakeWakeRequest();
+                return false;  // woken without an answer: the job was cancelled
+            }
+            received = std::move(answers_.front());
+            answers_.pop_front();
+        }
+        return answer.CopyFrom(received);
+    }
+    Reset();
+    return false;
+}
+
+void CIrvakStreamProtocol::Reset() {
+    std::lock_guard<std::mutex> lock(lock_);
+    answers_.clear();
+    receiveUsed_ = 0;
+    answerEvent_.Reset();
+}
+
+bool CIrvakStreamProtocol::OnData(const uint8_t* data, size_t length) {
+    if (data == nullptr || length == 0) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(lock_);
+    if (receiveUsed_ + length > receiveBuffer_.size()) {
+        receiveUsed_ = 0;  // overflow: everything received so far is dropped, these bytes too
+        return false;
+    }
+    std::memcpy(receiveBuffer_.data() + receiveUsed_, data, length);
+    receiveUsed_ += length;
+
+    size_t offset = 0;
+    while (offset < receiveUsed_) {
+        CLanPacket packet;
+        long frameSize =
+            helper_.ParseFrame(receiveBuffer_.data() + offset, receiveUsed_ - offset, &packet);
+        if (frameSize <= 0) {
+            break;
+        }
+        LogFrame("Data RECEIVE:", receiveBuffer_.data() + offset, receiveUsed_ - offset,
+                 hideReceivedData_);
+        offset += static_cast<size_t>(frameSize);
+        // Only frames from the device are answers; an echo of our own request is not.
+        if (!packet.IsEmpty() && packet.GetKind() == CLanPacket::kAnswerKind) {
+            answers_.push_back(std::move(packet));
+            answerEvent_.Set();
+        }
+    }
+    if (offset > 0) {
+        std::memmove(receiveBuffer_.data(), receiveBuffer_.data() + offset, receiveUsed_ - offset);
+        receiveUsed_ -= offset;
+    }
+    return true;
+}
+
+size_t CIrvakStreamProtocol::GetQueuedCount() const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return answers_.size();
+}
+
+size_t CIrvakStreamProtocol::GetBufferedCount() const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return receiveUsed_;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "base/LogFile.h"
+#include "protocol/LanPacket.h"
+#include "protocol/LanPacketHelper.h"
+#include "protocol/Protocol.h"
+
+// The protocol of the byte-stream channels: wraps each request in a stream frame, writes it
+// through the lower device, reassembles frames from the bytes the reader thread delivers,
+// queues the answers and wakes the waiting worker; resends when no answer comes.
+class CIrvakStreamProtocol : public CProtocol {
+public:
+    static constexpr size_t kReceiveBufferSize = 65536;
+    static constexpr size_t kFrameBufferSize = 8192;
+    static constexpr const char* kLogName = "stream_.log";
+
+    CIrvakStreamProtocol();
+
+    // Up to `tries` sends, each followed by a wait of `timeoutMs` for an answer. Before every
+    // send, answers and partial frames left from an earlier try or request are dropped. With
+    // `hideData` the frames' data is left out of the logs.
+    bool Request(const CLanPacket& request, CLanPacket& answer, uint32_t timeoutMs, int tries,
+                 bool hideData = false);
+    // Builds the packet's frame and writes it; a packet whose data does not fit one frame is
+    // refused before anything is written.
+    bool SendPacket(const CLanPacket& packet, bool hideData = false);
+
+    // Drops every queued answer, empties the reassembly buffer and clears the answer event.
+    void Reset() override;
+    bool OnData(const uint8_t* data, size_t length) override;
+
+    // Number of answers queued (tests).
+    size_t GetQueuedCount() const;
+    size_t GetBufferedCount() const;
+
+private:
+    void LogFrame(const char* title, const uint8_t* frame, size_t length, bool hide);
+
+    CIrvakLanPacketHelper helper_;
+    std::deque<CLanPacket> answers_;      // guarded by lock_
+    std::vector<uint8_t> receiveBuffer_;  // guarded by lock_
+    size_t receiveUsed_ = 0;              // guarded by lock_
+    std::vector<uint8_t> frameBuffer_;    // the worker's
+    std::atomic<bool> hideReceivedData_{false};
+    CLogFile log_;
+};

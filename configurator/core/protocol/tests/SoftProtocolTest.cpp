@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "FakeLowerDevice.h"
+#include "protocol/SoftProtocol.h"
+
+namespace {
+
+// Each write is answered with the next scripted reply (nothing once the script ends).
+struct SoftCase {
+    const char* name;
+    std::vector<std::vector<uint8_t>> replies;
+    int expected;
+    size_t writes;
+};
+
+class SoftProtocolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        protocol_ = std::make_shared<CIrvakSoftProtocol>();
+        ASSERT_TRUE(protocol_->Attach(&lower_));
+    }
+
+    CFakeLowerDevice lower_;
+    std::shared_ptr<CIrvakSoftProtocol> protocol_;
+};
+
+TEST_F(SoftProtocolTest, Answers) {
+    const SoftCase cases[] = {
+        {"ACK", {{0x06}}, 0, 1},
+        {"zero byte", {{0x00}}, 0, 1},
+        {"0x17 then a code", {{0x17, 0x05}}, 5, 1},
+        {"code in a second read", {{0x17}, {}}, -1, 1},
+        {"ready character", {{0x43}}, -3, 1},
+        {"NAK three times", {{0x15}, {0x15}, {0x15}}, -2, 3},
+        {"NAK then ACK", {{0x15}, {0x06}}, 0, 2},
+        {"silence", {}, -1, 1},
+    };
+    for (const SoftCase& c : cases) {
+        auto lower = std::make_unique<CFakeLowerDevice>();
+        auto protocol = std::make_shared<CIrvakSoftProtocol>();
+        ASSERT_TRUE(protocol->Attach(lower.get()));
+        auto script = std::make_shared<std::vector<std::vector<uint8_t>>>(c.replies);
+        auto next = std::make_shared<size_t>(0);
+        lower->SetResponder([script, next](CFakeLowerDevice& d, const std::vector<uint8_t>&) {
+            if (*next < script->size() && !(*script)[*next].empty()) {
+                d.Receive((*script)[*next]);
+            }
+            ++*next;
+        });
+        const uint8_t block[] = {0x01, 0x01, 0xFE};
+        EXPECT_EQ(protocol->Exchange(block, sizeof(block), 20), c.expected) << c.name;
+        EXPECT_EQ(lower->GetWrites().size(), c.writes) << c.name;
+    }
+}
+
+TEST_F(SoftProtocolTest, CodeByteArrivingLaterCompletesTheAnswer) {
+    lower_.SetResponder(
+        [](CFakeLowerDevice& d, const std::vector<uint8_t>&) { d.Receive({0x17}); });
+    std::thread later([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        lower_.Receive({0x02});
+    });
+    const uint8_t block[] = {0x04};
+    EXPECT_EQ(protocol_->Exchange(block, 1, 2000), 2);
+    later.join();
+}
+
+TEST_F(SoftProtocolTest, LengthZeroOnlyWaits) {
+    const uint8_t none[] = {0};
+    std::thread later([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        lower_.Receive({0x43});
+    });
+    EXPECT_EQ(protocol_->Exchange(none, 0, 2000), -3);
+    later.join();
+    EXPECT_TRUE(lower_.GetWrites().empty());
+    EXPECT_EQ(protocol_->GetAnswerByte(0), 0x43);
+}
+
+TEST_F(SoftProtocolTest, FailuresWithoutDataOrDevice) {
+    EXPECT_EQ(protocol_->Exchange(nullptr, 1, 10), -1);
+    lower_.SetFailWrites(true);
+    const uint8_t block[] = {1};
+    EXPECT_EQ(protocol_->Exchange(block, 1, 10), -1);
+    auto unbound = std::make_shared<CIrvakSoftProtocol>();
+    EXPECT_EQ(unbound->Exchange(block, 1, 10), -1);
+    EXPECT_FALSE(unbound->Attach(nullptr));
+}
+
+}  // namespace

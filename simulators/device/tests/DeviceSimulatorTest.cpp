@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "DeviceEngine.h"
+#include "DeviceScenario.h"
+#include "NetSession.h"
+#include "ScopedLogFolder.h"
+#include "SimWire.h"
+#include "TempFolder.h"
+#include "base/LogFile.h"
+#include "protocol/Connector.h"
+#include "protocol/RequestPacket.h"
+
+namespace {
+
+using devsim::CDeviceEngine;
+using devsim::DeviceScenario;
+using devsim::SimRequest;
+
+TEST(Scenario, PasswordKey) {
+    struct Case {
+        std::string password;
+        uint32_t deviceId;
+        uint32_t key;
+    };
+    // "85207   " = 38 35 32 30 | 37 20 20 20: 0x30323538 ^ 0x20202037 ^ 1234.
+    const Case cases[] = {
+        {"85207", 1234, 0x101211DD},
+        {"85207   ", 1234, 0x101211DD},          // padding is blanks
+        {"85207   XYZ", 1234, 0x101211DD},       // cut to 8
+        {"abc", 0, 0x20636261 ^ 0x20202020},     // 3 characters and 5 blanks
+        {"Пароль", 0, 0xEEF0E0CF ^ 0x2020FCEB},  // windows-1251 bytes
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(devsim::DerivePasswordKey(c.password, c.deviceId), c.key) << c.password;
+    }
+}
+
+TEST(Scenario, ReadsAnIniFile) {
+    const char* text =
+        "[Device]\r\nDeviceID=77\r\nPassword=1111\r\nAddress=1\r\nModel=12\r\n"
+        "Version=3.14.B.2\r\nAddressed=1\r\n[Children]\r\n2=7,1.0.C.9\r\n"
+        "[Blocks]\r\n1.16=0A0b0C\r\n[Results]\r\n59=7\r\n";
+    DeviceScenario scenario;
+    std::string error;
+    ASSERT_TRUE(devsim::ParseScenario(text, scenario, error)) << error;
+    EXPECT_EQ(scenario.deviceId, 77);
+    EXPECT_EQ(scenario.password, "1111");
+    EXPECT_EQ(scenario.address, 1);
+    EXPECT_EQ(scenario.model, 12);
+    EXPECT_EQ(scenario.version, (std::array<uint8_t, 4>{3, 14, 'B', 2}));
+    ASSERT_EQ(scenario.children.count(2), 1u);
+    EXPECT_EQ(scenario.children[2].model, 7);
+    EXPECT_EQ(scenario.children[2].version[2], 'C');
+    const std::vector<uint8_t>& block = scenario.blocks[std::make_pair(1, 16)];
+    EXPECT_EQ(block, (std::vector<uint8_t>{0x0A, 0x0B, 0x0C}));
+    EXPECT_EQ(scenario.results[59], 7);
+
+    for (const char* bad : {"[Device]\r\nModel=x\r\n", "[Device]\r\nVersion=1.2\r\n",
+                            "[Blocks]\r\n1.16=0A0\r\n", "[Children]\r\n2=7\r\n"}) {
+        DeviceScenario s;
+        EXPECT_FALSE(devsim::ParseScenario(bad, s, error)) << bad;
+        EXPECT_FALSE(error.empty());
+    }
+    DeviceScenario s;
+    EXPECT_FALSE(devsim::LoadScenarioFile("/nonexistent/scenario.ini", s, error));
+}
+
+std::vector<uint8_t> Body(const std::optional<std::vector<uint8_t>>& answer) {
+    return answer.value_or(std::vector<uint8_t>{0xEE});
+}
+
+TEST(Engine, CommandsThroughTheTransparentPath) {
+    DeviceScenario scenario;
+    scenario.children[3] = {9, {2, 0, 'D', 1}};
+    scenario.results[59] = 7;
+    CDeviceEngine engine(scenario);
+    const uint8_t typeQuery[] = {3, 14};
+    // Address, code, result, then DeviceID, the child's model and version.
+    EXPECT_EQ(Body(engine.HandleTransparent(1234, 9, typeQuery, 2)),
+              (std::vector<uint8_t>{3, 14, 0, 0xD2, 0x04, 0, 0, 9, 2, 0, 'D', 1}));
+    const uint8_t write[] = {0, 17, 0xAA, 0xBB};
+    EXPECT_EQ(Body(engine.HandleTransparent(1234, 9, write, 4)), (std::vector<uint8_t>{0, 17, 0}));
+    const uint8_t read[] = {0, 18};
+    EXPECT_EQ(Body(engine.HandleTransparent(1234, 9, read, 2)),
+              (std::vector<uint8_t>{0, 18, 0, 0xAA, 0xBB}));
+    const uint8_t readOther[] = {3, 18};  // blocks are kept per address
+    EXPECT_EQ(Body(engine.HandleTransparent(1234, 9, readOther, 2)),
+              (std::vector<uint8_t>{3, 18, 0}));
+    const uint8_t unknownAddress[] = {5, 14};
+    EXPECT_EQ(Body(engine.HandleTransparent(1234, 9, unknownAddress, 2)),
+              (std::vector<uint8_t>{5, 14, 2}));
+    const uint8_t restart[] = {0, 59, 0, 0, 0, 0};
+    EXPECT_EQ(Body(engine.HandleTransparent(1234, 9, restart, 6)),
+              (std::vector<uint8_t>{0, 59, 7}));
+    EXPECT_FALSE(engine.HandleTransparent(4321, 9, typeQuery, 2).has_value());
+    EXPECT_EQ(engine.GetRejectedCount(), 1);
+
+    engine.SetCommandHandler(28, [](const SimRequest& r) {
+        return devsim::SimAnswer{0, {static_cast<uint8_t>(r.address), 1, 1, 5}};
+    });
+    const uint8_t configuration[] = {0, 28};
+    EXPECT_EQ(Body(engine.HandleTransparent(1234, 9, configuration, 2)),
+              (std::vector<uint8_t>{0, 28, 0, 0, 1, 1, 5}));
+    engine.AddFault({devsim::Fault::kSilent, 9, 28, 1, 0});
+    EXPECT_FALSE(engine.HandleTransparent(1234, 9, configuration, 2).has_value());
+
+    auto requests = engine.GetRequests();
+    ASSERT_EQ(requests.size(), 8u);
+    EXPECT_EQ(requests[1].code, 17);
+    EXPECT_EQ(requests[1].data, (std::vector<uint8_t>{0xAA, 0xBB}));
+}
+
+TEST(Engine, UnaddressedDevice) {
+    DeviceScenario scenario;
+    scenario.addressed = false;
+    CDeviceEngine engine(scenario);
+    const uint8_t typeQuery[] = {14};
+    auto body = Body(engine.HandleTransparent(1234, 9, typeQuery, 1));
+    ASSERT_EQ(body.size(), 11u);
+    EXPECT_EQ(body[0], 14);
+    EXPECT_EQ(engine.GetRequests()[0].address, -1);
+}
+
+TEST(Engine, PacketsNeedTheRightHeaderAndKey) {
+    CDeviceEngine engine;
+    // A command before any authentication cannot be opened.
+    std::vector<uint8_t> packet = {0xD2, 0x04, 0, 0, 0, 0, 0, 0, 0xF2, 0xA6};
+    std::vector<uint8_t> payload = {0x01, 0x00, 9, 0, 14};
+    devsim::SealPayload(payload, 0x11111111);
+    packet.insert(packet.end(), payload.begin(), payload.end());
+    EXPECT_TRUE(engine.HandlePacket(packet.data(), packet.size()).packet.empty());
+    // Authentication with the password key opens a session whose key answers.
+    std::vector<uint8_t> auth = {0xD2, 0x04, 0, 0, 0, 0, 0, 0, 0xF2, 0xA6};
+    std::vector<uint8_t> authPayload = {0x34, 0x12, 2, 0xBE, 0xBA, 0xFE, 0xCA};
+    devsim::SealPayload(authPayload, 0x101211DD);
+    auth.insert(auth.end(), authPayload.begin(), authPayload.end());
+    devsim::PacketReply reply = engine.HandlePacket(auth.data(), auth.size());
+    ASSERT_EQ(reply.packet.size(), 10u + 6u);
+    std::vector<uint8_t> plain;
+    ASSERT_TRUE(devsim::OpenPayload(reply.packet.data() + 10, 6, 0xCAFEBABE, plain));
+    EXPECT_EQ(plain, (std::vector<uint8_t>{0x34, 0x12, 2, 0}));
+    EXPECT_EQ(engine.GetSessionKey(), 0xCAFEBABEu);
+    // A wrong header CRC or another device ID is refused.
+    auth[8] ^= 1;
+    EXPECT_TRUE(engine.HandlePacket(auth.data(), auth.size()).packet.empty());
+    EXPECT_EQ(engine.GetRejectedCount(), 2);
+}
+
+TEST(SimWire, FramesAndResynchronisation) {
+    // The golden frame of the five bytes 01..05 from the device, written by hand.
+    const std::vector<uint8_t> golden = {0x52, 0x56, 0x52, 0x56, 0x09, 0x00, 0x10,
+                                         0x02, 0x77, 0x6F, 0x3F, 0xF4, 0x97};
+    EXPECT_EQ(devsim::EncodeFrame(devsim::kFromDevice, {1, 2, 3, 4, 5}), golden);
+    devsim::FrameReader reader;
+    std::vector<uint8_t> stream = {0x00, 'R', 'V', 'R', 'V', 2, 0, 16, 1};  // junk, bad length
+    stream.insert(stream.end(), golden.begin(), golden.end());
+    reader.Push(stream.data(), stream.size() - 1);
+    devsim::Frame frame;
+    EXPECT_FALSE(reader.Next(frame));
+    reader.Push(&stream.back(), 1);
+    ASSERT_TRUE(reader.Next(frame));
+    EXPECT_EQ(frame.data, (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(frame.raw, golden);
+    EXPECT_EQ(reader.Buffered(), 0u);
+}
+
+// The executable listens on 127.0.0.1, prints its port and serves a real connector.
+TEST(Executable, ServesAConnectorUntilStopped) {
+    testsupport::TempFolder folder;
+    ScopedLogFolder logFolder(folder.Path());
+    std::string scenario = folder.Write("device.ini", "[Device]\r\nDeviceID=555\r\nModel=9\r\n");
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    std::string exe = DEVICE_SIMULATOR_EXE;
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The simulator dies with this test process, even when the test crashes.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::execl(exe.c_str(), exe.c_str(), "--scenario", scenario.c_str(), nullptr);
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    // Whatever happens below, the simulator we started is stopped and waited for.
+    struct StopChild {
+        pid_t pid;
+        int status = -1;
+        void Stop() {
+            if (pid > 0) {
+                ::kill(pid, SIGTERM);
+                ::waitpid(pid, &status, 0);
+                pid = 0;
+            }
+        }
+        ~StopChild() { Stop(); }
+    } child{pid};
+    FILE* output = ::fdopen(out[0], "r");
+    char line[256] = {};
+    ASSERT_NE(std::fgets(line, sizeof(line), output), nullptr);
+    unsigned port = 0;
+    ASSERT_EQ(std::sscanf(line, "Listening on 127.0.0.1:%u", &port), 1) << line;
+
+    {
+        NetSession session(static_cast<uint16_t>(port), 555,
+                           devsim::DerivePasswordKey("85207", 555));
+        CConnector& connector = session.connector;
+        EXPECT_TRUE(connector.Open());
+        CRequestPacket packet;
+        packet.InitCommand(0, 14, 2000);
+        ASSERT_TRUE(connector.Transact(&packet));
+        EXPECT_EQ(packet.GetAnswer().GetCurrent()[4], 9);  // the scenario's model
+        EXPECT_TRUE(connector.Close());
+    }
+    child.Stop();
+    EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0);
+    std::fclose(output);
+}
+
+}  // namespace

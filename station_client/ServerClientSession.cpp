@@ -1,0 +1,278 @@
+#include "ServerClientSession.h"
+
+#include <poll.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "XmlRender.h"
+#include "base/Cp1251.h"
+#include "base/FileHelpers.h"
+#include "base/TextHelpers.h"
+
+namespace rvc {
+
+namespace {
+
+constexpr const char* kSectionMain = "Main";
+constexpr const char* kLineStart = "-------------------- START -------------------";
+constexpr const char* kLineStop = "-------------------- STOP -------------------";
+constexpr const char* kLocalMachine = "localhost";
+
+std::string SettingsFolder(const CSessionOptions& options) {
+    return options.settingsFolder.empty() ? GetExecutableFolder() : options.settingsFolder;
+}
+
+}  // namespace
+
+CServerClientSession::CServerClientSession(int loginNumber, RvcHostCallback callback,
+                                           void* hostContext, const CSessionOptions& options)
+    : options_(options),
+      loginNumber_(loginNumber),
+      callbacks_(callback, hostContext),
+      settings_(kSessionSettingsFile),
+      connection_(*this, options_) {
+    settings_.SetFolder(SettingsFolder(options_));
+    settings_.Read();
+    const std::string logFolder =
+        options_.logFolder.empty() ? CLogFile::DefaultFolder() : options_.logFolder;
+    log_.Open(JoinPath(logFolder, kLogFile), false);
+    log_.Write(kLineStart);
+    worker_.Start();
+}
+
+CServerClientSession::~CServerClientSession() {
+    Shutdown();
+}
+
+void CServerClientSession::Shutdown() {
+    if (shutDown_) {
+        return;
+    }
+    shutDown_ = true;
+    log_.Write(kLineStop);
+    callbacks_.Disable();
+    running_ = false;
+    pushSignal_.Set();
+    connection_.Close();  // a reconnection in progress fails at once
+    worker_.Wait();
+    connection_.Stop();
+    {
+        std::lock_guard<std::mutex> lock(secretLock_);
+        SecureClear(password_);
+    }
+    eventSignal_.Set();  // a caller still waiting for an event returns
+}
+
+unsigned CServerClientSession::CWorker::Run() {
+    owner_.WorkerLoop();
+    return 0;
+}
+
+void CServerClientSession::WorkerLoop() {
+    for (;;) {
+        const bool signalled = pushSignal_.Wait(options_.idleWaitMs);
+        if (!running_) {
+            return;
+        }
+        if (signalled) {
+            DrainPushes();
+            continue;
+        }
+        if (!open_) {
+            continue;
+        }
+        if (connection_.SendKeepAlive(options_.keepAliveTimeoutMs)) {
+            continue;
+        }
+        if (running_ && open_) {
+            Reconnect();
+        }
+    }
+}
+
+void CServerClientSession::DrainPushes() {
+    for (;;) {
+        Push push;
+        {
+            std::lock_guard<std::mutex> lock(pushLock_);
+            if (pushes_.empty()) {
+                return;
+            }
+            push = std::move(pushes_.front());
+            pushes_.pop_front();
+        }
+        CByteBuffer body = CByteBuffer::View(push.body.data(), push.body.size());
+        DispatchPush(push.code, body);
+    }
+}
+
+void CServerClientSession::StorePush(uint32_t code, std::span<const uint8_t> body) {
+    {
+        std::lock_guard<std::mutex> lock(pushLock_);
+        pushes_.push_back(Push{code, std::vector<uint8_t>(body.begin(), body.end())});
+    }
+    pushSignal_.Set();
+}
+
+void CServerClientSession::Reconnect() {
+    const bool reconnected = ConnectAndLogin(true);
+    const ServerSettings server = GetServerSettings();
+    log_.Printf("%s (сервер %s:%d, пользователь %s)",
+                reconnected ? "Установлено соединения с сервером" : "Потеря соединения с сервером",
+                server.host.c_str(), server.port, server.user.c_str());
+}
+
+CServerClientSession::ServerSettings CServerClientSession::GetServerSettings() const {
+    std::lock_guard<std::mutex> lock(settingsLock_);
+    ServerSettings server;
+    server.host = settings_.GetString(kSectionMain, "ServerHost");
+    TrimString(server.host);
+    if (server.host.empty()) {
+        server.host = kLocalMachine;
+    }
+    int port = 0;
+    if (!ParseInt(settings_.GetString(kSectionMain, "ServerPort"), port) || port <= 0 ||
+        port > 65535) {
+        port = kDefaultServerPort;
+    }
+    server.port = port;
+    server.user = settings_.GetString(kSectionMain, "UserName");
+    return server;
+}
+
+bool CServerClientSession::Open(const std::string& host, int port, const std::string& user,
+                                const char* password) {
+    {
+        std::lock_guard<std::mutex> lock(settingsLock_);
+        settings_.SetValue(kSectionMain, "ServerHost", Cp1251ToUtf8(host));
+        settings_.SetValue(kSectionMain, "ServerPort", std::to_string(port));
+        settings_.SetValue(kSectionMain, "UserName", Cp1251ToUtf8(user));
+        settings_.Save();
+    }
+    if (password != nullptr) {
+        std::lock_guard<std::mutex> lock(secretLock_);
+        SecureClear(password_);
+        password_ = password;
+    }
+    callbacks_.Enable();
+    return ConnectAndLogin(false);
+}
+
+bool CServerClientSession::ConnectAndLogin(bool reconnecting) {
+    std::lock_guard<std::mutex> operation(operationLock_);
+    connection_.Close();
+    if (!running_) {
+        return false;
+    }
+    const ServerSettings server = GetServerSettings();
+    connection_.SetAddress(server.host, static_cast<uint16_t>(server.port));
+    if (!connection_.Connect() || !running_) {
+        return false;
+    }
+    std::string password;
+    {
+        std::lock_guard<std::mutex> lock(secretLock_);
+        password = password_;
+    }
+    const bool loaded = connection_.LoadAll(loginNumber_, Utf8ToCp1251(server.user), password);
+    SecureClear(password);
+    // A reconnection that ends after rvc_Close does not open the session again.
+    if (!loaded || (reconnecting && !open_)) {
+        connection_.Close();
+        return false;
+    }
+    open_ = true;
+    return true;
+}
+
+void CServerClientSession::Close() {
+    open_ = false;
+    callbacks_.Disable();
+    connection_.Close();
+    std::lock_guard<std::mutex> lock(secretLock_);
+    SecureClear(password_);
+}
+
+std::string CServerClientSession::GetLastErrorCp1251() const {
+    return Utf8ToCp1251(connection_.GetLastError());
+}
+
+int32_t CServerClientSession::WaitEvent(uint32_t timeoutMs, int extraEventFd) {
+    pollfd fds[2] = {{eventSignal_.GetFd(), POLLIN, 0}, {extraEventFd, POLLIN, 0}};
+    const nfds_t count = extraEventFd >= 0 ? 2 : 1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int wait = -1;
+        if (timeoutMs != RVC_INFINITE) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            wait = left.count() <= 0          ? 0
+                   : left.count() > INT32_MAX ? INT32_MAX
+                                              : static_cast<int>(left.count());
+        }
+        const int ready = ::poll(fds, count, wait);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready < 0 || (fds[0].revents & (POLLERR | POLLNVAL)) != 0 ||
+            (count == 2 && (fds[1].revents & (POLLERR | POLLNVAL)) != 0)) {
+            return RVC_TIMEOUT;  // the wait failed
+        }
+        if ((fds[0].revents & POLLIN) != 0) {
+            eventSignal_.Reset();  // the queue event resets itself when a wait returns with it
+            return RVC_OK;
+        }
+        if (count == 2 && (fds[1].revents & POLLIN) != 0) {
+            return RVC_EXTRA_EVENT;
+        }
+        if (timeoutMs != RVC_INFINITE && std::chrono::steady_clock::now() >= deadline) {
+            return RVC_TIMEOUT;
+        }
+    }
+}
+
+int32_t CServerClientSession::ReadEvent(char* buffer, size_t length) {
+    std::lock_guard<std::mutex> lock(eventLock_);
+    if (events_.empty()) {
+        return RVC_NO_EVENT;
+    }
+    const std::string text = RenderRecord(*events_.front());
+    if (text.empty()) {
+        events_.pop_front();
+        return RVC_NO_EVENT;
+    }
+    if (text.size() + 1 > length) {
+        return RVC_BAD_ARGUMENT;  // kept queued: a larger buffer can still read it
+    }
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    events_.pop_front();
+    return RVC_OK;
+}
+
+void CServerClientSession::QueueEvent(std::unique_ptr<CRV_EventData> event) {
+    {
+        std::lock_guard<std::mutex> lock(eventLock_);
+        events_.push_back(std::move(event));
+    }
+    eventSignal_.Set();
+    pushSignal_.Set();
+}
+
+void CServerClientSession::ClearEvents() {
+    std::lock_guard<std::mutex> lock(eventLock_);
+    events_.clear();
+}
+
+size_t CServerClientSession::GetQueuedEventCount() const {
+    std::lock_guard<std::mutex> lock(eventLock_);
+    return events_.size();
+}
+
+size_t CServerClientSession::GetQueuedPushCount() {
+    std::lock_guard<std::mutex> lock(pushLock_);
+    return pushes_.size();
+}
+
+}  // namespace rvc

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CallbackGate.h"
+#include "RV_ServerClientLib.h"
+#include "Records.h"
+#include "ServerConnection.h"
+#include "SessionOptions.h"
+#include "base/Config.h"
+#include "base/Event.h"
+#include "base/LogFile.h"
+#include "base/Thread.h"
+
+namespace rvc {
+
+inline constexpr const char* kSessionSettingsFile = "rv_serverclientlib.ini";
+inline constexpr const char* kLogFile = "RV_ServerClientLib.log";
+inline constexpr int kDefaultServerPort = 5000;
+// The login number of every session the library creates.
+inline constexpr int kLoginNumber = 3;
+
+// One session of the station server: what an rvc_ handle stands for. It owns the connection,
+// its settings and log, a worker thread that handles the server's pushes, keeps the connection
+// alive and connects again when it is lost, and the queue of the server's events.
+class CServerClientSession : private IPushSink {
+public:
+    CServerClientSession(int loginNumber, RvcHostCallback callback, void* hostContext,
+                         const CSessionOptions& options);
+    CServerClientSession(const CServerClientSession&) = delete;
+    CServerClientSession& operator=(const CServerClientSession&) = delete;
+    ~CServerClientSession() override;
+
+    // Ends the worker (and with it every callback), closes the connection and ends the receive
+    // thread. Called once; the destructor calls it too.
+    void Shutdown();
+
+    // rvc_Open after its argument checks: writes ServerHost, ServerPort and UserName to the
+    // settings file, keeps the password (a null one keeps the stored one), then connects and
+    // logs in. Texts are windows-1251.
+    bool Open(const std::string& host, int port, const std::string& user, const char* password);
+    // Connects with the stored settings and password and runs the login sequence.
+    bool ConnectAndLogin(bool reconnecting);
+    // rvc_Close: no more reconnections and callbacks, the socket closed, the password cleared.
+    void Close();
+
+    bool IsOpen() const { return open_; }
+    bool IsLoggedIn() const { return connection_.IsLoggedIn(); }
+    // Lets callbacks through again with a new host context (rvc_Create reusing the session).
+    void Reuse(void* hostContext) { callbacks_.Enable(hostContext); }
+
+    // rvc_WaitEvent: 0 for the queue event, 7 for only the extra event, 3 on time-out.
+    int32_t WaitEvent(uint32_t timeoutMs, int extraEventFd);
+    // rvc_ReadEvent after its argument checks: the oldest event as XML into the buffer. An
+    // event whose text does not fit stays queued (2).
+    int32_t ReadEvent(char* buffer, size_t length);
+    void QueueEvent(std::unique_ptr<CRV_EventData> event);
+    void ClearEvents();
+    size_t GetQueuedEventCount() const;
+    // Pushes received and not yet handled by the worker.
+    size_t GetQueuedPushCount();
+
+    CServerConnection& Connection() { return connection_; }
+    const CSessionOptions& Options() const { return options_; }
+    CLogFile& Log() { return log_; }
+    // Last error as windows-1251.
+    std::string GetLastErrorCp1251() const;
+
+    struct ServerSettings {
+        std::string host;  // UTF-8; the local machine when the setting is empty
+        int port;          // 5000 when missing, not a number or not a port
+        std::string user;  // UTF-8
+    };
+    // ServerHost, ServerPort and UserName as a connection uses them.
+    ServerSettings GetServerSettings() const;
+
+    // Handles one push on the worker thread: cache update, host callback, event queue.
+    bool DispatchPush(uint32_t code, CByteBuffer& body);
+
+private:
+    struct Push {
+        uint32_t code;
+        std::vector<uint8_t> body;
+    };
+
+    class CWorker : public SockTools::Win32::CThread {
+    public:
+        explicit CWorker(CServerClientSession& owner) : owner_(owner) {}
+        ~CWorker() override { Wait(); }
+
+    protected:
+        unsigned Run() override;
+
+    private:
+        CServerClientSession& owner_;
+    };
+
+    void StorePush(uint32_t code, std::span<const uint8_t> body) override;
+    void WorkerLoop();
+    void DrainPushes();
+    void Reconnect();
+    void SimpleEvent(CByteBuffer& body);
+    template <class T>
+    void Notify(int32_t notifyCode, const T& record);
+    template <class T, class Apply>
+    void RecordPush(CByteBuffer& body, int32_t notifyCode, Apply apply);
+
+    const CSessionOptions options_;
+    const int loginNumber_;
+    CCallbackGate callbacks_;
+    CLogFile log_;
+
+    mutable std::mutex settingsLock_;
+    CConfig settings_;
+
+    std::mutex secretLock_;
+    std::string password_;
+
+    std::mutex operationLock_;  // one connect-and-login at a time
+    std::atomic<bool> open_{false};
+    std::atomic<bool> running_{true};
+    bool shutDown_ = false;
+
+    std::mutex pushLock_;
+    std::deque<Push> pushes_;
+    SockTools::Win32::CEvent pushSignal_{false, false};
+
+    mutable std::mutex eventLock_;
+    std::deque<std::unique_ptr<CRV_EventData>> events_;
+    SockTools::Win32::CEventFd eventSignal_;
+
+    CServerConnection connection_;
+    CWorker worker_{*this};
+};
+
+}  // namespace rvc

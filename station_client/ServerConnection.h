@@ -1,0 +1,166 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct addrinfo;
+
+#include "RecordCache.h"
+#include "Records.h"
+#include "ServerFrameCodec.h"
+#include "ServerPacket.h"
+#include "SessionOptions.h"
+#include "base/ByteBuffer.h"
+#include "base/Event.h"
+#include "base/Thread.h"
+
+namespace rvc {
+
+// Request codes of the station server.
+enum RequestCode : uint32_t {
+    kRequestLogin = 1,
+    kRequestObjects = 100,
+    kRequestSensors = 105,
+    kRequestClients = 109,
+    kRequestPins = 113,
+    kRequestObjectPins = 114,
+    kRequestDevices = 119,
+    kRequestObjectGroups = 123,
+    kRequestTransparent = 135,
+    kRequestImages = 155,
+    kRequestSchedules = 161,
+};
+
+// The client version sent with the login: 4.6 as major * 65536 + minor.
+inline constexpr uint32_t kClientVersion = 0x00040006;
+
+// Where the receive thread hands the server's pushes.
+class IPushSink {
+public:
+    virtual ~IPushSink() = default;
+    // Called on the receive thread with the push code and its body (the rest after the code).
+    virtual void StorePush(uint32_t code, std::span<const uint8_t> body) = 0;
+};
+
+// The TCP connection of one session to the station server: the socket, its receive thread, the
+// one request slot, keep-alives, the login sequence and the record caches it fills.
+class CServerConnection {
+public:
+    CServerConnection(IPushSink& sink, const CSessionOptions& options);
+    CServerConnection(const CServerConnection&) = delete;
+    CServerConnection& operator=(const CServerConnection&) = delete;
+    ~CServerConnection();
+
+    void SetAddress(std::string host, uint16_t port);
+    // Closes any socket, resolves the host and connects with a time-out; the receive thread
+    // starts reading once connected. False with the last error set.
+    bool Connect();
+    // Shuts the socket down and closes it; a request waiting for its answer fails at once.
+    void Close();
+    // Closes the connection and ends the receive thread.
+    void Stop();
+    bool IsSocketOpen() const;
+    // Whether the login sequence succeeded on the socket that is open now.
+    bool IsLoggedIn() const { return loggedIn_; }
+
+    // Sends one request and waits for its answer. Requests are serialised; a request that times
+    // out closes the connection, so a late answer is never taken for a later request's. On
+    // success the answer body replaces the contents of `answer` (when given), rewound.
+    bool SendRequest(uint32_t code, const CByteBuffer* body, CByteBuffer* answer,
+                     uint32_t timeoutMs);
+    // Sends a keep-alive and waits for the server's; true without sending while a request is
+    // pending, false without a socket.
+    bool SendKeepAlive(uint32_t timeoutMs);
+    // The login sequence: login, objects, pins, devices, object groups. The records are loaded
+    // into fresh lists that replace the caches only when every request succeeded.
+    bool LoadAll(int loginNumber, const std::string& user, const std::string& password);
+
+    // Last error text (UTF-8).
+    std::string GetLastError() const;
+    void SetLastError(std::string text);
+    uint32_t GetLoginAnswerWord() const { return loginAnswerWord_; }
+
+    // Event updates of the caches (each under its cache's lock).
+    bool SetObjectStaticState(const CRV_EventData& event);
+    bool SetPinState(uint32_t objectId, int16_t pinNumber, int16_t subType);
+
+    TRecordCache<CRV_ObjectData> objects{[](const CRV_ObjectData& r) { return r.ID; }};
+    TRecordCache<CRV_PinData> pins{[](const CRV_PinData& r) { return r.ID; }};
+    TRecordCache<CRV_DeviceData> devices{[](const CRV_DeviceData& r) { return r.ID; }};
+    TRecordCache<CRV_ObjectGroupData> objectGroups{
+        [](const CRV_ObjectGroupData& r) { return r.ID; }};
+    TRecordCache<CRV_PlainData> plain{[](const CRV_PlainData& r) { return r.RecordKey; }};
+
+    static constexpr size_t kReceiveBufferSize = 65536;
+
+private:
+    class CReceiveThread : public SockTools::Win32::CThread {
+    public:
+        explicit CReceiveThread(CServerConnection& owner) : owner_(owner) {}
+        ~CReceiveThread() override { Wait(); }
+
+    protected:
+        unsigned Run() override;
+
+    private:
+        CServerConnection& owner_;
+    };
+
+    // Closes the connection; with a generation, only when it is still that connection.
+    void CloseConnection(const uint64_t* generation);
+    void ReceiveLoop();
+    // Parses the frames at the front of the buffer; false when the stream cannot be parsed.
+    bool ParseFrames(std::vector<uint8_t>& buffer, size_t& held);
+    void HandleFragment(const CServerPacket& fragment);
+    void DeliverPacket(CServerPacket& packet);
+    bool SendPacket(uint32_t type, std::span<const uint8_t> data);
+    bool SendAll(const uint8_t* bytes, size_t length);
+    enum class ConnectResult { kConnected, kRefused, kNoSocket };
+    ConnectResult ConnectTo(const ::addrinfo& address, int& fd);
+
+    IPushSink& sink_;
+    const CSessionOptions& options_;
+    CServerFrameCodec codec_;
+
+    std::string host_;
+    uint16_t port_ = 0;
+
+    // Socket state: the reader polls the socket only while it says so (readerBusy_), and the
+    // socket is closed only when the reader has let go of it.
+    mutable std::mutex stateLock_;
+    std::condition_variable stateChanged_;
+    int fd_ = -1;
+    bool connected_ = false;
+    bool stopping_ = false;
+    bool readerBusy_ = false;
+    uint64_t generation_ = 0;
+    SockTools::Win32::CEventFd wake_;
+    std::atomic<bool> loggedIn_{false};
+
+    std::mutex sendLock_;
+
+    std::mutex requestSerial_;  // one request at a time
+    std::mutex requestLock_;    // the request slot
+    bool pending_ = false;
+    bool answered_ = false;
+    CServerPacket answer_;
+    SockTools::Win32::CManualResetEvent answerEvent_{false};
+    SockTools::Win32::CManualResetEvent keepAliveEvent_{false};
+
+    CServerPacket reassembly_;  // receive thread only
+
+    mutable std::mutex errorLock_;
+    std::string lastError_;
+    std::atomic<uint32_t> loginAnswerWord_{0};
+
+    CReceiveThread receiver_{*this};
+};
+
+// Overwrites the bytes of a secret before it is freed.
+void SecureClear(std::string& secret);
+
+}  // namespace rvc

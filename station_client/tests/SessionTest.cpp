@@ -1,0 +1,503 @@
+// The library end to end against the station simulator: open, login sequence and caches,
+// failures, keep-alive and reconnection, the lookups and requests of rvc_IOCtrl.
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <future>
+
+#include "SessionFixture.h"
+#include "base/Cp1251.h"
+
+namespace {
+
+using namespace stationtest;
+using stationsim::Fault;
+using stationsim::RecordKind;
+using stationsim::SimRecord;
+
+class StationSession : public SessionFixture {};
+
+TEST_F(StationSession, LoginSequenceFillsTheCaches) {
+    const int32_t h = OpenSession();
+    EXPECT_EQ(server_.GetRequestCodes(), (std::vector<uint32_t>{1, 100, 113, 119, 123}));
+    EXPECT_EQ(library_->IsConnected(h), 0);
+    EXPECT_EQ(Ids(h, RVC_IOCTL_OBJECT_IDS), (std::vector<uint32_t>{101, 102, 103}));
+    EXPECT_EQ(Ids(h, RVC_IOCTL_DEVICE_IDS), (std::vector<uint32_t>{201, 202, 203}));
+    EXPECT_EQ(Ids(h, RVC_IOCTL_OBJECT_GROUP_IDS), (std::vector<uint32_t>{1}));
+    EXPECT_EQ(library_->Find(h)->Connection().pins.Count(), 2u);
+
+    uint32_t ids[3];
+    int32_t written = -1;
+    EXPECT_EQ(library_->IOCtrl(h, RVC_IOCTL_OBJECT_IDS, nullptr, 0, ids, 11, &written), 1);
+    EXPECT_EQ(library_->IOCtrl(h, RVC_IOCTL_OBJECT_IDS, nullptr, 0, ids, 12, &written), 0);
+    EXPECT_EQ(written, 12);
+
+    uint32_t word = 0;
+    EXPECT_EQ(library_->IOCtrl(h, RVC_IOCTL_LOGIN_ANSWER, nullptr, 0, &word, 4, nullptr), 0);
+    EXPECT_EQ(word, 0xA1B2C3D4u);
+}
+
+TEST_F(StationSession, CacheLookups) {
+    const int32_t h = OpenSession();
+    struct Case {
+        int32_t code;
+        std::vector<uint32_t> input;
+        int32_t result;
+        const char* expect;  // a line of the XML
+    } cases[] = {
+        {RVC_IOCTL_OBJECT_BY_ID, {102}, 0, "<var name=\"ID\">102</var>"},
+        {RVC_IOCTL_OBJECT_BY_ID, {102, 0}, 1, nullptr},  // input of 8 bytes
+        {RVC_IOCTL_OBJECT_BY_ID, {999}, 1, nullptr},
+        {RVC_IOCTL_OBJECT_BY_NUMBER, {3}, 0, "<var name=\"ID\">103</var>"},
+        {RVC_IOCTL_OBJECT_BY_DEVICE_ID, {202, 77}, 0, "<var name=\"ID\">102</var>"},
+        {RVC_IOCTL_DEVICE_BY_ID, {203}, 0, "<var name=\"Number\">13</var>"},
+        {RVC_IOCTL_DEVICE_BY_NUMBER, {11}, 0, "<var name=\"ID\">201</var>"},
+        {RVC_IOCTL_OBJECT_GROUP_BY_ID, {1}, 0, "<objectgrouplist>"},
+        {RVC_IOCTL_OBJECT_GROUP_BY_ID, {2}, 1, nullptr},
+        {99, {1}, 1, nullptr},
+        {-1, {}, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        char xml[4096] = {};
+        const int32_t length = static_cast<int32_t>(c.input.size() * 4);
+        EXPECT_EQ(library_->IOCtrl(h, c.code, c.input.data(), length, xml, sizeof(xml), nullptr),
+                  c.result);
+        if (c.expect != nullptr) {
+            EXPECT_NE(std::string(xml).find(c.expect), std::string::npos) << xml;
+        }
+    }
+    const std::string full = ObjectXml(h, 101);
+    ASSERT_FALSE(full.empty());
+    EXPECT_NE(full.find(Cp1251("Объект 1")), std::string::npos);
+    std::vector<char> exact(full.size() + 1);
+    uint32_t id = 101;
+    EXPECT_EQ(library_->IOCtrl(h, RVC_IOCTL_OBJECT_BY_ID, &id, 4, exact.data(),
+                               static_cast<int32_t>(exact.size()), nullptr),
+              0);
+    EXPECT_EQ(library_->IOCtrl(h, RVC_IOCTL_OBJECT_BY_ID, &id, 4, exact.data(),
+                               static_cast<int32_t>(exact.size()) - 1, nullptr),
+              1)
+        << "XML that does not fit is refused, not cut";
+}
+
+TEST_F(StationSession, ArgumentChecks) {
+    int32_t h = -1;
+    ASSERT_EQ(library_->Create(&recorder_, &h), 0);
+    char buffer[64] = "untouched";
+    struct Case {
+        const char* what;
+        int32_t result;
+        int32_t expected;
+    } cases[] = {
+        {"open bad handle", library_->Open(h + 1, "127.0.0.1", 1, "u", "p"), 8},
+        {"open negative handle", library_->Open(-1, "127.0.0.1", 1, "u", "p"), 8},
+        {"open null host", library_->Open(h, nullptr, 1, "u", "p"), 2},
+        {"open empty host", library_->Open(h, "", 1, "u", "p"), 2},
+        {"open port 0", library_->Open(h, "127.0.0.1", 0, "u", "p"), 2},
+        {"open port 65536", library_->Open(h, "127.0.0.1", 65536, "u", "p"), 2},
+        {"open CR in user", library_->Open(h, "127.0.0.1", 1, "u\rx", "p"), 2},
+        {"open LF in password", library_->Open(h, "127.0.0.1", 1, "u", "p\nx"), 2},
+        {"open LF in host", library_->Open(h, "127.0.0.1\n[X]", 1, "u", "p"), 2},
+        {"is connected", library_->IsConnected(h), 4},
+        {"is connected bad handle", library_->IsConnected(5), 8},
+        {"wait bad handle", library_->WaitEvent(5, 0, -1), 8},
+        {"wait empty queue", library_->WaitEvent(h, 0, -1), 3},
+        {"read bad handle", library_->ReadEvent(5, buffer, 10), 8},
+        {"read null buffer", library_->ReadEvent(h, nullptr, 10), 2},
+        {"read length 0", library_->ReadEvent(h, buffer, 0), 2},
+        {"read negative length", library_->ReadEvent(h, buffer, -5), 2},
+        {"read empty queue", library_->ReadEvent(h, buffer, sizeof(buffer)), 6},
+        {"reset bad handle", library_->ResetEventQueue(5), 8},
+        {"reset", library_->ResetEventQueue(h), 0},
+        {"ioctl bad handle", library_->IOCtrl(5, 0, nullptr, 0, buffer, 4, nullptr), 8},
+        {"ioctl negative output length", library_->IOCtrl(h, 0, nullptr, 0, buffer, -4, nullptr),
+         1},
+        {"ioctl null output", library_->IOCtrl(h, 12, nullptr, 0, nullptr, 4, nullptr), 1},
+        {"ioctl null input", library_->IOCtrl(h, 2, nullptr, 4, buffer, 64, nullptr), 1},
+        {"ioctl negative input length", library_->IOCtrl(h, 7, buffer, -8, buffer, 4, nullptr), 1},
+        {"ioctl transparent short", library_->IOCtrl(h, 7, buffer, 7, buffer, 4, nullptr), 1},
+        {"last error bad handle", library_->GetLastError(-1, buffer, sizeof(buffer)), 0},
+        {"last error length 0", library_->GetLastError(h, buffer, 0), 2},
+        {"last error null", library_->GetLastError(h, nullptr, 10), 2},
+        {"close bad handle", library_->Close(5), 8},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.result, c.expected) << c.what;
+    }
+    EXPECT_STREQ(buffer, "untouched");
+    EXPECT_FALSE(folder_.Exists("rv_serverclientlib.ini")) << "refused opens write nothing";
+}
+
+TEST_F(StationSession, CreateHandsOutSessionsNotOpen) {
+    CallbackRecorder other;
+    int32_t first = -1;
+    int32_t second = -1;
+    ASSERT_EQ(library_->Create(&other, &first), 0);
+    ASSERT_EQ(library_->Create(&recorder_, &second), 0);
+    EXPECT_EQ(first, second);
+    ASSERT_EQ(library_->Open(first, "127.0.0.1", server_.GetPort(), kUser, kPassword), 0);
+    int32_t third = -1;
+    ASSERT_EQ(library_->Create(&recorder_, &third), 0);
+    EXPECT_EQ(third, first + 1);
+    EXPECT_EQ(library_->Create(&recorder_, nullptr), 0);
+    ASSERT_EQ(library_->Close(first), 0);
+    int32_t again = -1;
+    ASSERT_EQ(library_->Create(&recorder_, &again), 0);
+    EXPECT_EQ(again, first);
+    library_->Finalize();
+    EXPECT_EQ(library_->IsConnected(first), 8) << "handles are bad after finalize";
+}
+
+TEST_F(StationSession, BadCredentialsGiveTheServersText) {
+    int32_t h = -1;
+    ASSERT_EQ(library_->Create(&recorder_, &h), 0);
+    EXPECT_EQ(library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, "wrong"), 4);
+    EXPECT_EQ(LastError(h), Cp1251("Неверное имя пользователя или пароль"));
+    EXPECT_EQ(library_->IsConnected(h), 4);
+    int32_t again = -1;
+    ASSERT_EQ(library_->Create(&recorder_, &again), 0);
+    EXPECT_EQ(again, h) << "a session that never opened is handed out again";
+}
+
+TEST_F(StationSession, SettingsFileHoldsTheServerButNoPassword) {
+    folder_.Write("rv_serverclientlib.ini", "; kept comment\r\n[Other]\r\nKey=1\r\n");
+    const int32_t h = OpenSession();
+    const std::string ini = folder_.Read("rv_serverclientlib.ini");
+    EXPECT_NE(ini.find("ServerHost=127.0.0.1\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("ServerPort=" + std::to_string(server_.GetPort()) + "\r\n"),
+              std::string::npos);
+    EXPECT_NE(ini.find("UserName=op\r\n"), std::string::npos);
+    EXPECT_NE(ini.find("[Other]\r\nKey=1"), std::string::npos);
+    EXPECT_EQ(ini.find(kPassword), std::string::npos);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("-------------------- START -------------------\r\n"), std::string::npos);
+    EXPECT_EQ(log.find(kPassword), std::string::npos);
+    library_->Close(h);
+    library_->Finalize();
+    EXPECT_NE(LogText().find("-------------------- STOP -------------------\r\n"),
+              std::string::npos);
+    EXPECT_EQ(LogText().find(kPassword), std::string::npos);
+}
+
+TEST_F(StationSession, CloseClearsThePassword) {
+    const int32_t h = OpenSession();
+    ASSERT_EQ(library_->Close(h), 0);
+    EXPECT_EQ(library_->IsConnected(h), 4);
+    EXPECT_EQ(library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, nullptr), 4)
+        << "the stored password is gone";
+    EXPECT_EQ(library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, kPassword), 0);
+}
+
+TEST_F(StationSession, IsConnectedOnlyOnceLoggedIn) {
+    int32_t h = -1;
+    ASSERT_EQ(library_->Create(&recorder_, &h), 0);
+    server_.SetAnswerDelay(std::chrono::milliseconds(100));
+    auto open = std::async(std::launch::async, [&] {
+        return library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, kPassword);
+    });
+    ASSERT_TRUE(WaitFor([&] { return server_.GetConnectionCount() == 1; }));
+    EXPECT_EQ(library_->IsConnected(h), 4) << "connected but not logged in";
+    EXPECT_EQ(open.get(), 0);
+    EXPECT_EQ(library_->IsConnected(h), 0);
+}
+
+TEST_F(StationSession, UnresolvableHostFailsAtOnce) {
+    int32_t h = -1;
+    ASSERT_EQ(library_->Create(&recorder_, &h), 0);
+    // A label longer than 63 characters: the resolver refuses it without asking any server.
+    const std::string host = std::string(70, 'x') + ".invalid";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(library_->Open(h, host.c_str(), 5000, kUser, kPassword), 4);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(LastError(h), Cp1251("Невозможно получить адрес сервера"));
+}
+
+TEST_F(StationSession, RefusedConnectionFails) {
+    int32_t h = -1;
+    ASSERT_EQ(library_->Create(&recorder_, &h), 0);
+    server_.StopListening();
+    EXPECT_EQ(library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, kPassword), 4);
+    EXPECT_EQ(LastError(h), Cp1251("Невозможно подсоединиться к серверу"));
+}
+
+class ShortRequests : public SessionFixture {
+    void AdjustOptions(rvc::CSessionOptions& options) override { options.requestTimeoutMs = 500; }
+};
+
+TEST_F(ShortRequests, SilentServerFailsWithinTheRequestTimeout) {
+    server_.SetFault(Fault::Silent);
+    int32_t h = -1;
+    ASSERT_EQ(library_->Create(&recorder_, &h), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, kPassword), 4);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(LastError(h), "SendRequest - Receive timeout");
+    EXPECT_EQ(library_->IsConnected(h), 4);
+}
+
+TEST_F(ShortRequests, FaultyAnswersOfTheServer) {
+    const int32_t h = OpenSession();
+    const uint32_t request[3] = {1, 2, 3};
+    struct Case {
+        Fault fault;
+        std::string error;
+    } cases[] = {
+        {Fault::WrongType, "SendRequest - Receive timeout"},
+        {Fault::BadStructure, "SendRequest - Receive packet isn't ANSWER-packet(struct error)"},
+        {Fault::SkipFragmentIndex, "SendRequest - Receive timeout"},
+        {Fault::DropMidAnswer, "SendRequest - Receive packet isn't ANSWER-packet(type error: 0)"},
+    };
+    server_.SetDevice(std::make_shared<stationsim::CEchoDevice>());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        server_.SetFault(c.fault, 135);
+        uint8_t out[16];
+        EXPECT_EQ(library_->IOCtrl(h, RVC_IOCTL_TRANSPARENT, request, 12, out, 16, nullptr), 1);
+        EXPECT_EQ(LastError(h), c.error);
+        server_.SetFault(Fault::None);
+        // The session connects again before the next case.
+        ASSERT_EQ(library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, kPassword), 0);
+    }
+}
+
+TEST_F(StationSession, DroppedConnectionFailsTheWaitingRequestAtOnce) {
+    const int32_t h = OpenSession();
+    server_.SetFault(Fault::DropOnRequest, 135);
+    const uint32_t request[2] = {1, 2};
+    uint8_t out[8];
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(library_->IOCtrl(h, RVC_IOCTL_TRANSPARENT, request, 8, out, 8, nullptr), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_EQ(LastError(h), "SendRequest - Receive packet isn't ANSWER-packet(type error: 0)");
+    EXPECT_EQ(library_->IsConnected(h), 4);
+}
+
+TEST_F(StationSession, CloseFailsAWaitingRequestAtOnce) {
+    const int32_t h = OpenSession();
+    server_.SetFault(Fault::Silent, 135);
+    const uint32_t request[2] = {1, 2};
+    auto call = std::async(std::launch::async, [&] {
+        uint8_t out[8];
+        return library_->IOCtrl(h, RVC_IOCTL_TRANSPARENT, request, 8, out, 8, nullptr);
+    });
+    ASSERT_TRUE(WaitFor([&] { return server_.GetRequestCodes().back() == 135; }));
+    const auto start = std::chrono::steady_clock::now();
+    library_->Close(h);
+    EXPECT_EQ(call.get(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_EQ(LastError(h), "SendRequest - Receive packet isn't ANSWER-packet(type error: 0)");
+}
+
+// A device that answers with a fixed text, or fails.
+class ScriptedDevice : public stationsim::IFakeDevice {
+public:
+    bool Transact(std::span<const uint8_t> request, stationsim::Bytes& answer,
+                  std::string& error) override {
+        std::lock_guard<std::mutex> lock(lock_);
+        last.assign(request.begin(), request.end());
+        if (fail) {
+            error = "Прибор не отвечает";
+            return false;
+        }
+        answer = reply;
+        return true;
+    }
+    std::mutex lock_;
+    stationsim::Bytes last;
+    stationsim::Bytes reply;
+    bool fail = false;
+};
+
+TEST_F(StationSession, TransparentRequestReachesTheDevice) {
+    auto device = std::make_shared<ScriptedDevice>();
+    device->reply = {0xAA, 0x01, 0x02, 0x03, 0x04};
+    server_.SetDevice(device);
+    const int32_t h = OpenSession();
+    const uint8_t request[10] = {7, 0, 0, 0, 9, 0, 0, 0, 0x55, 0x66};
+    uint8_t out[16] = {};
+    int32_t written = -1;
+    ASSERT_EQ(library_->IOCtrl(h, RVC_IOCTL_TRANSPARENT, request, 10, out, 16, &written), 0);
+    EXPECT_EQ(written, 5);
+    EXPECT_EQ(stationsim::Bytes(out, out + 5), device->reply);
+    EXPECT_EQ(device->last, stationsim::Bytes(request, request + 10));
+
+    ASSERT_EQ(library_->IOCtrl(h, RVC_IOCTL_TRANSPARENT, request, 10, out, 3, &written), 0);
+    EXPECT_EQ(written, 3);
+    ASSERT_EQ(library_->IOCtrl(h, RVC_IOCTL_TRANSPARENT, request, 10, nullptr, 0, &written), 0);
+    EXPECT_EQ(written, 0);
+
+    device->fail = true;
+    EXPECT_EQ(library_->IOCtrl(h, RVC_IOCTL_TRANSPARENT, request, 10, out, 16, &written), 1);
+    EXPECT_EQ(LastError(h), Cp1251("Прибор не отвечает"));
+    EXPECT_NE(LogText().find("] - Прибор не отвечает\r\n"), std::string::npos);
+    EXPECT_EQ(library_->IsConnected(h), 0) << "an error answer keeps the connection";
+}
+
+TEST_F(StationSession, LargeAnswersArriveInManyFragmentsAndPieces) {
+    auto device = std::make_shared<ScriptedDevice>();
+    for (int i = 0; i < 20000; ++i)
+        device->reply.push_back(static_cast<uint8_t>(i * 7));
+    server_.SetDevice(device);
+    server_.SetDribble(true);
+    const int32_t h = OpenSession();
+    std::vector<uint8_t> request(9000, 0x42);  // two frames out as well
+    std::vector<uint8_t> out(30000);
+    int32_t written = 0;
+    ASSERT_EQ(library_->IOCtrl(h, RVC_IOCTL_TRANSPARENT, request.data(), 9000, out.data(), 30000,
+                               &written),
+              0);
+    ASSERT_EQ(written, 20000);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 20000), device->reply);
+    EXPECT_EQ(device->last, request);
+}
+
+TEST_F(StationSession, ObjectLists) {
+    stationsim::DataSet data = MakeDataSet();
+    auto sensor = [](uint32_t id, uint32_t state, uint32_t number) {
+        return SimRecord(RecordKind::Sensor)
+            .Set("ID", id)
+            .Set("State", state)
+            .Set("Number", number);
+    };
+    data.sensors[101] = {sensor(1, 3, 1), sensor(2, 3, 1), sensor(3, 10, 9)};
+    data.clients[101] = {SimRecord(RecordKind::Client).Set("ID", 5).SetText("Name", "Иванов")};
+    data.objectPins[101] = {SimRecord(RecordKind::Pin).Set("ID", 6)};
+    data.schedules[101] = {SimRecord(RecordKind::Schedule).Set("ID", 7).Set("DayOfWeek", 3)};
+    data.images[101] = {SimRecord(RecordKind::Image).Set("ID", 8).SetBytes("Data", {1, 2})};
+    server_.SetDataSet(data);
+    const int32_t h = OpenSession();
+    const uint32_t object = 101;
+    char xml[16384];
+    ASSERT_EQ(library_->IOCtrl(h, RVC_IOCTL_SENSORS, &object, 4, xml, sizeof(xml), nullptr), 0);
+    const std::string sensors = xml;
+    const size_t third = sensors.find("<var name=\"ID\">3</var>");
+    const size_t second = sensors.find("<var name=\"ID\">2</var>");
+    const size_t first = sensors.find("<var name=\"ID\">1</var>");
+    EXPECT_TRUE(third < second && second < first) << sensors;
+    EXPECT_EQ(server_.GetRequestCodes().back(), 105u);
+
+    ASSERT_EQ(library_->IOCtrl(h, RVC_IOCTL_CLIENTS, &object, 4, xml, sizeof(xml), nullptr), 0);
+    EXPECT_NE(std::string(xml).find("<clientlist>"), std::string::npos);
+    EXPECT_NE(std::string(xml).find(Cp1251("Иванов")), std::string::npos);
+    ASSERT_EQ(library_->IOCtrl(h, RVC_IOCTL_PINS, &object, 4, xml, sizeof(xml), nullptr), 0);
+    EXPECT_NE(std::string(xml).find("<var name=\"ID\">6</var>"), std::string::npos);
+    ASSERT_EQ(library_->IOCtrl(h, RVC_IOCTL_SCHEDULES, &object, 4, xml, sizeof(xml), nullptr), 0);
+    EXPECT_NE(std::string(xml).find("<var name=\"DayOfWeek\">3</var>"), std::string::npos);
+
+    int32_t written = 0;
+    ASSERT_EQ(library_->IOCtrl(h, RVC_IOCTL_IMAGES, &object, 4, xml, sizeof(xml), &written), 0);
+    const std::string images = xml;
+    EXPECT_NE(images.find("<var name=\"Data\">0102</var>"), std::string::npos);
+    EXPECT_EQ(written, static_cast<int32_t>(images.size() + 1));
+    EXPECT_EQ(library_->IOCtrl(h, RVC_IOCTL_IMAGES, &object, 4, xml, 20, &written), 1);
+    EXPECT_EQ(written, static_cast<int32_t>(images.size() + 1)) << "the length needed";
+
+    const uint32_t empty = 555;
+    ASSERT_EQ(library_->IOCtrl(h, RVC_IOCTL_SENSORS, &empty, 4, xml, sizeof(xml), nullptr), 0);
+    EXPECT_NE(std::string(xml).find("<sensorlist />"), std::string::npos);
+    EXPECT_EQ(library_->IOCtrl(h, RVC_IOCTL_SENSORS, &empty, 8, xml, sizeof(xml), nullptr), 1);
+}
+
+TEST_F(StationSession, AFailedLoginKeepsTheCachesItHad) {
+    const int32_t h = OpenSession();
+    stationsim::DataSet data = MakeDataSet();
+    data.objects.erase(data.objects.begin() + 1, data.objects.end());
+    data.rawAnswers[119] = {1, 0};  // a device list of 2 bytes
+    server_.SetDataSet(data);
+    EXPECT_EQ(library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, kPassword), 4);
+    EXPECT_EQ(Ids(h, RVC_IOCTL_OBJECT_IDS), (std::vector<uint32_t>{101, 102, 103}));
+    EXPECT_EQ(Ids(h, RVC_IOCTL_DEVICE_IDS), (std::vector<uint32_t>{201, 202, 203}));
+}
+
+TEST_F(StationSession, DeviceCountLimitsTheList) {
+    stationsim::DataSet data = MakeDataSet();
+    stationsim::Bytes devices;
+    stationsim::PutU32(devices, 3);
+    stationsim::PutBytes(devices, data.devices[0].Encode());
+    stationsim::PutBytes(devices, data.devices[1].Encode());
+    data.rawAnswers[119] = devices;
+    server_.SetDataSet(data);
+    const int32_t h = OpenSession();
+    EXPECT_EQ(Ids(h, RVC_IOCTL_DEVICE_IDS), (std::vector<uint32_t>{201, 202}));
+}
+
+class KeepAliveSession : public SessionFixture {
+    void AdjustOptions(rvc::CSessionOptions& options) override {
+        options.idleWaitMs = 40;
+        options.keepAliveTimeoutMs = 300;
+        options.requestTimeoutMs = 500;
+    }
+};
+
+TEST_F(KeepAliveSession, AnsweredKeepAlivesKeepTheConnection) {
+    const int32_t h = OpenSession();
+    ASSERT_TRUE(WaitFor([&] { return server_.GetKeepAliveCount() >= 3; }));
+    EXPECT_EQ(server_.GetLoginCount(), 1u);
+    EXPECT_EQ(library_->IsConnected(h), 0);
+}
+
+TEST_F(KeepAliveSession, AnIgnoredKeepAliveLeadsToAReconnection) {
+    const int32_t h = OpenSession();
+    server_.SetFault(Fault::IgnoreKeepAlives);
+    // The server checks the login text: a second login carries the stored password.
+    ASSERT_TRUE(WaitFor([&] { return server_.GetLoginCount() >= 2; }));
+    const std::string line =
+        "Установлено соединения с сервером (сервер 127.0.0.1:" + std::to_string(server_.GetPort()) +
+        ", пользователь op)\r\n";
+    ASSERT_TRUE(WaitFor([&] { return LogText().find(line) != std::string::npos; })) << LogText();
+    server_.SetFault(Fault::None);
+    ASSERT_TRUE(WaitFor([&] { return library_->IsConnected(h) == 0; }));
+    EXPECT_EQ(LogText().find(kPassword), std::string::npos);
+}
+
+TEST_F(KeepAliveSession, ALostServerIsLoggedAndFoundAgain) {
+    const int32_t h = OpenSession();
+    server_.StopListening();
+    server_.DropConnections();
+    const std::string lost =
+        "Потеря соединения с сервером (сервер 127.0.0.1:" + std::to_string(server_.GetPort()) +
+        ", пользователь op)\r\n";
+    ASSERT_TRUE(WaitFor([&] { return LogText().find(lost) != std::string::npos; }));
+    EXPECT_EQ(library_->IsConnected(h), 4);
+    ASSERT_TRUE(server_.StartListening());
+    ASSERT_TRUE(WaitFor([&] { return library_->IsConnected(h) == 0; }));
+    EXPECT_TRUE(WaitFor(
+        [&] { return LogText().find("Установлено соединения с сервером") != std::string::npos; }));
+    EXPECT_EQ(Ids(h, RVC_IOCTL_OBJECT_IDS), (std::vector<uint32_t>{101, 102, 103}));
+}
+
+TEST_F(KeepAliveSession, AClosedSessionDoesNotReconnect) {
+    const int32_t h = OpenSession();
+    ASSERT_EQ(library_->Close(h), 0);
+    const size_t before = server_.GetKeepAliveCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(server_.GetKeepAliveCount(), before);
+    EXPECT_EQ(server_.GetLoginCount(), 1u);
+    EXPECT_EQ(library_->IsConnected(h), 4);
+}
+
+TEST(SessionSettings, PortAndHostDefaults) {
+    struct Case {
+        const char* ini;
+        const char* host;
+        int port;
+    } cases[] = {
+        {"", "localhost", 5000},
+        {"[Main]\r\nServerHost=\r\nServerPort=0\r\n", "localhost", 5000},
+        {"[Main]\r\nServerPort=abc\r\n", "localhost", 5000},
+        {"[Main]\r\nServerPort=-3\r\n", "localhost", 5000},
+        {"[Main]\r\nServerHost=10.0.0.5\r\nServerPort=5001\r\nUserName=op\r\n", "10.0.0.5", 5001},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempFolder folder;
+        folder.Write("rv_serverclientlib.ini", c.ini);
+        rvc::CServerClientSession session(3, nullptr, nullptr, FastOptions(folder.Path()));
+        const auto server = session.GetServerSettings();
+        EXPECT_EQ(server.host, c.host) << c.ini;
+        EXPECT_EQ(server.port, c.port) << c.ini;
+    }
+}
+
+}  // namespace
