@@ -1,69 +1,15 @@
 // The field tables of every transmitter block.
 #include <array>
 
+#include "transmitter/codecs/BlockFields.h"
 #include "transmitter/codecs/RadioTables.h"
 #include "transmitter/codecs/TransmitterBlocks.h"
 
 namespace SpiCodecs {
 
+using namespace Fields;
+
 namespace {
-
-constexpr Field U8(uint16_t offset, int id) {
-    return {FieldKind::kUnsigned, offset, 1, id};
-}
-constexpr Field U16(uint16_t offset, int id) {
-    return {FieldKind::kUnsigned, offset, 2, id};
-}
-constexpr Field U32(uint16_t offset, int id) {
-    return {FieldKind::kUnsigned, offset, 4, id};
-}
-constexpr Field I32(uint16_t offset, int id) {
-    return {FieldKind::kSigned, offset, 4, id};
-}
-constexpr Field Text(uint16_t offset, uint16_t width, int id, int limit = 0) {
-    return {FieldKind::kText, offset, width, id, limit};
-}
-constexpr Field Phone(uint16_t offset, int id) {
-    return Text(offset, 16, id);
-}
-constexpr Field Pin(uint16_t offset, int id) {
-    return {FieldKind::kPin, offset, 4, id};
-}
-constexpr Field Fraction(uint16_t offset, int id) {
-    return {FieldKind::kFraction, offset, 4, id};
-}
-constexpr Field Ipv4(uint16_t offset, int id) {
-    return {FieldKind::kIpv4, offset, 4, id};
-}
-constexpr Field Ipv4OrZero(uint16_t offset, int id) {
-    return {FieldKind::kIpv4OrZero, offset, 4, id};
-}
-constexpr Field Connection(uint16_t offset, int id) {
-    return {FieldKind::kConnection, offset, 16, id};
-}
-constexpr Field MinutesAsSeconds(uint16_t offset, int id) {
-    return {FieldKind::kMinutesAsSeconds, offset, 2, id};
-}
-constexpr Field PortCount(uint16_t offset, int lastPortId, int firstPortId) {
-    return {FieldKind::kPortCount, offset, 1, lastPortId, firstPortId};
-}
-constexpr Field SuppressionOff(uint16_t offset, int id) {
-    return {FieldKind::kSuppressionOff, offset, 1, id};
-}
-
-constexpr int kNoChannel = -1;
-
-// A block of the newer command set: marker 0xAA at offset 0, the channel byte (if any) at 1.
-constexpr BlockLayout MarkedBlock(uint16_t size, int writeCode, std::span<const Field> fields,
-                                  int channelBit = kNoChannel) {
-    return {size, true, channelBit == kNoChannel ? kNoChannel : 1, channelBit, writeCode, fields};
-}
-
-// A block of the older command set: no marker, the channel byte (if any) at offset 0.
-constexpr BlockLayout PlainBlock(uint16_t size, int writeCode, std::span<const Field> fields,
-                                 int channelBit = kNoChannel) {
-    return {size, false, channelBit == kNoChannel ? kNoChannel : 0, channelBit, writeCode, fields};
-}
 
 template <size_t N, size_t M>
 constexpr std::array<Field, N + M> Concat(const std::array<Field, N>& head,
