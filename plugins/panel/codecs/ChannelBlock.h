@@ -13,8 +13,8 @@ namespace panel {
 inline constexpr size_t kChannelBlockSize = 104;
 inline constexpr int kMeasuringChannels = 4;
 
-bool BuildChannelBlock(const IParameterValues& values, std::span<uint8_t> buffer, uint32_t& length);
+bool BuildChannelBlock(const CParameterAccess& values, std::span<uint8_t> buffer, uint32_t& length);
 // Every channel value is padded to its seven pieces before the device's values go in.
-bool ParseChannelBlock(IParameterValues& values, std::span<const uint8_t> answer, uint32_t& length);
+bool ParseChannelBlock(CParameterAccess& values, std::span<const uint8_t> answer, uint32_t& length);
 
 }  // namespace panel

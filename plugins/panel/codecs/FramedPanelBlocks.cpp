@@ -1,40 +1,42 @@
 #include "codecs/FramedPanelBlocks.h"
 
-#include <array>
 #include <vector>
 
-#include "codecs/BlockFields.h"
+#include "codecs/BlockBuffer.h"
 #include "codecs/ListValue.h"
 #include "codecs/PanelBlocks.h"
 #include "codecs/PanelIds.h"
+#include "transmitter/codecs/BlockFields.h"
+#include "transmitter/codecs/FieldValues.h"
 
 namespace panel {
 
 using namespace pkp;
+using namespace SpiCodecs::Fields;
+using SpiCodecs::BlockLayout;
+using SpiCodecs::Field;
+using SpiCodecs::GetLe;
+using SpiCodecs::PutLe;
 
 namespace {
 
-constexpr std::array kLoopHeaderFields = {
-    MarkerField(),
-    ByteField(1, kFirstLoopNumber),
-    WordField(2, kEventDelay),
-    ByteField(4, kDelayedAlarm),
-};
+constexpr Field kLoopHeaderFields[] = {U8(1, kFirstLoopNumber), U16(2, kEventDelay),
+                                       U8(4, kDelayedAlarm)};
+constexpr BlockLayout kLoopRecord = MarkedBlock(kLoopRecordSize, 135, kLoopHeaderFields);
 constexpr size_t kFirstLoopOffset = 16;
 
-constexpr std::array kPowerFields = {MarkerField(), ByteField(8, kMainsCheck),
-                                     ByteField(24, kBatteryCheck)};
-constexpr std::array kPowerFieldsWithoutBattery = {MarkerField(), ByteField(8, kMainsCheck)};
+constexpr Field kPowerFields[] = {U8(8, kMainsCheck), U8(24, kBatteryCheck)};
+constexpr Field kPowerFieldsWithoutBattery[] = {U8(8, kMainsCheck)};
 
-constexpr std::array kTamperFields = {MarkerField(), ByteField(1, kTamperControl)};
-constexpr FieldBlock kTamperRecord = {kTamperRecordSize, kTamperFields};
-
-FieldBlock PowerRecord(bool withBattery) {
+BlockLayout PowerRecord(bool withBattery) {
     if (withBattery) {
-        return {kPowerRecordSize, kPowerFields};
+        return MarkedBlock(kPowerRecordSize, 133, kPowerFields);
     }
-    return {kPowerRecordSize, kPowerFieldsWithoutBattery};
+    return MarkedBlock(kPowerRecordSize, 133, kPowerFieldsWithoutBattery);
 }
+
+constexpr Field kTamperFields[] = {U8(1, kTamperControl)};
+constexpr BlockLayout kTamperRecord = MarkedBlock(kTamperRecordSize, 137, kTamperFields);
 
 // One output of the output record, at 16 + 24k.
 constexpr size_t kFirstOutputOffset = 16;
@@ -51,65 +53,64 @@ constexpr uint32_t kPermanentMode = 1;
 constexpr uint32_t kTimedMode = 2;
 constexpr uint32_t kPermanentTenths = 10;
 
+size_t OutputOffset(int k) {
+    return kFirstOutputOffset + kOutputEntrySize * static_cast<size_t>(k);
+}
+
 }  // namespace
 
-bool BuildLoopRecord(const IParameterValues& values, int loops, std::span<uint8_t> buffer,
+bool BuildLoopRecord(const CParameterAccess& values, int loops, std::span<uint8_t> buffer,
                      uint32_t& length) {
-    if (!PrepareBlock(buffer, kLoopRecordSize)) {
+    if (!BuildFieldBlock(kLoopRecord, values, buffer, length)) {
         return false;
     }
-    WriteFields(kLoopHeaderFields, values, buffer);
     WriteLoopPieces(values, loops, buffer, kFirstLoopOffset);
-    length = kLoopRecordSize;
     return true;
 }
 
-bool ParseLoopRecord(IParameterValues& values, int loops, std::span<const uint8_t> answer,
+bool ParseLoopRecord(CParameterAccess& values, int loops, std::span<const uint8_t> answer,
                      uint32_t& length) {
     std::vector<uint8_t> block = CopyAnswer(answer, kLoopRecordSize);
     ReadLoopPieces(values, loops, block, kFirstLoopOffset);
-    ReadFields(kLoopHeaderFields, values, block);
-    length = kLoopRecordSize;
-    return true;
+    return ParseFieldBlock(kLoopRecord, values, block, length);
 }
 
-bool BuildPowerRecord(const IParameterValues& values, bool withBattery, std::span<uint8_t> buffer,
+bool BuildPowerRecord(const CParameterAccess& values, bool withBattery, std::span<uint8_t> buffer,
                       uint32_t& length) {
     return BuildFieldBlock(PowerRecord(withBattery), values, buffer, length);
 }
 
-bool ParsePowerRecord(IParameterValues& values, bool withBattery, std::span<const uint8_t> answer,
+bool ParsePowerRecord(CParameterAccess& values, bool withBattery, std::span<const uint8_t> answer,
                       uint32_t& length) {
     return ParseFieldBlock(PowerRecord(withBattery), values, answer, length);
 }
 
-bool BuildTamperRecord(const IParameterValues& values, std::span<uint8_t> buffer,
+bool BuildTamperRecord(const CParameterAccess& values, std::span<uint8_t> buffer,
                        uint32_t& length) {
     return BuildFieldBlock(kTamperRecord, values, buffer, length);
 }
 
-bool ParseTamperRecord(IParameterValues& values, std::span<const uint8_t> answer,
+bool ParseTamperRecord(CParameterAccess& values, std::span<const uint8_t> answer,
                        uint32_t& length) {
     return ParseFieldBlock(kTamperRecord, values, answer, length);
 }
 
-bool BuildOutputRecord(const IParameterValues& values, const OutputRecordFormat& format,
+bool BuildOutputRecord(const CParameterAccess& values, const OutputRecordFormat& format,
                        std::span<uint8_t> buffer, uint32_t& length) {
     if (!PrepareBlock(buffer, kOutputRecordSize)) {
         return false;
     }
-    buffer[0] = kFrameMarker;
+    buffer[0] = SpiCodecs::kBlockMarker;
     for (int k = 0; k < format.outputs; ++k) {
-        std::span<uint8_t> entry = buffer.subspan(
-            kFirstOutputOffset + kOutputEntrySize * static_cast<size_t>(k), kOutputEntrySize);
+        std::span<uint8_t> entry = buffer.subspan(OutputOffset(k), kOutputEntrySize);
         int id = kFirstOutput + k;
         int duration = GetListItemInt(values, id, 2);
         bool permanent = duration == 0;
         uint32_t mode = permanent ? kPermanentMode : kTimedMode;
         entry[kStrategyAt] = static_cast<uint8_t>(GetListItemInt(values, id, 1));
-        PutLE(entry, kModeAt, 4, mode);
-        PutLE(entry, kModeCopyAt, 4, mode);
-        PutLE(entry, kTenthsAt, 4,
+        PutLe(entry.subspan(kModeAt, 4), mode);
+        PutLe(entry.subspan(kModeCopyAt, 4), mode);
+        PutLe(entry.subspan(kTenthsAt, 4),
               permanent ? kPermanentTenths : static_cast<uint32_t>(duration) * 10);
         entry[kPermanentAt] = permanent ? 1 : 0;
         entry[kInversionAt] =
@@ -120,12 +121,12 @@ bool BuildOutputRecord(const IParameterValues& values, const OutputRecordFormat&
     return true;
 }
 
-bool ParseOutputRecord(IParameterValues& values, const OutputRecordFormat& format,
+bool ParseOutputRecord(CParameterAccess& values, const OutputRecordFormat& format,
                        std::span<const uint8_t> answer, uint32_t& length) {
     std::vector<uint8_t> block = CopyAnswer(answer, kOutputRecordSize);
     for (int k = 0; k < format.outputs; ++k) {
-        std::span<const uint8_t> entry = std::span<const uint8_t>(block).subspan(
-            kFirstOutputOffset + kOutputEntrySize * static_cast<size_t>(k), kOutputEntrySize);
+        std::span<const uint8_t> entry =
+            std::span<const uint8_t>(block).subspan(OutputOffset(k), kOutputEntrySize);
         int id = kFirstOutput + k;
         PadListItems(values, id, format.withInversion ? kOutputPiecesWithInversion : kOutputPieces);
         SetListItemInt(values, id, 0, entry[kLineCheckAt]);
@@ -133,8 +134,9 @@ bool ParseOutputRecord(IParameterValues& values, const OutputRecordFormat& forma
         if (format.withInversion) {
             SetListItemInt(values, id, 3, entry[kInversionAt]);
         }
-        bool permanent = (GetLE(entry, kModeCopyAt, 4) & GetLE(entry, kModeAt, 4)) == 1;
-        SetListItemInt(values, id, 2, permanent ? 0 : GetLE(entry, kTenthsAt, 4) / 10);
+        uint32_t mode = GetLe(entry.subspan(kModeCopyAt, 4)) & GetLe(entry.subspan(kModeAt, 4));
+        bool permanent = mode == kPermanentMode;
+        SetListItemInt(values, id, 2, permanent ? 0 : GetLe(entry.subspan(kTenthsAt, 4)) / 10);
     }
     length = kOutputRecordSize;
     return true;

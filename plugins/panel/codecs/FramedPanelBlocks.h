@@ -17,20 +17,20 @@ inline constexpr size_t kTamperRecordSize = 16;
 inline constexpr size_t kOutputRecordSize = 208;
 
 // Commands 135 and 136: first loop number, delay, delayed alarm (not negated), loop pieces.
-bool BuildLoopRecord(const IParameterValues& values, int loops, std::span<uint8_t> buffer,
+bool BuildLoopRecord(const CParameterAccess& values, int loops, std::span<uint8_t> buffer,
                      uint32_t& length);
-bool ParseLoopRecord(IParameterValues& values, int loops, std::span<const uint8_t> answer,
+bool ParseLoopRecord(CParameterAccess& values, int loops, std::span<const uint8_t> answer,
                      uint32_t& length);
 
 // Commands 133 and 134: mains check at byte 8 and, `withBattery`, the battery check at byte 24.
-bool BuildPowerRecord(const IParameterValues& values, bool withBattery, std::span<uint8_t> buffer,
+bool BuildPowerRecord(const CParameterAccess& values, bool withBattery, std::span<uint8_t> buffer,
                       uint32_t& length);
-bool ParsePowerRecord(IParameterValues& values, bool withBattery, std::span<const uint8_t> answer,
+bool ParsePowerRecord(CParameterAccess& values, bool withBattery, std::span<const uint8_t> answer,
                       uint32_t& length);
 
 // Commands 137 and 138: tamper control at byte 1.
-bool BuildTamperRecord(const IParameterValues& values, std::span<uint8_t> buffer, uint32_t& length);
-bool ParseTamperRecord(IParameterValues& values, std::span<const uint8_t> answer, uint32_t& length);
+bool BuildTamperRecord(const CParameterAccess& values, std::span<uint8_t> buffer, uint32_t& length);
+bool ParseTamperRecord(CParameterAccess& values, std::span<const uint8_t> answer, uint32_t& length);
 
 struct OutputRecordFormat {
     int outputs;
@@ -38,9 +38,9 @@ struct OutputRecordFormat {
 };
 // Commands 131 and 132: 24 bytes per output from byte 16; the duration travels as a mode and a
 // time in tenths of a second.
-bool BuildOutputRecord(const IParameterValues& values, const OutputRecordFormat& format,
+bool BuildOutputRecord(const CParameterAccess& values, const OutputRecordFormat& format,
                        std::span<uint8_t> buffer, uint32_t& length);
-bool ParseOutputRecord(IParameterValues& values, const OutputRecordFormat& format,
+bool ParseOutputRecord(CParameterAccess& values, const OutputRecordFormat& format,
                        std::span<const uint8_t> answer, uint32_t& length);
 
 }  // namespace panel

@@ -1,7 +1,10 @@
 #include "codecs/ListValue.h"
 
+#include <charconv>
+
+#include "base/Config.h"
 #include "base/TextHelpers.h"
-#include "codecs/NumberText.h"
+#include "transmitter/codecs/FieldValues.h"
 
 namespace panel {
 
@@ -36,12 +39,21 @@ bool ReplacePiece(std::string& list, int n, std::string_view text, bool widenEmp
 }
 
 template <typename Edit>
-bool EditParameter(IParameterValues& values, int id, Edit edit) {
-    std::string list;
-    if (!values.GetValue(id, list) || !edit(list)) {
+bool EditParameter(CParameterAccess& values, int id, Edit edit) {
+    std::string list = values.GetValue(id);
+    if (!edit(list)) {
         return false;
     }
-    return values.SetValue(id, list);
+    values.SetValue(id, list);
+    return true;
+}
+
+// Three decimals, as "%.3f" writes them in the C locale.
+std::string FormatFixed3(double value) {
+    char buffer[400];
+    auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 3);
+    return error == std::errc() ? std::string(buffer, end) : std::string("0.000");
 }
 
 }  // namespace
@@ -66,11 +78,11 @@ std::string GetListItemText(std::string_view list, int n) {
 }
 
 int GetListItemInt(std::string_view list, int n) {
-    return TextToInt(GetListItemText(list, n));
+    return LeadingInt(GetListItemText(list, n));
 }
 
 double GetListItemFloat(std::string_view list, int n) {
-    return TextToDouble(GetListItemText(list, n));
+    return SpiCodecs::ReadFraction(GetListItemText(list, n));
 }
 
 bool SetListItemText(std::string& list, int n, std::string_view text) {
@@ -93,34 +105,34 @@ void PadListItems(std::string& list, int count) {
     }
 }
 
-std::string GetListItemText(const IParameterValues& values, int id, int n) {
-    return GetListItemText(GetText(values, id), n);
+std::string GetListItemText(const CParameterAccess& values, int id, int n) {
+    return GetListItemText(values.GetValue(id), n);
 }
 
-int GetListItemInt(const IParameterValues& values, int id, int n) {
-    return GetListItemInt(GetText(values, id), n);
+int GetListItemInt(const CParameterAccess& values, int id, int n) {
+    return GetListItemInt(values.GetValue(id), n);
 }
 
-double GetListItemFloat(const IParameterValues& values, int id, int n) {
-    return GetListItemFloat(GetText(values, id), n);
+double GetListItemFloat(const CParameterAccess& values, int id, int n) {
+    return GetListItemFloat(values.GetValue(id), n);
 }
 
-bool SetListItemText(IParameterValues& values, int id, int n, std::string_view text) {
+bool SetListItemText(CParameterAccess& values, int id, int n, std::string_view text) {
     return EditParameter(values, id,
                          [&](std::string& list) { return SetListItemText(list, n, text); });
 }
 
-bool SetListItemInt(IParameterValues& values, int id, int n, int64_t number) {
+bool SetListItemInt(CParameterAccess& values, int id, int n, int64_t number) {
     return EditParameter(values, id,
                          [&](std::string& list) { return SetListItemInt(list, n, number); });
 }
 
-bool SetListItemFloat(IParameterValues& values, int id, int n, double number) {
+bool SetListItemFloat(CParameterAccess& values, int id, int n, double number) {
     return EditParameter(values, id,
                          [&](std::string& list) { return SetListItemFloat(list, n, number); });
 }
 
-void PadListItems(IParameterValues& values, int id, int count) {
+void PadListItems(CParameterAccess& values, int id, int count) {
     EditParameter(values, id, [&](std::string& list) {
         std::string before = list;
         PadListItems(list, count);

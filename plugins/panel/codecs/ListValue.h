@@ -36,14 +36,15 @@ bool SetListItemFloat(std::string& list, int n, double number);
 // device always has a piece to go into.
 void PadListItems(std::string& list, int count);
 
-// The same operations on the value of parameter `id`. None of them notifies the host.
-std::string GetListItemText(const IParameterValues& values, int id, int n);
-int GetListItemInt(const IParameterValues& values, int id, int n);
-double GetListItemFloat(const IParameterValues& values, int id, int n);
-bool SetListItemText(IParameterValues& values, int id, int n, std::string_view text);
-bool SetListItemInt(IParameterValues& values, int id, int n, int64_t number);
-bool SetListItemFloat(IParameterValues& values, int id, int n, double number);
+// The same operations on the value of parameter `id` (a parameter the device lacks reads as an
+// empty value and takes no write). None of them notifies the host.
+std::string GetListItemText(const CParameterAccess& values, int id, int n);
+int GetListItemInt(const CParameterAccess& values, int id, int n);
+double GetListItemFloat(const CParameterAccess& values, int id, int n);
+bool SetListItemText(CParameterAccess& values, int id, int n, std::string_view text);
+bool SetListItemInt(CParameterAccess& values, int id, int n, int64_t number);
+bool SetListItemFloat(CParameterAccess& values, int id, int n, double number);
 // PadListItems on a parameter; the value is stored only when it grew.
-void PadListItems(IParameterValues& values, int id, int count);
+void PadListItems(CParameterAccess& values, int id, int count);
 
 }  // namespace panel

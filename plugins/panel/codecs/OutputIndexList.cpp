@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/Config.h"
 #include "base/TextHelpers.h"
-#include "codecs/NumberText.h"
 
 namespace panel {
 
@@ -21,7 +21,7 @@ std::optional<IndexItem> ReadItem(std::string_view item) {
     if (fields.size() != 3) {
         return std::nullopt;
     }
-    return IndexItem{TextToInt(fields[0]), TextToInt(fields[1]), TextToInt(fields[2])};
+    return IndexItem{LeadingInt(fields[0]), LeadingInt(fields[1]), LeadingInt(fields[2])};
 }
 
 bool Names(const std::optional<IndexItem>& item, int address, int output) {

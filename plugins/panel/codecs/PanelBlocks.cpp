@@ -3,61 +3,80 @@
 #include <array>
 #include <vector>
 
-#include "codecs/BlockFields.h"
+#include "codecs/BlockBuffer.h"
 #include "codecs/ListValue.h"
 #include "codecs/PanelIds.h"
+#include "transmitter/codecs/BlockFields.h"
+#include "transmitter/codecs/FieldValues.h"
 
 namespace panel {
 
 using namespace pkp;
+using namespace SpiCodecs::Fields;
+using SpiCodecs::BlockLayout;
+using SpiCodecs::Field;
 
 namespace {
 
 constexpr size_t kLoopBlockHeader = 3;
 constexpr size_t kOutputBlockEntry = 4;
 
-constexpr std::array kLoopHeaderFields = {
-    WordField(0, kEventDelay),
-    ByteField(2, kFirstLoopNumber),
-};
-
-BlockField DelayedAlarmField(const LoopBlockFormat& format) {
-    auto offset = static_cast<uint16_t>(kLoopBlockHeader + 2 * format.loops);
-    return format.delayedAlarm == DelayedAlarmByte::Negated ? NegatedField(offset, kDelayedAlarm)
-                                                            : ByteField(offset, kDelayedAlarm);
-}
-
-constexpr std::array kThreeCheckFields = {
-    ByteField(0, kMainsCheck),
-    ByteField(1, kBatteryCheck),
-    ByteField(2, kBatteryVoltageCheck),
-};
-constexpr std::array kMainsAndVoltageFields = {
-    ByteField(0, kMainsCheck),
-    ConstantField(1, 0),
-    ByteField(2, kBatteryCheck),
-};
-constexpr size_t kPowerBlockSize = 3;
-
-FieldBlock PowerBlock(PowerLayout layout) {
-    if (layout == PowerLayout::ThreeChecks) {
-        return {kPowerBlockSize, kThreeCheckFields};
+// Delay, first loop number and, behind the loops, the delayed-alarm byte. The layout refers to
+// the fields it holds, so it is built in place and never copied.
+class CLoopBlockLayout {
+public:
+    explicit CLoopBlockLayout(const LoopBlockFormat& format) {
+        auto last = static_cast<uint16_t>(kLoopBlockHeader + 2 * format.loops);
+        fields_ = {U16(0, kEventDelay), U8(2, kFirstLoopNumber),
+                   format.delayedAlarm == DelayedAlarmByte::Negated
+                       ? SuppressionOff(last, kDelayedAlarm)
+                       : U8(last, kDelayedAlarm)};
+        size_t count = format.delayedAlarm == DelayedAlarmByte::Absent ? 2 : 3;
+        layout_ = PlainBlock(static_cast<uint16_t>(LoopBlockSize(format)), 1,
+                             std::span<const Field>(fields_).first(count));
     }
-    return {kPowerBlockSize, kMainsAndVoltageFields};
+    CLoopBlockLayout(const CLoopBlockLayout&) = delete;
+    CLoopBlockLayout& operator=(const CLoopBlockLayout&) = delete;
+
+    const BlockLayout& Get() const { return layout_; }
+
+private:
+    std::array<Field, 3> fields_{};
+    BlockLayout layout_{};
+};
+
+constexpr Field kThreeCheckFields[] = {U8(0, kMainsCheck), U8(1, kBatteryCheck),
+                                       U8(2, kBatteryVoltageCheck)};
+// Byte 1 stays 0 and is not read back.
+constexpr Field kMainsAndVoltageFields[] = {U8(0, kMainsCheck), U8(2, kBatteryCheck)};
+
+BlockLayout PowerBlock(PowerLayout layout) {
+    if (layout == PowerLayout::ThreeChecks) {
+        return PlainBlock(3, 3, kThreeCheckFields);
+    }
+    return PlainBlock(3, 3, kMainsAndVoltageFields);
 }
 
-constexpr std::array kTamperFields = {ByteField(0, kTamperControl)};
-constexpr FieldBlock kTamperBlock = {1, kTamperFields};
+constexpr Field kTamperFields[] = {U8(0, kTamperControl)};
+constexpr BlockLayout kTamperBlock = PlainBlock(1, 9, kTamperFields);
 
-constexpr std::array kRelayFields = {
-    ByteField(0, kRelayTactic),
-    NegatedField(1, kRelayInversion),
-};
-constexpr FieldBlock kRelayBlock = {4, kRelayFields};
+constexpr Field kRelayFields[] = {U8(0, kRelayTactic), SuppressionOff(1, kRelayInversion)};
+constexpr BlockLayout kRelayBlock = PlainBlock(4, 73, kRelayFields);
 
 }  // namespace
 
-void WriteLoopPieces(const IParameterValues& values, int loops, std::span<uint8_t> block,
+bool BuildFieldBlock(const BlockLayout& layout, const CParameterAccess& values,
+                     std::span<uint8_t> buffer, uint32_t& length) {
+    return SpiCodecs::EncodeBlock(layout, values, buffer, &length);
+}
+
+bool ParseFieldBlock(const BlockLayout& layout, CParameterAccess& values,
+                     std::span<const uint8_t> answer, uint32_t& length) {
+    SpiCodecs::DecodeBlock(layout, values, answer, &length);
+    return true;
+}
+
+void WriteLoopPieces(const CParameterAccess& values, int loops, std::span<uint8_t> block,
                      size_t offset) {
     for (int i = 0; i < loops; ++i) {
         size_t at = offset + 2 * static_cast<size_t>(i);
@@ -66,7 +85,7 @@ void WriteLoopPieces(const IParameterValues& values, int loops, std::span<uint8_
     }
 }
 
-void ReadLoopPieces(IParameterValues& values, int loops, std::span<const uint8_t> block,
+void ReadLoopPieces(CParameterAccess& values, int loops, std::span<const uint8_t> block,
                     size_t offset) {
     for (int i = 0; i < loops; ++i) {
         size_t at = offset + 2 * static_cast<size_t>(i);
@@ -82,90 +101,82 @@ size_t LoopBlockSize(const LoopBlockFormat& format) {
     return format.delayedAlarm == DelayedAlarmByte::Absent ? size : size + 1;
 }
 
-bool BuildLoopBlock(const IParameterValues& values, const LoopBlockFormat& format,
+bool BuildLoopBlock(const CParameterAccess& values, const LoopBlockFormat& format,
                     std::span<uint8_t> buffer, uint32_t& length) {
-    size_t size = LoopBlockSize(format);
-    if (!PrepareBlock(buffer, size)) {
+    CLoopBlockLayout loop(format);
+    if (!BuildFieldBlock(loop.Get(), values, buffer, length)) {
         return false;
     }
-    WriteFields(kLoopHeaderFields, values, buffer);
     WriteLoopPieces(values, format.loops, buffer, kLoopBlockHeader);
-    if (format.delayedAlarm != DelayedAlarmByte::Absent) {
-        WriteFields(std::array{DelayedAlarmField(format)}, values, buffer);
-    }
-    length = static_cast<uint32_t>(size);
     return true;
 }
 
-bool ParseLoopBlock(IParameterValues& values, const LoopBlockFormat& format,
+bool ParseLoopBlock(CParameterAccess& values, const LoopBlockFormat& format,
                     std::span<const uint8_t> answer, uint32_t& length) {
-    size_t size = LoopBlockSize(format);
-    std::vector<uint8_t> block = CopyAnswer(answer, size);
-    ReadFields(kLoopHeaderFields, values, block);
+    CLoopBlockLayout loop(format);
+    std::vector<uint8_t> block = CopyAnswer(answer, loop.Get().size);
+    ParseFieldBlock(loop.Get(), values, block, length);
     ReadLoopPieces(values, format.loops, block, kLoopBlockHeader);
-    if (format.delayedAlarm != DelayedAlarmByte::Absent) {
-        ReadFields(std::array{DelayedAlarmField(format)}, values, block);
-    }
-    length = static_cast<uint32_t>(size);
     return true;
 }
 
-bool BuildPowerBlock(const IParameterValues& values, PowerLayout layout, std::span<uint8_t> buffer,
+bool BuildPowerBlock(const CParameterAccess& values, PowerLayout layout, std::span<uint8_t> buffer,
                      uint32_t& length) {
     return BuildFieldBlock(PowerBlock(layout), values, buffer, length);
 }
 
-bool ParsePowerBlock(IParameterValues& values, PowerLayout layout, std::span<const uint8_t> answer,
+bool ParsePowerBlock(CParameterAccess& values, PowerLayout layout, std::span<const uint8_t> answer,
                      uint32_t& length) {
     return ParseFieldBlock(PowerBlock(layout), values, answer, length);
 }
 
-bool BuildTamperBlock(const IParameterValues& values, std::span<uint8_t> buffer, uint32_t& length) {
+bool BuildTamperBlock(const CParameterAccess& values, std::span<uint8_t> buffer, uint32_t& length) {
     return BuildFieldBlock(kTamperBlock, values, buffer, length);
 }
 
-bool ParseTamperBlock(IParameterValues& values, std::span<const uint8_t> answer, uint32_t& length) {
+bool ParseTamperBlock(CParameterAccess& values, std::span<const uint8_t> answer, uint32_t& length) {
     return ParseFieldBlock(kTamperBlock, values, answer, length);
 }
 
-bool BuildOutputBlock(const IParameterValues& values, const OutputBlockFormat& format,
+bool BuildOutputBlock(const CParameterAccess& values, const OutputBlockFormat& format,
                       std::span<uint8_t> buffer, uint32_t& length) {
     size_t size = kOutputBlockEntry * static_cast<size_t>(format.outputs);
     if (!PrepareBlock(buffer, size)) {
         return false;
     }
     for (int k = 0; k < format.outputs; ++k) {
-        size_t offset = kOutputBlockEntry * static_cast<size_t>(k);
+        std::span<uint8_t> entry = buffer.subspan(kOutputBlockEntry * k, kOutputBlockEntry);
         int id = kFirstOutput + k;
-        buffer[offset] = static_cast<uint8_t>(GetListItemInt(values, id, 0));
-        buffer[offset + 1] = static_cast<uint8_t>(GetListItemInt(values, id, 1));
-        PutLE(buffer, offset + 2, 2, static_cast<uint32_t>(GetListItemInt(values, id, 2)));
+        entry[0] = static_cast<uint8_t>(GetListItemInt(values, id, 0));
+        entry[1] = static_cast<uint8_t>(GetListItemInt(values, id, 1));
+        SpiCodecs::PutLe(entry.subspan(2, 2), static_cast<uint32_t>(GetListItemInt(values, id, 2)));
     }
     length = static_cast<uint32_t>(size);
     return true;
 }
 
-bool ParseOutputBlock(IParameterValues& values, const OutputBlockFormat& format,
+bool ParseOutputBlock(CParameterAccess& values, const OutputBlockFormat& format,
                       std::span<const uint8_t> answer, uint32_t& length) {
     size_t size = kOutputBlockEntry * static_cast<size_t>(format.outputs);
     std::vector<uint8_t> block = CopyAnswer(answer, size);
     for (int k = 0; k < format.outputs; ++k) {
-        size_t offset = kOutputBlockEntry * static_cast<size_t>(k);
+        std::span<const uint8_t> entry =
+            std::span<const uint8_t>(block).subspan(kOutputBlockEntry * k, kOutputBlockEntry);
         int id = kFirstOutput + k;
         PadListItems(values, id, format.pieces);
-        SetListItemInt(values, id, 0, block[offset]);
-        SetListItemInt(values, id, 1, block[offset + 1]);
-        SetListItemInt(values, id, 2, GetLE(block, offset + 2, 2));
+        SetListItemInt(values, id, 0, entry[0]);
+        SetListItemInt(values, id, 1, entry[1]);
+        SetListItemInt(values, id, 2, SpiCodecs::GetLe(entry.subspan(2, 2)));
     }
     length = static_cast<uint32_t>(size);
     return true;
 }
 
-bool BuildRelayBlock(const IParameterValues& values, std::span<uint8_t> buffer, uint32_t& length) {
+bool BuildRelayBlock(const CParameterAccess& values, std::span<uint8_t> buffer, uint32_t& length) {
     return BuildFieldBlock(kRelayBlock, values, buffer, length);
 }
 
-bool ParseRelayBlock(IParameterValues& values, std::span<const uint8_t> answer, uint32_t& length) {
+bool ParseRelayBlock(CParameterAccess& values, std::span<const uint8_t> answer, uint32_t& length) {
     return ParseFieldBlock(kRelayBlock, values, answer, length);
 }
 

@@ -1,27 +1,18 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
+
+#include "transmitter/codecs/ParameterAccess.h"
 
 namespace panel {
 
-// The value texts of a device's parameters, as the block codecs see them. A device object
-// implements it over its parameter store; tests implement it over a map.
-class IParameterValues {
-public:
-    virtual ~IParameterValues() = default;
-    // False, and `value` untouched, when the device has no parameter of that id.
-    virtual bool GetValue(int id, std::string& value) const = 0;
-    // Stores the text as it is: no choice mapping, no notification. False when the id is unknown.
-    virtual bool SetValue(int id, std::string_view value) = 0;
-};
+// The panel codecs read and write parameter values through the same view of a device object as
+// the transmitter codecs: values are stored as they are, and a parsed channel bit is reported.
+using SpiCodecs::CParameterAccess;
 
-// The value text of a parameter; empty when the device has none of that id.
-std::string GetText(const IParameterValues& values, int id);
-// The value read as `atoi` reads it; 0 for a missing parameter.
-int GetInt(const IParameterValues& values, int id);
+// The value read as a leading decimal number (LeadingInt); 0 for a missing parameter.
+int GetInt(const CParameterAccess& values, int id);
 // Stores the decimal text of a number.
-bool SetInt(IParameterValues& values, int id, int64_t number);
+void SetInt(CParameterAccess& values, int id, int64_t number);
 
 }  // namespace panel

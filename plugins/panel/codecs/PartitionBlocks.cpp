@@ -4,89 +4,81 @@
 #include <vector>
 
 #include "base/TextHelpers.h"
-#include "codecs/BlockFields.h"
+#include "codecs/BlockBuffer.h"
+#include "codecs/PanelBlocks.h"
+#include "transmitter/codecs/BlockFields.h"
+#include "transmitter/codecs/FieldValues.h"
 
 namespace panel {
 
 using namespace par;
+using namespace SpiCodecs::Fields;
+using SpiCodecs::BlockLayout;
+using SpiCodecs::Field;
 
 namespace {
 
-constexpr std::array kGeneration2Fields = {
-    MarkerField(),      ByteField(1, kArmingAttempts), WordField(2, kArmingDelay),
-    ByteField(4, 260),   // arming mode by loop 1
-    ByteField(5, 261),   // arming control method
-    ByteField(6, 263),   // RS 485 event
-    ByteField(7, 264),   // lamp acknowledgement
-    ByteField(8, 265),   // sound
-    ByteField(16, 262),  // hidden-switch inversion
+constexpr Field kGeneration2Fields[] = {
+    U8(1, kArmingAttempts),
+    U16(2, kArmingDelay),
+    U8(4, 260),  // arming mode by loop 1
+    U8(5, 261),  // arming control method
+    U8(6, 263),  // RS 485 event
+    U8(7, 264),  // lamp acknowledgement
+    U8(8, 265),  // sound
+    Text(11, kServiceCodeBytes, kServiceCode, kServiceCodeBytes),
+    U8(16, 262),  // hidden-switch inversion
 };
-constexpr size_t kServiceCodeAt = 11;
 constexpr size_t kExtensionTypeAt = 19;
 
-constexpr std::array kL3_02Fields = {
-    MarkerField(),
-    ByteField(1, kArmingAttempts),
-    WordField(2, kArmingDelay),
-    ByteField(4, 260),  // arming mode by loop 1
-    ByteField(5, 261),  // arming control method
-    ConstantField(6, 0),
-    ByteField(7, 263),  // lamp acknowledgement
-    ConstantField(8, 0x0100, 2),
-    ByteField(16, 264),  // hidden-switch inversion
+constexpr Field kL3_02Fields[] = {
+    U8(1, kArmingAttempts),
+    U16(2, kArmingDelay),
+    U8(4, 260),   // arming mode by loop 1
+    U8(5, 261),   // arming control method
+    U8(7, 263),   // lamp acknowledgement
+    U8(16, 264),  // hidden-switch inversion
 };
+// Bytes 8 and 9 of the "PAR.Irvak.L3.02" record hold the constant 0x0100; not read back.
+constexpr size_t kL3_02ConstantAt = 8;
+constexpr uint32_t kL3_02Constant = 0x0100;
 
-FieldBlock ConfigRecord(ConfigRecordLayout layout) {
+BlockLayout ConfigRecord(ConfigRecordLayout layout) {
     if (layout == ConfigRecordLayout::Generation2) {
-        return {kConfigRecordSize, kGeneration2Fields};
+        return MarkedBlock(kConfigRecordSize, 139, kGeneration2Fields);
     }
-    return {kConfigRecordSize, kL3_02Fields};
+    return MarkedBlock(kConfigRecordSize, 139, kL3_02Fields);
 }
 
-constexpr std::array kGeneration1Fields = {
-    ByteField(0, kArmingAttempts),
-    ByteField(1, kArmingDelay),
-    ByteField(2, 260),
-    ByteField(3, 261),
-    ByteField(4, 262),
-    ByteField(5, 263),
-    NegatedField(6, 264),
-    NegatedField(7, 265),
+constexpr Field kGeneration1Fields[] = {
+    U8(0, kArmingAttempts), U8(1, kArmingDelay),    U8(2, 260), U8(3, 261), U8(4, 262), U8(5, 263),
+    SuppressionOff(6, 264), SuppressionOff(7, 265),
 };
-constexpr std::array kDrv05_02Fields = {
-    ByteField(0, kArmingAttempts),
-    ByteField(1, kArmingDelay),
-    ByteField(2, 259),
-    ByteField(3, 260),
-    ByteField(4, 261),
-    ByteField(5, 262),
-    NegatedField(6, 263),
-    NegatedField(7, 264),
+constexpr Field kDrv05_02Fields[] = {
+    U8(0, kArmingAttempts), U8(1, kArmingDelay),    U8(2, 259), U8(3, 260), U8(4, 261), U8(5, 262),
+    SuppressionOff(6, 263), SuppressionOff(7, 264),
 };
-constexpr std::array kL3Fields = {
-    ByteField(0, kArmingAttempts),
-    ByteField(1, kArmingDelay),
-    ByteField(2, 260),
-    ByteField(3, 261),
-    ByteField(4, 262),
-    ConstantField(5, 1),
-    NegatedField(6, 263),
+constexpr Field kL3Fields[] = {
+    U8(0, kArmingAttempts), U8(1, kArmingDelay), U8(2, 260), U8(3, 261), U8(4, 262),
+    SuppressionOff(6, 263),
 };
+// Byte 5 of the L3 block is always 1; not read back.
+constexpr size_t kL3ConstantAt = 5;
 
-FieldBlock ConfigBlock(ConfigBlockLayout layout) {
+BlockLayout ConfigBlock(ConfigBlockLayout layout) {
     switch (layout) {
         case ConfigBlockLayout::Generation1:
-            return {kConfigBlockSize, kGeneration1Fields};
+            return PlainBlock(kConfigBlockSize, 11, kGeneration1Fields);
         case ConfigBlockLayout::Drv05_02:
-            return {kConfigBlockSize, kDrv05_02Fields};
+            return PlainBlock(kConfigBlockSize, 11, kDrv05_02Fields);
         case ConfigBlockLayout::L3:
             break;
     }
-    return {kConfigBlockSize, kL3Fields};
+    return PlainBlock(kConfigBlockSize, 11, kL3Fields);
 }
 
-constexpr std::array kRestoreFields = {WordField(0, kRestoreTime)};
-constexpr FieldBlock kRestoreBlock = {kRestoreBlockSize, kRestoreFields};
+constexpr Field kRestoreFields[] = {U16(0, kRestoreTime)};
+constexpr BlockLayout kRestoreBlock = PlainBlock(kRestoreBlockSize, 87, kRestoreFields);
 
 constexpr size_t kKeyBytes = 8;
 
@@ -96,47 +88,46 @@ size_t FirstEntryOffset(KeyBaseLayout layout) {
 
 }  // namespace
 
-bool BuildConfigRecord(const IParameterValues& values, ConfigRecordLayout layout, int extensionType,
+bool BuildConfigRecord(const CParameterAccess& values, ConfigRecordLayout layout, int extensionType,
                        std::span<uint8_t> buffer, uint32_t& length) {
     if (!BuildFieldBlock(ConfigRecord(layout), values, buffer, length)) {
         return false;
     }
     if (layout == ConfigRecordLayout::Generation2) {
-        WriteTextField(GetText(values, kServiceCode),
-                       buffer.subspan(kServiceCodeAt, kServiceCodeBytes), kServiceCodeBytes);
         buffer[kExtensionTypeAt] = static_cast<uint8_t>(extensionType);
+    } else {
+        SpiCodecs::PutLe(buffer.subspan(kL3_02ConstantAt, 2), kL3_02Constant);
     }
     return true;
 }
 
-bool ParseConfigRecord(IParameterValues& values, ConfigRecordLayout layout,
+bool ParseConfigRecord(CParameterAccess& values, ConfigRecordLayout layout,
                        std::span<const uint8_t> answer, uint32_t& length) {
-    std::vector<uint8_t> block = CopyAnswer(answer, kConfigRecordSize);
-    ReadFields(ConfigRecord(layout).fields, values, block);
-    if (layout == ConfigRecordLayout::Generation2) {
-        values.SetValue(kServiceCode, ReadTextField(std::span<const uint8_t>(block).subspan(
-                                          kServiceCodeAt, kServiceCodeBytes)));
+    return ParseFieldBlock(ConfigRecord(layout), values, answer, length);
+}
+
+bool BuildConfigBlock(const CParameterAccess& values, ConfigBlockLayout layout,
+                      std::span<uint8_t> buffer, uint32_t& length) {
+    if (!BuildFieldBlock(ConfigBlock(layout), values, buffer, length)) {
+        return false;
     }
-    length = kConfigRecordSize;
+    if (layout == ConfigBlockLayout::L3) {
+        buffer[kL3ConstantAt] = 1;
+    }
     return true;
 }
 
-bool BuildConfigBlock(const IParameterValues& values, ConfigBlockLayout layout,
-                      std::span<uint8_t> buffer, uint32_t& length) {
-    return BuildFieldBlock(ConfigBlock(layout), values, buffer, length);
-}
-
-bool ParseConfigBlock(IParameterValues& values, ConfigBlockLayout layout,
+bool ParseConfigBlock(CParameterAccess& values, ConfigBlockLayout layout,
                       std::span<const uint8_t> answer, uint32_t& length) {
     return ParseFieldBlock(ConfigBlock(layout), values, answer, length);
 }
 
-bool BuildRestoreBlock(const IParameterValues& values, std::span<uint8_t> buffer,
+bool BuildRestoreBlock(const CParameterAccess& values, std::span<uint8_t> buffer,
                        uint32_t& length) {
     return BuildFieldBlock(kRestoreBlock, values, buffer, length);
 }
 
-bool ParseRestoreBlock(IParameterValues& values, std::span<const uint8_t> answer,
+bool ParseRestoreBlock(CParameterAccess& values, std::span<const uint8_t> answer,
                        uint32_t& length) {
     return ParseFieldBlock(kRestoreBlock, values, answer, length);
 }
@@ -161,7 +152,7 @@ std::string OwnerOfEntry(std::string_view value) {
                                                : std::string(value.substr(semicolon + 1));
 }
 
-bool BuildKeyBase(const IParameterValues& values, KeyBaseLayout layout, std::span<uint8_t> buffer,
+bool BuildKeyBase(const CParameterAccess& values, KeyBaseLayout layout, std::span<uint8_t> buffer,
                   uint32_t& length, std::string& error) {
     size_t size = KeyBaseSize(layout);
     if (buffer.size() < size) {
@@ -170,10 +161,10 @@ bool BuildKeyBase(const IParameterValues& values, KeyBaseLayout layout, std::spa
     // Every key is decoded before anything is written, so a refused base leaves the buffer alone.
     std::vector<uint8_t> block(size, 0);
     if (layout == KeyBaseLayout::Generation2) {
-        block[0] = kFrameMarker;
+        block[0] = SpiCodecs::kBlockMarker;
     }
     for (int i = 0; i < KeyBaseEntries(layout); ++i) {
-        std::string key = KeyOfEntry(GetText(values, kFirstKey + i));
+        std::string key = KeyOfEntry(values.GetValue(kFirstKey + i));
         std::array<uint8_t, kKeyBytes> bytes{};
         if (!HexToBytes(key, bytes.data(), bytes.size())) {
             error = "Некорректный номер ключа в записи " + std::to_string(i + 1);
@@ -189,7 +180,7 @@ bool BuildKeyBase(const IParameterValues& values, KeyBaseLayout layout, std::spa
     return true;
 }
 
-bool ParseKeyBase(IParameterValues& values, KeyBaseLayout layout, std::span<const uint8_t> answer,
+bool ParseKeyBase(CParameterAccess& values, KeyBaseLayout layout, std::span<const uint8_t> answer,
                   uint32_t& length) {
     size_t size = KeyBaseSize(layout);
     std::vector<uint8_t> block = CopyAnswer(answer, size);
@@ -206,7 +197,7 @@ bool ParseKeyBase(IParameterValues& values, KeyBaseLayout layout, std::span<cons
             BytesToHex(bytes.data(), bytes.size(), key);
         }
         int id = kFirstKey + i;
-        values.SetValue(id, key + ";" + OwnerOfEntry(GetText(values, id)));
+        values.SetValue(id, key + ";" + OwnerOfEntry(values.GetValue(id)));
     }
     length = static_cast<uint32_t>(size);
     return true;

@@ -31,9 +31,9 @@ enum class ConfigRecordLayout {
     L3_02,        // the "PAR.Irvak.L3.02" record with the constant 0x0100 at bytes 8-9
 };
 // `extensionType` goes into byte 19 of the generation-2 record (built only).
-bool BuildConfigRecord(const IParameterValues& values, ConfigRecordLayout layout, int extensionType,
+bool BuildConfigRecord(const CParameterAccess& values, ConfigRecordLayout layout, int extensionType,
                        std::span<uint8_t> buffer, uint32_t& length);
-bool ParseConfigRecord(IParameterValues& values, ConfigRecordLayout layout,
+bool ParseConfigRecord(CParameterAccess& values, ConfigRecordLayout layout,
                        std::span<const uint8_t> answer, uint32_t& length);
 
 // The 8-byte blocks of commands 11 and 12; the layouts differ in which id goes where.
@@ -42,14 +42,14 @@ enum class ConfigBlockLayout {
     Drv05_02,  // ids of bytes 2 to 7 one lower
     L3,        // "PAR.Irvak.L3" and "PAR.LMR.01": byte 5 always 1, byte 7 unused
 };
-bool BuildConfigBlock(const IParameterValues& values, ConfigBlockLayout layout,
+bool BuildConfigBlock(const CParameterAccess& values, ConfigBlockLayout layout,
                       std::span<uint8_t> buffer, uint32_t& length);
-bool ParseConfigBlock(IParameterValues& values, ConfigBlockLayout layout,
+bool ParseConfigBlock(CParameterAccess& values, ConfigBlockLayout layout,
                       std::span<const uint8_t> answer, uint32_t& length);
 
 // Commands 87 and 88 of "PAR.LMR.01", 33 bytes: the alarm restore time, 16 bits.
-bool BuildRestoreBlock(const IParameterValues& values, std::span<uint8_t> buffer, uint32_t& length);
-bool ParseRestoreBlock(IParameterValues& values, std::span<const uint8_t> answer, uint32_t& length);
+bool BuildRestoreBlock(const CParameterAccess& values, std::span<uint8_t> buffer, uint32_t& length);
+bool ParseRestoreBlock(CParameterAccess& values, std::span<const uint8_t> answer, uint32_t& length);
 
 // The key bases: 8 bytes per entry, the key's bytes in the reverse of the text's order.
 enum class KeyBaseLayout {
@@ -60,11 +60,11 @@ size_t KeyBaseSize(KeyBaseLayout layout);
 int KeyBaseEntries(KeyBaseLayout layout);
 // Fails, writing nothing, when the buffer is too small or an entry's key is not hexadecimal
 // or longer than 8 bytes; `error` then names the entry.
-bool BuildKeyBase(const IParameterValues& values, KeyBaseLayout layout, std::span<uint8_t> buffer,
+bool BuildKeyBase(const CParameterAccess& values, KeyBaseLayout layout, std::span<uint8_t> buffer,
                   uint32_t& length, std::string& error);
 // Each entry's key becomes 16 upper-case digits (empty for eight zero bytes); the owner text of
 // the stored value is kept.
-bool ParseKeyBase(IParameterValues& values, KeyBaseLayout layout, std::span<const uint8_t> answer,
+bool ParseKeyBase(CParameterAccess& values, KeyBaseLayout layout, std::span<const uint8_t> answer,
                   uint32_t& length);
 
 // KEY and OWNER of a key entry value "KEY;OWNER"; a value without ";" has neither.

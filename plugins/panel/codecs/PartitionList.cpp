@@ -1,7 +1,7 @@
 #include "codecs/PartitionList.h"
 
+#include "base/Config.h"
 #include "base/TextHelpers.h"
-#include "codecs/NumberText.h"
 
 namespace panel {
 
@@ -9,7 +9,7 @@ std::vector<int32_t> ParsePartitionList(std::string_view list) {
     std::vector<int32_t> numbers;
     for (const std::string& item : SplitText(list, ",")) {
         if (!item.empty()) {
-            numbers.push_back(TextToInt(item));
+            numbers.push_back(LeadingInt(item));
         }
     }
     return numbers;

@@ -1,14 +1,11 @@
 #include "devices/DeviceValues.h"
 
-bool CDeviceValues::GetValue(int id, std::string& value) const {
-    return device_.GetParameterValue(id, value);
+void CDeviceValues::SetValue(int id, std::string_view value) {
+    if (CParameter* parameter = device_.FindParameter(id)) {
+        parameter->value = value;
+    }
 }
 
-bool CDeviceValues::SetValue(int id, std::string_view value) {
-    CParameter* parameter = device_.FindParameter(id);
-    if (parameter == nullptr) {
-        return false;
-    }
-    parameter->value = value;
-    return true;
+void CDeviceValues::NotifyChanged(int id, int writeCode) {
+    device_.NotifyParameterChanged(id, writeCode);
 }

@@ -8,6 +8,7 @@
 #include "codecs/OutputIndexList.h"
 #include "codecs/PartitionList.h"
 #include "devices/QueryOutput.h"
+#include "transmitter/codecs/TransmitterBlocks.h"
 
 using namespace panel;
 
@@ -25,7 +26,26 @@ CDevice_EXT_Ethernet::CDevice_EXT_Ethernet(Allocator& allocator) : CPanelDevice(
     SetCommandTable(ModuleCommandTable(GetTypeId()));
     if (GetTypeId() == "EXT.ETHERNET") {
         AddCodec(53, 54, EncodeEthernetModule, DecodeEthernetModule);
+        return;
     }
+    AddCodec(
+        153, 154,
+        [](auto& v, auto b, auto& l) {
+            return SpiCodecs::EncodeEthernet(v, kLanModuleEthernetBit, b, &l);
+        },
+        [](auto& v, auto a, auto& l) {
+            SpiCodecs::DecodeEthernet(v, kLanModuleEthernetBit, a, &l);
+            return true;
+        });
+    AddCodec(
+        155, 156,
+        [](auto& v, auto b, auto& l) {
+            return SpiCodecs::EncodePstnLine(v, kLanModulePstnLineBit, b, &l);
+        },
+        [](auto& v, auto a, auto& l) {
+            SpiCodecs::DecodePstnLine(v, kLanModulePstnLineBit, a, &l);
+            return true;
+        });
 }
 
 CDevice_EXT_Rirovid::CDevice_EXT_Rirovid(Allocator& allocator) : CPanelDevice(allocator) {
@@ -33,6 +53,8 @@ CDevice_EXT_Rirovid::CDevice_EXT_Rirovid(Allocator& allocator) : CPanelDevice(al
     SetCommandTable(ModuleCommandTable(GetTypeId()));
     if (IsConverter()) {
         SetConfigValue("LogicalAddress", kLogicalAddress);
+    } else {
+        AddCodec(157, 158, EncodeRirovidModule, DecodeRirovidModule);
     }
 }
 
@@ -47,7 +69,7 @@ bool CDevice_EXT_Rirovid::Query(PluginQuery& query) {
     switch (query.kind) {
         case kPluginQueryAddressList:
             return WriteQueryInts(query,
-                                  ParsePartitionList(GetText(Values(), kPartitionListParameter)));
+                                  ParsePartitionList(Values().GetValue(kPartitionListParameter)));
         case kPluginQuerySetAddressList: {
             if (query.input == nullptr) {
                 return false;
@@ -141,15 +163,15 @@ bool CDevice_BUS_Control::QueryDeviceName(int32_t objectId, DeviceRecord& record
 }
 
 int CDevice_BUS_Control::GetOutputIndex(int address, int output) const {
-    return panel::GetOutputIndex(GetText(Values(), kIndexListParameter), address, output);
+    return panel::GetOutputIndex(Values().GetValue(kIndexListParameter), address, output);
 }
 
 bool CDevice_BUS_Control::IsIndexUsed(int index) const {
-    return panel::IsIndexUsed(GetText(Values(), kIndexListParameter), index);
+    return panel::IsIndexUsed(Values().GetValue(kIndexListParameter), index);
 }
 
 bool CDevice_BUS_Control::SetOutputIndex(int address, int output, int index) {
-    std::string list = GetText(Values(), kIndexListParameter);
+    std::string list = Values().GetValue(kIndexListParameter);
     return SetParameterText(kIndexListParameter,
                             panel::SetOutputIndex(list, address, output, index), true);
 }

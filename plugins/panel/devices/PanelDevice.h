@@ -53,8 +53,8 @@ protected:
                   }});
     }
 
-    panel::IParameterValues& Values() { return values_; }
-    const panel::IParameterValues& Values() const { return values_; }
+    panel::CParameterAccess& Values() { return values_; }
+    const panel::CParameterAccess& Values() const { return values_; }
 
     // Asks the program about this object (host callback codes 3 to 7) with its object ID; false
     // without the configuration key "ID" or an answer.

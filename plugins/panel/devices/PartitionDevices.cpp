@@ -104,7 +104,7 @@ void CPartitionDevice::OnConfigValueSet(std::string_view key, std::string_view v
     if (model_.family != PartitionFamily::Generation2 || key != kDefaultServiceCodeKey) {
         return;
     }
-    if (GetText(Values(), par::kServiceCode) == serviceCodeDefault_) {
+    if (Values().GetValue(par::kServiceCode) == serviceCodeDefault_) {
         Values().SetValue(par::kServiceCode, value);
     }
     serviceCodeDefault_ = value;

@@ -18,7 +18,7 @@ namespace {
 
 using namespace panel;
 
-using ParseFn = std::function<bool(IParameterValues&, std::span<const uint8_t>, uint32_t&)>;
+using ParseFn = std::function<bool(CParameterAccess&, std::span<const uint8_t>, uint32_t&)>;
 
 struct Parser {
     const char* name;
@@ -84,6 +84,7 @@ std::vector<Parser> Parsers() {
          }},
         {"EthernetModule", "EXT.ETHERNET", 32, DecodeEthernetModule},
         {"PhoneModule", "EXT.PX", 40, DecodePhoneModule},
+        {"RirovidModule", "EXT.VR.01", 1024, DecodeRirovidModule},
     };
 }
 

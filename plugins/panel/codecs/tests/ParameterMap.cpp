@@ -6,22 +6,16 @@ CParameterMap::CParameterMap(const panel::ParameterTable& table) {
     }
 }
 
-bool CParameterMap::GetValue(int id, std::string& value) const {
+std::string CParameterMap::GetValue(int id) const {
     auto it = values_.find(id);
-    if (it == values_.end()) {
-        return false;
-    }
-    value = it->second;
-    return true;
+    return it == values_.end() ? std::string() : it->second;
 }
 
-bool CParameterMap::SetValue(int id, std::string_view value) {
+void CParameterMap::SetValue(int id, std::string_view value) {
     auto it = values_.find(id);
-    if (it == values_.end()) {
-        return false;
+    if (it != values_.end()) {
+        it->second = value;
     }
-    it->second = value;
-    return true;
 }
 
 std::string CParameterMap::Value(int id) const {

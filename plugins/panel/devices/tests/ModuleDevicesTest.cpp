@@ -128,6 +128,33 @@ TEST(BusIndexes, DeviceNameFromItsRecord) {
     EXPECT_FALSE(bus->QueryDeviceName(20, got));
 }
 
+TEST(LanModule, ItsOwnChannelBits) {
+    CDeviceFixture<CDevice_EXT_Ethernet> lan("EXT.LN.01");
+    lan->SetParameterText(257, "2");  // "Линия ГТС" checked
+    std::vector<uint8_t> buffer(8192);
+    uint32_t length = 0;
+    ASSERT_TRUE(lan->BuildCommand(155, buffer, length));
+    EXPECT_EQ(length, 128u);
+    EXPECT_EQ(buffer[1], 1);
+    ASSERT_TRUE(lan->BuildCommand(153, buffer, length));
+    EXPECT_EQ(length, 192u);
+    EXPECT_EQ(buffer[1], 0);
+
+    // Read back, each block sets or clears its bit and names its write command.
+    std::vector<uint8_t> answer(192, 0);
+    answer[1] = 1;
+    ASSERT_TRUE(lan->AcceptAnswer(154, answer, length));
+    EXPECT_EQ(lan->GetParameterText(257), "3");
+    answer.assign(128, 0);
+    ASSERT_TRUE(lan->AcceptAnswer(156, answer, length));
+    EXPECT_EQ(lan->GetParameterText(257), "1");
+    auto notes = lan.Host().CallsOf(kHostCodeParameterChanged);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].input, IntBytes({12, 153}));
+    EXPECT_EQ(notes[1].input, IntBytes({12, 155}));
+    EXPECT_EQ(lan->ListCommandCodes(0), "153,154,155,156,");
+}
+
 TEST(ModuleCommands, CodesAndTables) {
     CDeviceFixture<CDevice_EXT_Ethernet> ethernet("EXT.ETHERNET");
     std::vector<uint8_t> buffer(8192);
@@ -149,6 +176,11 @@ TEST(ModuleCommands, CodesAndTables) {
 
     CDeviceFixture<CDevice_EXT_Rirovid> converter("EXT.RIROVID");
     EXPECT_FALSE(converter->BuildCommand(157, buffer, length));
+    EXPECT_EQ(converter->ListCommandCodes(0), "");
+    CDeviceFixture<CDevice_EXT_Rirovid> module("EXT.VR.01");
+    EXPECT_TRUE(module->BuildCommand(157, buffer, length));
+    EXPECT_EQ(length, 1024u);
+    EXPECT_EQ(module->ListCommandCodes(0), "157,158,");
 }
 
 }  // namespace
