@@ -6,6 +6,7 @@
 #include "codecs/PanelBlocks.h"
 #include "transmitter/codecs/BlockFields.h"
 #include "transmitter/codecs/RadioTables.h"
+#include "transmitter/codecs/TransmitterBlocks.h"
 
 namespace panel {
 
@@ -43,6 +44,28 @@ static_assert(kRirovidModuleBlockSize == SpiCodecs::kInterfaceBlockSize);
 constexpr size_t kProtocolAt = 1;
 
 }  // namespace
+
+bool EncodeLanModuleEthernet(const CParameterAccess& values, std::span<uint8_t> buffer,
+                             uint32_t& length) {
+    return SpiCodecs::EncodeEthernet(values, kLanModuleEthernetBit, buffer, &length);
+}
+
+bool DecodeLanModuleEthernet(CParameterAccess& values, std::span<const uint8_t> answer,
+                             uint32_t& length) {
+    SpiCodecs::DecodeEthernet(values, kLanModuleEthernetBit, answer, &length);
+    return true;
+}
+
+bool EncodeLanModulePstnLine(const CParameterAccess& values, std::span<uint8_t> buffer,
+                             uint32_t& length) {
+    return SpiCodecs::EncodePstnLine(values, kLanModulePstnLineBit, buffer, &length);
+}
+
+bool DecodeLanModulePstnLine(CParameterAccess& values, std::span<const uint8_t> answer,
+                             uint32_t& length) {
+    SpiCodecs::DecodePstnLine(values, kLanModulePstnLineBit, answer, &length);
+    return true;
+}
 
 bool EncodeEthernetModule(const CParameterAccess& values, std::span<uint8_t> buffer,
                           uint32_t& length) {

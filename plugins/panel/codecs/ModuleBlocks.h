@@ -16,6 +16,14 @@ namespace panel {
 // block (155 and 156) of the transmitter codecs, with its own channel bits of parameter 257.
 inline constexpr int kLanModuleEthernetBit = 0;
 inline constexpr int kLanModulePstnLineBit = 1;
+bool EncodeLanModuleEthernet(const CParameterAccess& values, std::span<uint8_t> buffer,
+                             uint32_t& length);
+bool DecodeLanModuleEthernet(CParameterAccess& values, std::span<const uint8_t> answer,
+                             uint32_t& length);
+bool EncodeLanModulePstnLine(const CParameterAccess& values, std::span<uint8_t> buffer,
+                             uint32_t& length);
+bool DecodeLanModulePstnLine(CParameterAccess& values, std::span<const uint8_t> answer,
+                             uint32_t& length);
 
 inline constexpr size_t kEthernetModuleBlockSize = 32;
 inline constexpr size_t kPhoneModuleBlockSize = 40;

@@ -118,44 +118,39 @@ ParameterTable ControlBus() {
     return table;
 }
 
+struct ModuleModel {
+    std::string_view typeId;
+    ParameterTable (*parameters)();
+    std::vector<CommandCode> commands;
+};
+
+const ModuleModel* FindModuleModel(std::string_view typeId) {
+    static const ModuleModel kModels[] = {
+        {"EXT.LN.01", LanModule, {{153, 2}, {154, 1}, {155, 2}, {156, 1}}},
+        {"EXT.ETHERNET", EthernetModule, {{53, 2}, {54, 1}}},
+        {"EXT.RIROVID", RadioConverter, {}},
+        {"EXT.VR.01", RadioModule, {{157, 2}, {158, 1}}},
+        {"EXT.PX", PhoneModule, {{23, 2}, {24, 1}}},
+        {"BUS.CONTROL", ControlBus, {}},
+    };
+    for (const ModuleModel& model : kModels) {
+        if (model.typeId == typeId) {
+            return &model;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 ParameterTable MakeModuleParameters(std::string_view typeId) {
-    if (typeId == "EXT.LN.01") {
-        return LanModule();
-    }
-    if (typeId == "EXT.ETHERNET") {
-        return EthernetModule();
-    }
-    if (typeId == "EXT.RIROVID") {
-        return RadioConverter();
-    }
-    if (typeId == "EXT.VR.01") {
-        return RadioModule();
-    }
-    if (typeId == "EXT.PX") {
-        return PhoneModule();
-    }
-    if (typeId == "BUS.CONTROL") {
-        return ControlBus();
-    }
-    return {};
+    const ModuleModel* model = FindModuleModel(typeId);
+    return model != nullptr ? model->parameters() : ParameterTable{};
 }
 
 std::vector<CommandCode> ModuleCommandTable(std::string_view typeId) {
-    if (typeId == "EXT.LN.01") {
-        return {{153, 2}, {154, 1}, {155, 2}, {156, 1}};
-    }
-    if (typeId == "EXT.ETHERNET") {
-        return {{53, 2}, {54, 1}};
-    }
-    if (typeId == "EXT.VR.01") {
-        return {{157, 2}, {158, 1}};
-    }
-    if (typeId == "EXT.PX") {
-        return {{23, 2}, {24, 1}};
-    }
-    return {};
+    const ModuleModel* model = FindModuleModel(typeId);
+    return model != nullptr ? model->commands : std::vector<CommandCode>{};
 }
 
 }  // namespace panel

@@ -96,14 +96,7 @@ bool CControlPanelDevice::Query(PluginQuery& query) {
 }
 
 bool CControlPanelDevice::CollectSiblingLoopNumbers(std::vector<int>& numbers) const {
-    std::vector<uint8_t> answer;
-    if (!AskHostAboutSelf(kHostCodeSiblingLoops, answer)) {
-        return false;
-    }
-    for (int32_t number : ReadInts(answer)) {
-        numbers.push_back(number);
-    }
-    return true;
+    return AskHostForInts(kHostCodeSiblingLoops, numbers);
 }
 
 void CControlPanelDevice::FindFreeLoopWindows(std::vector<int>& starts) const {

@@ -8,7 +8,6 @@
 #include "codecs/OutputIndexList.h"
 #include "codecs/PartitionList.h"
 #include "devices/QueryOutput.h"
-#include "transmitter/codecs/TransmitterBlocks.h"
 
 using namespace panel;
 
@@ -28,24 +27,8 @@ CDevice_EXT_Ethernet::CDevice_EXT_Ethernet(Allocator& allocator) : CPanelDevice(
         AddCodec(53, 54, EncodeEthernetModule, DecodeEthernetModule);
         return;
     }
-    AddCodec(
-        153, 154,
-        [](auto& v, auto b, auto& l) {
-            return SpiCodecs::EncodeEthernet(v, kLanModuleEthernetBit, b, &l);
-        },
-        [](auto& v, auto a, auto& l) {
-            SpiCodecs::DecodeEthernet(v, kLanModuleEthernetBit, a, &l);
-            return true;
-        });
-    AddCodec(
-        155, 156,
-        [](auto& v, auto b, auto& l) {
-            return SpiCodecs::EncodePstnLine(v, kLanModulePstnLineBit, b, &l);
-        },
-        [](auto& v, auto a, auto& l) {
-            SpiCodecs::DecodePstnLine(v, kLanModulePstnLineBit, a, &l);
-            return true;
-        });
+    AddCodec(153, 154, EncodeLanModuleEthernet, DecodeLanModuleEthernet);
+    AddCodec(155, 156, EncodeLanModulePstnLine, DecodeLanModulePstnLine);
 }
 
 CDevice_EXT_Rirovid::CDevice_EXT_Rirovid(Allocator& allocator) : CPanelDevice(allocator) {
@@ -94,14 +77,7 @@ bool CDevice_EXT_Rirovid::Query(PluginQuery& query) {
 }
 
 bool CDevice_EXT_Rirovid::QueryBusyPartitions(std::vector<int32_t>& numbers) const {
-    std::vector<uint8_t> answer;
-    if (!AskHostAboutSelf(kHostCodePartitionsInUse, answer)) {
-        return false;
-    }
-    for (int32_t number : ReadInts(answer)) {
-        numbers.push_back(number);
-    }
-    return true;
+    return AskHostForInts(kHostCodePartitionsInUse, numbers);
 }
 
 CDevice_EXT_PX::CDevice_EXT_PX(Allocator& allocator) : CPanelDevice(allocator) {

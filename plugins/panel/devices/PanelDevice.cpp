@@ -1,5 +1,7 @@
 #include "devices/PanelDevice.h"
 
+#include <cstring>
+
 CPanelDevice::CPanelDevice(Allocator& allocator) : CDevice(allocator), values_(*this) {}
 
 bool CPanelDevice::ProcessCommand(int32_t code, CommandDirection direction,
@@ -47,4 +49,17 @@ bool CPanelDevice::AskHostAboutSelf(int32_t code, std::vector<uint8_t>& answer) 
     int32_t objectId = 0;
     answer.clear();
     return GetObjectId(objectId) && AskHost(code, objectId, answer);
+}
+
+bool CPanelDevice::AskHostForInts(int32_t code, std::vector<int32_t>& values) const {
+    std::vector<uint8_t> answer;
+    if (!AskHostAboutSelf(code, answer)) {
+        return false;
+    }
+    std::vector<int32_t> read(answer.size() / sizeof(int32_t));
+    if (!read.empty()) {
+        std::memcpy(read.data(), answer.data(), read.size() * sizeof(int32_t));
+    }
+    values.insert(values.end(), read.begin(), read.end());
+    return true;
 }

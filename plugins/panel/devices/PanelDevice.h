@@ -59,6 +59,9 @@ protected:
     // Asks the program about this object (host callback codes 3 to 7) with its object ID; false
     // without the configuration key "ID" or an answer.
     bool AskHostAboutSelf(int32_t code, std::vector<uint8_t>& answer) const;
+    // The same for an answer of 32-bit integers, appended to `values` (an incomplete last one
+    // is dropped).
+    bool AskHostForInts(int32_t code, std::vector<int32_t>& values) const;
 
 private:
     CDeviceValues values_;

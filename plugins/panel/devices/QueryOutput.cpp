@@ -1,7 +1,6 @@
 #include "devices/QueryOutput.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "base/Cp1251.h"
 
@@ -19,12 +18,4 @@ bool WriteQueryRecords(PluginQuery& query, const std::vector<ControlOutputRecord
 
 bool WriteQueryInts(PluginQuery& query, const std::vector<int32_t>& values) {
     return WriteQueryOutput(query, values.data(), values.size() * sizeof(int32_t));
-}
-
-std::vector<int32_t> ReadInts(const std::vector<uint8_t>& answer) {
-    std::vector<int32_t> values(answer.size() / sizeof(int32_t));
-    if (!values.empty()) {
-        std::memcpy(values.data(), answer.data(), values.size() * sizeof(int32_t));
-    }
-    return values;
 }

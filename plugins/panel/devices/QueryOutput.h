@@ -16,6 +16,3 @@ ControlOutputRecord MakeOutputRecord(int outputNumber, std::string_view name);
 // missing or too small for the whole list.
 bool WriteQueryRecords(PluginQuery& query, const std::vector<ControlOutputRecord>& records);
 bool WriteQueryInts(PluginQuery& query, const std::vector<int32_t>& values);
-
-// The 32-bit integers of a host answer (any incomplete last one dropped).
-std::vector<int32_t> ReadInts(const std::vector<uint8_t>& answer);

@@ -14,7 +14,6 @@
 #include "codecs/ModuleBlocks.h"
 #include "codecs/PanelBlocks.h"
 #include "codecs/PartitionBlocks.h"
-#include "transmitter/codecs/TransmitterBlocks.h"
 
 namespace {
 
@@ -85,17 +84,6 @@ GoldenCase KeyBase(const char* fixture, KeyBaseLayout layout) {
             [=](auto& v, auto a, auto& l) { return ParseKeyBase(v, layout, a, l); }};
 }
 
-// The transmitter blocks that "EXT.LN.01" exchanges with its own channel bits.
-using ChannelEncoder = bool (*)(const CParameterAccess&, int, std::span<uint8_t>, uint32_t*);
-using ChannelDecoder = void (*)(CParameterAccess&, int, std::span<const uint8_t>, uint32_t*);
-GoldenCase LanModule(const char* fixture, ChannelEncoder encode, ChannelDecoder decode, int bit) {
-    return {fixture, [=](auto& v, auto b, auto& l) { return encode(v, bit, b, &l); },
-            [=](auto& v, auto a, auto& l) {
-                decode(v, bit, a, &l);
-                return true;
-            }};
-}
-
 GoldenCase Plain(const char* fixture, BuildFn build, ParseFn parse) {
     return {fixture, std::move(build), std::move(parse)};
 }
@@ -141,10 +129,8 @@ const std::vector<GoldenCase>& Cases() {
         Plain("ext_px_block_new.hex", EncodePhoneModule, DecodePhoneModule),
         Plain("ext_px_block.hex", EncodePhoneModule, DecodePhoneModule),
         Plain("ext_vr01_block.hex", EncodeRirovidModule, DecodeRirovidModule),
-        LanModule("ext_ln01_ethernet_block.hex", SpiCodecs::EncodeEthernet,
-                  SpiCodecs::DecodeEthernet, kLanModuleEthernetBit),
-        LanModule("ext_ln01_pstn_block.hex", SpiCodecs::EncodePstnLine, SpiCodecs::DecodePstnLine,
-                  kLanModulePstnLineBit),
+        Plain("ext_ln01_ethernet_block.hex", EncodeLanModuleEthernet, DecodeLanModuleEthernet),
+        Plain("ext_ln01_pstn_block.hex", EncodeLanModulePstnLine, DecodeLanModulePstnLine),
     };
     return cases;
 }
