@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "codecs/ModelLookup.h"
+
 #include "codecs/ChannelBlock.h"
 #include "codecs/PanelIds.h"
 
@@ -164,12 +166,7 @@ std::span<const ControlPanelModel> ControlPanelModels() {
 }
 
 const ControlPanelModel* FindControlPanelModel(std::string_view typeId) {
-    for (const ControlPanelModel& model : kModels) {
-        if (model.typeId == typeId) {
-            return &model;
-        }
-    }
-    return nullptr;
+    return FindModel(std::span<const ControlPanelModel>(kModels), typeId);
 }
 
 ParameterTable MakeControlPanelParameters(const ControlPanelModel& model) {

@@ -1,5 +1,7 @@
 #include "codecs/ModuleModels.h"
 
+#include "codecs/ModelLookup.h"
+
 namespace panel {
 
 namespace {
@@ -133,12 +135,7 @@ const ModuleModel* FindModuleModel(std::string_view typeId) {
         {"EXT.PX", PhoneModule, {{23, 2}, {24, 1}}},
         {"BUS.CONTROL", ControlBus, {}},
     };
-    for (const ModuleModel& model : kModels) {
-        if (model.typeId == typeId) {
-            return &model;
-        }
-    }
-    return nullptr;
+    return FindModel(std::span<const ModuleModel>(kModels), typeId);
 }
 
 }  // namespace

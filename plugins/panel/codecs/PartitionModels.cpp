@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "codecs/ModelLookup.h"
+
 namespace panel {
 
 namespace {
@@ -45,12 +47,7 @@ std::span<const PartitionModel> PartitionModels() {
 }
 
 const PartitionModel* FindPartitionModel(std::string_view typeId) {
-    for (const PartitionModel& model : kModels) {
-        if (model.typeId == typeId) {
-            return &model;
-        }
-    }
-    return nullptr;
+    return FindModel(std::span<const PartitionModel>(kModels), typeId);
 }
 
 ParameterTable MakePartitionParameters(PartitionFamily family) {

@@ -1,31 +1,18 @@
 #include "devices/ControlPanelDevices.h"
 
-#include <stdexcept>
-
 #include "codecs/ChannelBlock.h"
 #include "codecs/FramedPanelBlocks.h"
 #include "codecs/ListValue.h"
 #include "codecs/LoopWindows.h"
+#include "codecs/ModelLookup.h"
 #include "codecs/PanelBlocks.h"
 #include "codecs/PanelIds.h"
 #include "devices/QueryOutput.h"
 
 using namespace panel;
 
-namespace {
-
-const ControlPanelModel& ModelOf(const std::string& typeId) {
-    const ControlPanelModel* model = FindControlPanelModel(typeId);
-    if (model == nullptr) {
-        throw std::invalid_argument("no control-panel model " + typeId);
-    }
-    return *model;
-}
-
-}  // namespace
-
 CControlPanelDevice::CControlPanelDevice(Allocator& allocator)
-    : CPanelDevice(allocator), model_(ModelOf(GetTypeId())) {
+    : CPanelDevice(allocator), model_(RequireModel(ControlPanelModels(), GetTypeId())) {
     AddParameterTable(MakeControlPanelParameters(model_));
     SetCommandTable(model_.commandTable);
     AddBlocks();

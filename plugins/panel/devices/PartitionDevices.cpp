@@ -1,21 +1,13 @@
 #include "devices/PartitionDevices.h"
 
 #include <cstring>
-#include <stdexcept>
 
+#include "codecs/ModelLookup.h"
 #include "codecs/PartitionBlocks.h"
 
 using namespace panel;
 
 namespace {
-
-const PartitionModel& ModelOf(const std::string& typeId) {
-    const PartitionModel* model = FindPartitionModel(typeId);
-    if (model == nullptr) {
-        throw std::invalid_argument("no partition model " + typeId);
-    }
-    return *model;
-}
 
 constexpr int32_t kKeyBaseWrite = 5;
 constexpr int32_t kKeyBaseRead = 6;
@@ -32,7 +24,7 @@ constexpr int kAskHostForExtension = -1;
 }  // namespace
 
 CPartitionDevice::CPartitionDevice(Allocator& allocator)
-    : CPanelDevice(allocator), model_(ModelOf(GetTypeId())) {
+    : CPanelDevice(allocator), model_(RequireModel(PartitionModels(), GetTypeId())) {
     AddParameterTable(MakePartitionParameters(model_.family));
     SetCommandTable(PartitionCommandTable(model_.family));
     SetNameTable(model_.nameTable);

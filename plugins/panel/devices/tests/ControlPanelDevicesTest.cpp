@@ -217,6 +217,13 @@ TEST(PanelCommands, ReadCommandsCarryNoDataAndWriteAnswersNothing) {
     EXPECT_EQ(length, 0u);
 }
 
+TEST(PanelModels, AClassMakesNoObjectForATypeIdWithoutItsModel) {
+    TDeviceAllocator<CControlPanelDevice> panels("PKP.UNKNOWN");
+    EXPECT_EQ(panels.Create(), -1);
+    TDeviceAllocator<CControlPanelDevice> partitionAsPanel("PAR.Irvak.R6");
+    EXPECT_EQ(partitionAsPanel.Create(), -1);
+}
+
 TEST(PanelCommands, TablesByModel) {
     EXPECT_EQ(Panel("PKP.Irvak.R6")->ListCommandCodes(0), "1,2,3,4,9,10,7,8,");
     EXPECT_EQ(Panel("PKP.DRV.05.02")->ListCommandCodes(2), "1,9,7,73,");
