@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "HexFixture.h"
+#include "HexBytes.h"
 #include "ModelTables.h"
 #include "ParameterMap.h"
 #include "codecs/PartitionBlocks.h"
