@@ -1,13 +1,17 @@
 #include "DeviceView.h"
 
 #include "Device.h"
+#include "GuiThread.h"
 
 CDeviceView::CDeviceView(std::string caption, std::string helpText)
     : caption_(std::move(caption)), helpText_(std::move(helpText)) {}
 
 CDeviceView::~CDeviceView() {
-    // A window still alive here belongs to no frame any more; it goes with its page.
-    delete window_.data();
+    // A window still alive here (a page never shown in a frame) goes with its page; only the GUI
+    // thread may destroy it.
+    if (window_ != nullptr && IsGuiThread()) {
+        delete window_.data();
+    }
 }
 
 QWidget* CDeviceView::Create(QWidget* parent) {

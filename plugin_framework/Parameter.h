@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/TextHelpers.h"
+
 // A group of parameters as the pages show them. Group ids are multiples of 256; a parameter names
 // its group by id.
 struct ParameterGroup {
@@ -35,14 +37,7 @@ struct CParameter {
     int FindChoiceOfValue() const;
 };
 
-// ";"-lists: pieces separated by ";", each a name, "=" and a value, such as "P.0=1;P.1=80;".
-// Blanks around a name do not count; a value is taken as it stands.
-
-// The value of the first piece named `key`. False (value untouched) when there is none.
-bool GetListValue(std::string_view list, std::string_view key, std::string& value);
-// Replaces the first piece named `key` by key + "=" + value; everything else stays byte for byte.
-// False, list unchanged, when no piece has that name (a missing key is not appended).
-bool SetListValue(std::string& list, std::string_view key, std::string_view value);
+// ";"-lists: GetListValue and SetListValue (base/TextHelpers.h).
 
 // ","-tables: decimal items separated by ",". SplitByComma (base/TextHelpers.h) reads them; this
 // joins items back into one value text.

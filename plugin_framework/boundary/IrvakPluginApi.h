@@ -12,6 +12,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -34,11 +35,12 @@ typedef struct PluginInfo {
     uint8_t reserved[44];    /* not written by the plug-in */
 } PluginInfo;
 
-/* Type flags in the high half of PluginInfo.typeCode. */
-#define IRVAK_TYPE_FLAG_CONTROL_BUS 0x10000u  /* transmitter that can carry a control-group bus */
-#define IRVAK_TYPE_FLAG_MASTER_PANEL 0x20000u /* partition whose panels may be made master */
-#define IRVAK_TYPE_FLAG_NO_ADDRESS_LIST 0x40000u /* module kept out of the transmitter's records \
-                                                  */
+/* Type flags in the high half of PluginInfo.typeCode: a transmitter that can carry a
+ * control-group bus; a partition whose panels may be made master; an extension module kept out
+ * of the transmitter's configuration records. */
+#define IRVAK_TYPE_FLAG_CONTROL_BUS 0x10000u
+#define IRVAK_TYPE_FLAG_MASTER_PANEL 0x20000u
+#define IRVAK_TYPE_FLAG_NO_ADDRESS_LIST 0x40000u
 #define IRVAK_TYPE_MODEL_MASK 0xFFFFu
 
 /* The argument record of PluginObjectHandler, owned by the caller. */
@@ -56,6 +58,19 @@ typedef struct PluginRequest {
     uint32_t lastError; /* the object's last error, written whenever the status is 1 */
     uint32_t reserved2;
 } PluginRequest;
+
+/* A request record for the given buffers: its size set, everything else zero. */
+static inline PluginRequest MakePluginRequest(const void* input, uint32_t inputSize, void* output,
+                                              uint32_t outputSize) {
+    PluginRequest request;
+    memset(&request, 0, sizeof request);
+    request.size = sizeof(PluginRequest);
+    request.input = input;
+    request.inputSize = inputSize;
+    request.output = output;
+    request.outputSize = outputSize;
+    return request;
+}
 
 /* Input of request 8: a family query, owned by the caller. */
 typedef struct PluginQuery {

@@ -1,6 +1,17 @@
-// The benchmark's plug-in: the test transmitter class under the delivered type id given by the
-// build (IRVAK_PLUGIN_TYPE_ID), one module per type id.
+// The benchmark's plug-in: the test transmitter class under a delivered type id. Compiled once
+// and linked into 52 modules; each module names its type id in BenchPluginTypeId.cpp.
 #include "PluginModule.h"
 #include "TestDevices.h"
 
-IRVAK_PLUGIN_MODULE(IRVAK_PLUGIN_TYPE_ID, CTestTransmitter)
+extern const char kBenchPluginTypeId[];
+
+namespace {
+
+PluginIdentity BenchIdentity() {
+    const PluginIdentity* identity = FindPluginIdentity(kBenchPluginTypeId);
+    return identity != nullptr ? *identity : PluginIdentity{kBenchPluginTypeId, "", 0};
+}
+
+}  // namespace
+
+IRVAK_PLUGIN_MODULE_AS(BenchIdentity(), CTestTransmitter)

@@ -24,12 +24,7 @@ constexpr uint32_t kSentinel = 0xDEADBEEF;
 // A request record whose outputs hold sentinels, so that a test sees what was written.
 PluginRequest Record(const void* input = nullptr, uint32_t inputSize = 0, void* output = nullptr,
                      uint32_t outputSize = 0) {
-    PluginRequest request{};
-    request.size = sizeof(PluginRequest);
-    request.input = input;
-    request.inputSize = inputSize;
-    request.output = output;
-    request.outputSize = outputSize;
+    PluginRequest request = MakePluginRequest(input, inputSize, output, outputSize);
     request.outputLength = kSentinel;
     request.lastError = kSentinel;
     return request;

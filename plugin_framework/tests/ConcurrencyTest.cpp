@@ -26,16 +26,6 @@ bool WaitFor(Condition&& condition) {
     return condition();
 }
 
-PluginRequest Record(const void* input, uint32_t inputSize, void* output, uint32_t outputSize) {
-    PluginRequest request{};
-    request.size = sizeof(PluginRequest);
-    request.input = input;
-    request.inputSize = inputSize;
-    request.output = output;
-    request.outputSize = outputSize;
-    return request;
-}
-
 class ConcurrencyTest : public ::testing::Test {
 protected:
     // Reads the object's parameters and configuration until `stop`; counts answers by status.
@@ -53,7 +43,8 @@ protected:
                             {kPluginRequestListCommands, &mask, 4},
                             {kPluginRequestListNames, nullptr, 0}};
             for (const auto& r : requests) {
-                PluginRequest request = Record(r.input, r.inputSize, output, sizeof output);
+                PluginRequest request =
+                    MakePluginRequest(r.input, r.inputSize, output, sizeof output);
                 int32_t status = -1;
                 module_.HandleRequest(index, r.code, &request, &status);
                 if (status == kPluginStatusOk) {

@@ -92,13 +92,7 @@ protected:
 
     static PluginRequest Record(const void* input = nullptr, uint32_t inputSize = 0,
                                 void* output = nullptr, uint32_t outputSize = 0) {
-        PluginRequest request{};
-        request.size = sizeof(PluginRequest);
-        request.input = input;
-        request.inputSize = inputSize;
-        request.output = output;
-        request.outputSize = outputSize;
-        return request;
+        return MakePluginRequest(input, inputSize, output, outputSize);
     }
 
     static int32_t Run(CPluginModule& module, int32_t index, int32_t code, PluginRequest* request) {

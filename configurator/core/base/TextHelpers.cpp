@@ -38,6 +38,40 @@ int HexDigitValue(char c) {
 
 constexpr const char* kHexDigits = "0123456789ABCDEF";
 
+std::string_view TrimView(std::string_view text) {
+    while (!text.empty() && IsTrimmed(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsTrimmed(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The piece of a ";"-list named `key`: its start and end (end at the ";" or the list's end) and
+// the position just after its "=". False when no piece has that name.
+bool FindListPiece(std::string_view list, std::string_view key, size_t& start, size_t& end,
+                   size_t& valueStart) {
+    size_t pos = 0;
+    while (pos < list.size()) {
+        size_t next = list.find(';', pos);
+        size_t pieceEnd = next == std::string_view::npos ? list.size() : next;
+        std::string_view piece = list.substr(pos, pieceEnd - pos);
+        size_t eq = piece.find('=');
+        if (eq != std::string_view::npos && TrimView(piece.substr(0, eq)) == key) {
+            start = pos;
+            end = pieceEnd;
+            valueStart = pos + eq + 1;
+            return true;
+        }
+        if (next == std::string_view::npos) {
+            break;
+        }
+        pos = next + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 void TrimString(std::string& text) {
@@ -230,5 +264,30 @@ bool IsAsciiString(std::string_view text) {
             return false;
         }
     }
+    return true;
+}
+
+bool GetListValue(std::string_view list, std::string_view key, std::string& value) {
+    size_t start = 0;
+    size_t end = 0;
+    size_t valueStart = 0;
+    if (list.empty() || !FindListPiece(list, key, start, end, valueStart)) {
+        return false;
+    }
+    value.assign(list.substr(valueStart, end - valueStart));
+    return true;
+}
+
+bool SetListValue(std::string& list, std::string_view key, std::string_view value) {
+    size_t start = 0;
+    size_t end = 0;
+    size_t valueStart = 0;
+    if (list.empty() || !FindListPiece(list, key, start, end, valueStart)) {
+        return false;
+    }
+    std::string piece;
+    piece.reserve(key.size() + 1 + value.size());
+    piece.append(key).append("=").append(value);
+    list.replace(start, end - start, piece);
     return true;
 }

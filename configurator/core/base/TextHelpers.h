@@ -16,6 +16,15 @@ bool SplitBySeparator(const char* text, std::vector<std::string>& pieces, char s
 bool SplitByComma(const char* text, std::vector<std::string>& pieces);
 std::vector<std::string> SplitText(std::string_view text, std::string_view separator);
 
+// ";"-lists: pieces separated by ";", each a name, "=" and a value, such as "P.0=1;P.1=80;".
+// Blanks around a name do not count; a value is taken as it stands.
+
+// The value of the first piece named `key`. False (value untouched) when there is none.
+bool GetListValue(std::string_view list, std::string_view key, std::string& value);
+// Replaces the first piece named `key` by key + "=" + value; everything else stays byte for byte.
+// False, list unchanged, when no piece has that name (a missing key is not appended).
+bool SetListValue(std::string& list, std::string_view key, std::string_view value);
+
 // The field of that index (from 0) of the text split at the separator; with `toEnd` the field
 // and everything after it. False for an empty text or too few fields (out is empty then).
 bool GetField(std::string_view text, char separator, int index, std::string& out, bool toEnd);

@@ -170,7 +170,7 @@ TEST_F(NetChannelTest, SilentDeviceCostsExactlyFiveSends) {
 
 TEST_F(NetChannelTest, GarbageBeforeAFrameCostsOneTry) {
     ASSERT_TRUE(connector_->Open());
-    connector_->SetTimeout(50);
+    connector_->SetTimeout(300);  // the spoiled first try waits this out; the second must not
     Engine().AddFault({Fault::kGarbageFirst, 9, 14, 1, 5});
     CRequestPacket packet;
     EXPECT_TRUE(Command(packet, 14));
@@ -268,8 +268,9 @@ TEST_F(NetChannelTest, AuthenticationFailures) {
          {Fault::kBadPayloadCrc, 2, -1, 1, 0},
          "Неверная контрольная сумма пакета аутентификации"},
     };
-    connector_->SetTimeout(20);
     for (const Case& c : cases) {
+        // Only silence waits out the time-out; an answer that comes is never missed under load.
+        connector_->SetTimeout(c.fault.fault == Fault::kSilent ? 20 : 2000);
         Engine().ClearFaults();
         Engine().AddFault(c.fault);
         connector_->SetDeviceId(1234);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "FakeLowerDevice.h"
+#include "base/Event.h"
 #include "protocol/SoftProtocol.h"
 
 namespace {
@@ -59,9 +61,14 @@ TEST_F(SoftProtocolTest, Answers) {
 }
 
 TEST_F(SoftProtocolTest, CodeByteArrivingLaterCompletesTheAnswer) {
-    lower_.SetResponder(
-        [](CFakeLowerDevice& d, const std::vector<uint8_t>&) { d.Receive({0x17}); });
-    std::thread later([this] {
+    // The code byte follows only once the block went out and 0x17 came back.
+    SockTools::Win32::CManualResetEvent written(false);
+    lower_.SetResponder([&written](CFakeLowerDevice& d, const std::vector<uint8_t>&) {
+        d.Receive({0x17});
+        written.Set();
+    });
+    std::thread later([this, &written] {
+        written.Wait(SockTools::Win32::kInfinite);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         lower_.Receive({0x02});
     });
@@ -72,11 +79,17 @@ TEST_F(SoftProtocolTest, CodeByteArrivingLaterCompletesTheAnswer) {
 
 TEST_F(SoftProtocolTest, LengthZeroOnlyWaits) {
     const uint8_t none[] = {0};
-    std::thread later([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        lower_.Receive({0x43});
+    // A boot loader repeats its ready character until something happens, so one of them
+    // arrives after the wait began.
+    std::atomic<bool> done{false};
+    std::thread later([this, &done] {
+        for (int i = 0; i < 400 && !done; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            lower_.Receive({0x43});
+        }
     });
     EXPECT_EQ(protocol_->Exchange(none, 0, 2000), -3);
+    done = true;
     later.join();
     EXPECT_TRUE(lower_.GetWrites().empty());
     EXPECT_EQ(protocol_->GetAnswerByte(0), 0x43);

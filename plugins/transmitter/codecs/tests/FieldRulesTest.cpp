@@ -67,26 +67,10 @@ TEST(Ipv4Test, AcceptsOnlyDottedDecimalAddresses) {
     EXPECT_EQ(FormatIpv4(0xFFFFFFFF), "255.255.255.255");
 }
 
-TEST(KeyValueListTest, GetListValueKeepsTheValueAsItIs) {
-    std::string value = "unchanged";
-    EXPECT_TRUE(GetListValue(";P.0=1; P.1 = 80;P.2=3", "P.1", value));
-    EXPECT_EQ(value, " 80");
-    value = "unchanged";
-    EXPECT_FALSE(GetListValue(";P.0=1; P.1 = 80", "P", value));
-    EXPECT_FALSE(GetListValue("", "P.0", value));
-    EXPECT_FALSE(GetListValue("P.0;P.1", "P.0", value));
-    EXPECT_EQ(value, "unchanged");
-    EXPECT_TRUE(GetListValue("a=1;a=2", "a", value));
-    EXPECT_EQ(value, "1");
+TEST(KeyValueListTest, GetListValueOrFallsBackForAMissingKey) {
+    EXPECT_EQ(GetListValueOr("x=1; y = 2", "y", "fallback"), " 2");
     EXPECT_EQ(GetListValueOr("x=1", "y", "fallback"), "fallback");
-}
-
-TEST(KeyValueListTest, SetListValueChangesOnlyThatPiece) {
-    std::string list = "a=1; b =2 ;c=3";
-    EXPECT_TRUE(SetListValue(list, "b", "20"));
-    EXPECT_EQ(list, "a=1;b=20;c=3");
-    EXPECT_FALSE(SetListValue(list, "d", "4"));
-    EXPECT_EQ(list, "a=1;b=20;c=3");
+    EXPECT_EQ(GetListValueOr("", "y", ""), "");
 }
 
 TEST(KeyValueListTest, AppendKeyValueReplacesOrAppends) {

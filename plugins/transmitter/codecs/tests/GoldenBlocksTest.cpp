@@ -157,10 +157,11 @@ TEST_P(GoldenBlockTest, RefusesABufferOneByteShort) {
     EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0x5A), static_cast<long>(buffer.size()));
 }
 
-TEST_P(GoldenBlockTest, ParsesTheGoldenBytesBack) {
-    if (!codec_->decode) {
-        GTEST_SKIP() << "a write-only block";
-    }
+// The blocks that are also read back (every block but the write-only password blocks).
+class GoldenParseTest : public GoldenBlockTest {};
+
+TEST_P(GoldenParseTest, ParsesTheGoldenBytesBack) {
+    ASSERT_TRUE(codec_->decode) << file_.codec << " has no read code";
     CParameterMap params;
     for (const auto& [id, value] : file_.parameters) {
         params.values[id] = kUnset;
@@ -191,7 +192,16 @@ std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
     return name;
 }
 
+std::vector<std::string> ReadBackFiles() {
+    std::vector<std::string> files = ListGoldenFiles(GOLDEN_DIR);
+    std::erase_if(files, [](const std::string& path) {
+        return std::filesystem::path(path).stem().string().starts_with("password");
+    });
+    return files;
+}
+
 INSTANTIATE_TEST_SUITE_P(Blocks, GoldenBlockTest, ::testing::ValuesIn(ListGoldenFiles(GOLDEN_DIR)),
                          TestName);
+INSTANTIATE_TEST_SUITE_P(Blocks, GoldenParseTest, ::testing::ValuesIn(ReadBackFiles()), TestName);
 
 }  // namespace
