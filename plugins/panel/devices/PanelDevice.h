@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "Device.h"
+#include "DeviceParameters.h"
 #include "codecs/ParameterTable.h"
-#include "devices/DeviceValues.h"
+#include "codecs/ParameterValues.h"
 
 // A command block of a device class: its write code builds it from the parameters, its read
 // code takes the device's answer into them.
@@ -64,7 +65,7 @@ protected:
     bool AskHostForInts(int32_t code, std::vector<int32_t>& values) const;
 
 private:
-    CDeviceValues values_;
+    CDeviceParameters values_;  // the codecs' view of this object's parameters
     std::vector<BlockCommand> blocks_;
     std::vector<CommandTableEntry> commandTable_;
     std::vector<std::string_view> nameTable_;
