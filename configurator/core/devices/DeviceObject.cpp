@@ -15,6 +15,7 @@
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr uint32_t kValueBufferSize = 256;
 
 // The identity vars in the order they are written, with the value of a key the plug-in object
 // lacks.
@@ -148,9 +149,11 @@ bool CDeviceObject::GetConfigValue(std::string_view key, std::string& value) con
     if (plugin_ == nullptr) {
         return false;
     }
+    // One value is short; a longer answer is asked for again in the size the plug-in reports.
+    const uint32_t firstSize = key.empty() ? CPluginObject::kTextBufferSize : kValueBufferSize;
     const std::string input(key);
     if (plugin_->RequestText(kPluginRequestExportConfig, input.c_str(),
-                             static_cast<uint32_t>(input.size() + 1), value)) {
+                             static_cast<uint32_t>(input.size() + 1), value, firstSize)) {
         return true;
     }
     value.clear();
