@@ -281,22 +281,21 @@ void AppendRecords(const std::vector<uint8_t>& answer, std::vector<ControlOutput
 
 }  // namespace
 
-bool CDeviceObject::QueryIntList(std::vector<int32_t>& values) const {
+bool CDeviceObject::QueryInts(int32_t kind, std::vector<int32_t>& values) const {
     std::vector<uint8_t> answer;
-    if (!Query(kPluginQueryIntList, nullptr, 0, answer)) {
+    if (!Query(kind, nullptr, 0, answer)) {
         return false;
     }
     AppendInts(answer, values);
     return true;
 }
 
+bool CDeviceObject::QueryIntList(std::vector<int32_t>& values) const {
+    return QueryInts(kPluginQueryIntList, values);
+}
+
 bool CDeviceObject::QueryAddressList(std::vector<int32_t>& values) const {
-    std::vector<uint8_t> answer;
-    if (!Query(kPluginQueryAddressList, nullptr, 0, answer)) {
-        return false;
-    }
-    AppendInts(answer, values);
-    return true;
+    return QueryInts(kPluginQueryAddressList, values);
 }
 
 bool CDeviceObject::SetAddressList(const std::vector<int32_t>& values) {

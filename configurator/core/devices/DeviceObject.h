@@ -129,6 +129,7 @@ private:
     bool SetIntKey(const char* key, int32_t value);
     bool Query(int32_t kind, const void* input, uint32_t inputSize,
                std::vector<uint8_t>& answer) const;
+    bool QueryInts(int32_t kind, std::vector<int32_t>& values) const;
     void MoveOldPassword();
 
     CObjectModuleManager* const host_;

@@ -33,6 +33,24 @@ bool HasIdAndType(const TiXmlElement* item) {
     return item->Attribute("ID") != nullptr && item->Attribute("Type") != nullptr;
 }
 
+// Calls `visit` for every listitem with ID and Type in document order, until it returns true;
+// whether one did.
+template <typename Visit>
+bool VisitDeviceItems(TiXmlElement* list, Visit&& visit) {
+    for (TiXmlElement* item = list->FirstChildElement("listitem"); item != nullptr;
+         item = item->NextSiblingElement("listitem")) {
+        if (HasIdAndType(item) && visit(item)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The list of a template file, or null when it cannot be loaded or has none.
+TiXmlElement* LoadTemplateList(CXmlHelper& document, const std::string& path) {
+    return document.LoadXmlFile(path) == XmlLoadResult::kLoaded ? document.GetList() : nullptr;
+}
+
 }  // namespace
 
 bool CDeviceHelper::KeepUnreadableFile(const std::string& path, const std::string& reason,
@@ -73,15 +91,13 @@ bool CDeviceHelper::LoadStore() {
             return false;
         }
     }
-    TiXmlElement* list = store_.GetList();
-    for (TiXmlElement* item = list->FirstChildElement("listitem"); item != nullptr;
-         item = item->NextSiblingElement("listitem")) {
+    VisitDeviceItems(store_.GetList(), [this](TiXmlElement* item) {
         int id = 0;
-        if (HasIdAndType(item) && GetXmlItemId(item, id)) {
-            // A listitem whose plug-in is missing or refuses it stays in the file.
-            CreateObject(id, item->Attribute("Type"), item);
-        }
-    }
+        GetXmlItemId(item, id);
+        // A listitem whose plug-in is missing or refuses it stays in the file.
+        CreateObject(id, item->Attribute("Type"), item);
+        return false;
+    });
     return true;
 }
 
@@ -153,21 +169,12 @@ void CDeviceHelper::RemoveObject(CDeviceObject* object) {
 
 bool CDeviceHelper::ApplyTemplate(CDeviceObject* object, const std::string& path) {
     CXmlHelper document;
-    if (object == nullptr || document.LoadXmlFile(path) != XmlLoadResult::kLoaded) {
-        return false;
-    }
-    TiXmlElement* list = document.GetList();
-    if (list == nullptr) {
-        return false;
-    }
-    for (TiXmlElement* item = list->FirstChildElement("listitem"); item != nullptr;
-         item = item->NextSiblingElement("listitem")) {
-        if (HasIdAndType(item) && object->GetTypeId() == item->Attribute("Type") &&
-            object->LoadFromXml(item, true)) {
-            return true;
-        }
-    }
-    return false;
+    TiXmlElement* list = object != nullptr ? LoadTemplateList(document, path) : nullptr;
+    return list != nullptr && VisitDeviceItems(list, [object](TiXmlElement* item) {
+               // A listitem that does not import lets the search go on.
+               return object->GetTypeId() == item->Attribute("Type") &&
+                      object->LoadFromXml(item, true);
+           });
 }
 
 bool CDeviceHelper::SaveTemplate(CDeviceObject* object, const std::string& path) {
@@ -211,19 +218,14 @@ bool CDeviceHelper::SaveTemplate(CDeviceObject* object, const std::string& path)
 
 bool CDeviceHelper::ListTemplateTypes(const std::string& path, std::vector<std::string>& types) {
     CXmlHelper document;
-    if (document.LoadXmlFile(path) != XmlLoadResult::kLoaded) {
-        return false;
-    }
-    TiXmlElement* list = document.GetList();
+    TiXmlElement* list = LoadTemplateList(document, path);
     if (list == nullptr) {
         return false;
     }
-    for (TiXmlElement* item = list->FirstChildElement("listitem"); item != nullptr;
-         item = item->NextSiblingElement("listitem")) {
-        if (HasIdAndType(item)) {
-            types.push_back(item->Attribute("Type"));
-        }
-    }
+    VisitDeviceItems(list, [&types](TiXmlElement* item) {
+        types.push_back(item->Attribute("Type"));
+        return false;
+    });
     return true;
 }
 
