@@ -39,9 +39,24 @@ CDeviceHelper::CDeviceHelper(CUserInterface& ui, Folders folders)
 }
 
 CDeviceHelper::~CDeviceHelper() {
-    std::lock_guard lock(lock_);
+    // Every other thread is done with the helper; the plug-in objects go before the plug-ins.
     objectsById_.clear();
     objects_.clear();
+    removed_.clear();
+}
+
+CDeviceHelper::CListLock::CListLock(const CDeviceHelper& helper) : helper_(helper) {
+    helper_.lock_.lock();
+    ++helper_.lockDepth_;
+}
+
+CDeviceHelper::CListLock::~CListLock() {
+    std::vector<std::unique_ptr<CDeviceObject>> removed;
+    if (--helper_.lockDepth_ == 0) {
+        removed.swap(helper_.removed_);
+    }
+    helper_.lock_.unlock();
+    removed.clear();
 }
 
 std::string CDeviceHelper::GetStorePath() const {
@@ -95,7 +110,7 @@ int32_t CDeviceHelper::NextObjectId() {
 
 CDeviceObject* CDeviceHelper::CreateObject(int32_t objectId, std::string_view typeId,
                                            TiXmlElement* listItem) {
-    std::lock_guard lock(lock_);
+    CListLock lock(*this);
     const int32_t id = objectId == -1 ? NextObjectId() : objectId;
     // Two records of one ID would write each other's listitem.
     if (id <= 0 || objectsById_.count(id) != 0) {
@@ -140,11 +155,12 @@ void CDeviceHelper::DeleteRecord(CDeviceObject* object) {
         return;
     }
     objectsById_.erase(object->GetObjectId());
+    removed_.push_back(std::move(*it));
     objects_.erase(it);
 }
 
 void CDeviceHelper::RemoveObjectTree(CDeviceObject* object, bool skipUnlisted) {
-    std::lock_guard lock(lock_);
+    CListLock lock(*this);
     if (object == nullptr) {
         return;
     }
@@ -178,7 +194,7 @@ void CDeviceHelper::RemoveObjectTree(CDeviceObject* object, bool skipUnlisted) {
 
 template <typename Match>
 CDeviceObject* CDeviceHelper::FindFirst(Match&& match) const {
-    std::lock_guard lock(lock_);
+    CListLock lock(*this);
     for (const auto& object : objects_) {
         if (match(object.get())) {
             return object.get();
@@ -188,7 +204,7 @@ CDeviceObject* CDeviceHelper::FindFirst(Match&& match) const {
 }
 
 std::vector<CDeviceObject*> CDeviceHelper::GetObjects() const {
-    std::lock_guard lock(lock_);
+    CListLock lock(*this);
     std::vector<CDeviceObject*> objects;
     objects.reserve(objects_.size());
     for (const auto& object : objects_) {
@@ -198,7 +214,7 @@ std::vector<CDeviceObject*> CDeviceHelper::GetObjects() const {
 }
 
 CDeviceObject* CDeviceHelper::FindObject(int32_t objectId) const {
-    std::lock_guard lock(lock_);
+    CListLock lock(*this);
     auto it = objectsById_.find(objectId);
     return it != objectsById_.end() ? it->second : nullptr;
 }
@@ -225,7 +241,7 @@ CDeviceObject* CDeviceHelper::GetMasterTransmitter(CDeviceObject* object) const 
 
 void CDeviceHelper::CollectRelatedObjects(CDeviceObject* object, int kind,
                                           std::vector<CDeviceObject*>& objects) const {
-    std::lock_guard lock(lock_);
+    CListLock lock(*this);
     if (object == nullptr) {
         return;
     }
@@ -262,7 +278,7 @@ CDeviceObject* CDeviceHelper::FindChild(int32_t pid, int32_t address, int kind) 
 }
 
 int32_t CDeviceHelper::GetPartitionMasterAddress(CDeviceObject* partition) const {
-    std::lock_guard lock(lock_);
+    CListLock lock(*this);
     CDeviceObject* transmitter = GetMasterTransmitter(partition);
     if (transmitter == nullptr) {
         return -1;
@@ -280,7 +296,7 @@ int32_t CDeviceHelper::GetPartitionMasterAddress(CDeviceObject* partition) const
 }
 
 bool CDeviceHelper::AddPendingCommand(CDeviceObject* object, int32_t code) {
-    std::lock_guard lock(lock_);
+    CListLock lock(*this);
     CDeviceObject* transmitter = GetMasterTransmitter(object);
     if (transmitter == nullptr) {
         return false;

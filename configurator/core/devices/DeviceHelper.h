@@ -36,6 +36,20 @@ class CLanServerClient;
 // back). A pointer to a record stays valid until that record is removed.
 class CDeviceHelper {
 public:
+    // Holds the helper's lock. Records removed meanwhile are deleted when the outermost holder
+    // lets go, after the lock is released: deleting a plug-in object whose pages are shown waits
+    // for the user-interface thread, which may itself be waiting for the lock.
+    class CListLock {
+    public:
+        explicit CListLock(const CDeviceHelper& helper);
+        CListLock(const CListLock&) = delete;
+        CListLock& operator=(const CListLock&) = delete;
+        ~CListLock();
+
+    private:
+        const CDeviceHelper& helper_;
+    };
+
     static constexpr const char* kIniFileName = "IrvakConfigurator.ini";
     static constexpr const char* kStoreFileName = "devices.xml";
     static constexpr const char* kTabTextFileName = "IrvakConfigurator.xml";
@@ -145,7 +159,6 @@ public:
     CNetConnectorDevice& GetNetChannel() { return netChannel_; }
     CObjectModuleManager& GetModuleManager() { return modules_; }
     CUserInterface& GetUserInterface() { return ui_; }
-    std::recursive_mutex& GetLock() const { return lock_; }
     const std::string& GetFolder() const { return folder_; }
     std::string GetStorePath() const;
 
@@ -165,6 +178,7 @@ private:
     // The configuration lines every object gets at creation.
     std::string MakeCreationConfig(int32_t objectId) const;
     bool SaveStore();
+    // Takes a record out of the list; it is deleted when the lock is let go.
     void DeleteRecord(CDeviceObject* object);
     // Renames an unreadable file aside and tells the user; false when it could not be moved.
     bool KeepUnreadableFile(const std::string& path, const std::string& reason,
@@ -190,6 +204,8 @@ private:
     // False while an unreadable devices.xml could not be moved aside: it must not be replaced.
     bool storeWritable_ = true;
     mutable std::recursive_mutex lock_;
+    mutable int lockDepth_ = 0;                                    // under lock_
+    mutable std::vector<std::unique_ptr<CDeviceObject>> removed_;  // under lock_
     std::atomic<CServerStatusSource*> serverStatus_{nullptr};
     std::atomic<void*> mainWindow_{nullptr};
 };

@@ -73,7 +73,7 @@ bool CDeviceHelper::KeepUnreadableFile(const std::string& path, const std::strin
 }
 
 bool CDeviceHelper::LoadStore() {
-    std::lock_guard lock(lock_);
+    CListLock lock(*this);
     modules_.LoadAll();
     const std::string path = GetStorePath();
     XmlLoadResult result = store_.LoadXmlFile(path);
@@ -116,7 +116,7 @@ bool CDeviceHelper::SaveStore() {
 }
 
 TiXmlElement* CDeviceHelper::FindListItem(int32_t objectId, bool create, const char* typeId) {
-    std::lock_guard lock(lock_);
+    CListLock lock(*this);
     TiXmlElement* list = store_.GetList();
     if (list == nullptr) {
         return nullptr;
@@ -141,7 +141,7 @@ TiXmlElement* CDeviceHelper::FindListItem(int32_t objectId, bool create, const c
 }
 
 bool CDeviceHelper::SaveObject(CDeviceObject* object) {
-    std::lock_guard lock(lock_);
+    CListLock lock(*this);
     if (object == nullptr) {
         return false;
     }
@@ -154,7 +154,7 @@ bool CDeviceHelper::SaveObject(CDeviceObject* object) {
 }
 
 void CDeviceHelper::RemoveObject(CDeviceObject* object) {
-    std::lock_guard lock(lock_);
+    CListLock lock(*this);
     if (object == nullptr) {
         return;
     }

@@ -76,7 +76,7 @@ bool CDeviceHelper::OnPluginCallback(std::string_view typeId, int32_t code, cons
         }
         int32_t values[2] = {};
         std::memcpy(values, input, sizeof values);
-        std::lock_guard lock(lock_);
+        CListLock lock(*this);
         if (CDeviceObject* object = FindObject(values[0])) {
             SaveObject(object);
             if (values[1] != -1) {
@@ -102,7 +102,7 @@ bool CDeviceHelper::OnPluginCallback(std::string_view typeId, int32_t code, cons
     }
     int32_t objectId = 0;
     std::memcpy(&objectId, input, sizeof objectId);
-    std::lock_guard lock(lock_);
+    CListLock lock(*this);
     CDeviceObject* asking = FindObject(objectId);
     if (asking == nullptr) {
         // Codes 3 to 5 have nothing to tell about an unknown object.

@@ -148,7 +148,11 @@ TEST_F(StoreTest, IdsStartAtOneAndAreFreedByRemoval) {
     CDeviceObject* first = helper_->CreateObject(-1, "SPI.TEST.01", nullptr);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetObjectId(), 1);
+    // Removal deletes the plug-in object too.
+    setenv("IRVAK_TEST_PLUGIN_TRACE", temp_.File("trace.txt").c_str(), 1);
     helper_->RemoveObject(first);
+    unsetenv("IRVAK_TEST_PLUGIN_TRACE");
+    EXPECT_EQ(temp_.Read("trace.txt"), "destroy SPI.TEST.01\n");
     EXPECT_TRUE(helper_->GetObjects().empty());
     EXPECT_TRUE(StoredVars(StorePath(), 1).empty());
     CDeviceObject* again = helper_->CreateObject(-1, "PKP.TEST.01", nullptr);
