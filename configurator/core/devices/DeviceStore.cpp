@@ -86,7 +86,7 @@ bool CDeviceHelper::LoadStore() {
         if (result == XmlLoadResult::kUnreadable) {
             storeWritable_ = KeepUnreadableFile(path, reason, "Список устройств начат заново.");
         }
-        store_.ParseXmlText(kDefaultStoreText);
+        store_.ParseXmlText(std::string(kDefaultStoreText));
         if (storeWritable_ && !SaveStore()) {
             return false;
         }
@@ -188,7 +188,7 @@ bool CDeviceHelper::SaveTemplate(CDeviceObject* object, const std::string& path)
         return false;
     }
     if (result != XmlLoadResult::kLoaded) {
-        document.ParseXmlText(kDefaultStoreText);
+        document.ParseXmlText(std::string(kDefaultStoreText));
     }
     TiXmlElement* list = document.GetList();
     if (list == nullptr) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "base/Config.h"
 #include "base/Cp1251.h"
@@ -13,21 +14,20 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// CR LF and a lone CR become LF, as TinyXML reads files itself.
-std::string NormalizeLineEnds(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+// CR LF and a lone CR become LF, as TinyXML reads files itself; in place.
+void NormalizeLineEnds(std::string& text) {
+    size_t out = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\r') {
-            out.push_back(text[i]);
+            text[out++] = text[i];
             continue;
         }
-        out.push_back('\n');
+        text[out++] = '\n';
         if (i + 1 < text.size() && text[i + 1] == '\n') {
             ++i;
         }
     }
-    return out;
+    text.resize(out);
 }
 
 bool EqualsIgnoringAsciiCase(const char* a, std::string_view b) {
@@ -61,16 +61,16 @@ XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path) {
         loadError_ = std::system_category().message(error);
         return XmlLoadResult::kUnreadable;
     }
-    return ParseXmlText(bytes) ? XmlLoadResult::kLoaded : XmlLoadResult::kUnreadable;
+    return ParseXmlText(std::move(bytes)) ? XmlLoadResult::kLoaded : XmlLoadResult::kUnreadable;
 }
 
-bool CXmlHelper::ParseXmlText(std::string_view text) {
+bool CXmlHelper::ParseXmlText(std::string text) {
     Clear();
     ClearError();
     loadError_.clear();
     hasByteOrderMark_ = text.starts_with(kByteOrderMark);
-    const std::string normalized = NormalizeLineEnds(text);
-    Parse(normalized.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    NormalizeLineEnds(text);
+    Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
     if (Error() || RootElement() == nullptr) {
         loadError_ = Error() ? std::string(ErrorDesc()) + " (строка " + std::to_string(ErrorRow()) +
                                    ", позиция " + std::to_string(ErrorCol()) + ")"

@@ -29,7 +29,7 @@ public:
     // GetLoadError tells why.
     XmlLoadResult LoadXmlFile(const std::string& path);
     // Replaces the document by a parsed text; false (and an empty document) when it is not XML.
-    bool ParseXmlText(std::string_view text);
+    bool ParseXmlText(std::string text);
     // The document as TinyXML prints it, with the byte order mark of the file it came from.
     std::string ToXmlText() const;
     // Writes the document so that a crash never leaves a half-written file (a temporary file

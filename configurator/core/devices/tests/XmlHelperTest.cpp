@@ -11,7 +11,7 @@ namespace {
 
 TEST(XmlHelperTest, DefaultTextIsAnEmptyListWithoutEncoding) {
     CXmlHelper document;
-    ASSERT_TRUE(document.ParseXmlText(kDefaultStoreText));
+    ASSERT_TRUE(document.ParseXmlText(std::string(kDefaultStoreText)));
     ASSERT_NE(document.GetList(), nullptr);
     EXPECT_EQ(document.GetList()->FirstChild(), nullptr);
     EXPECT_FALSE(IsCp1251Document(&document));
