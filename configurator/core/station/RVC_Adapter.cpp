@@ -2,6 +2,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+
 #include "station/RVC_ClientProxy.h"
 #include "station/ServerRecords.h"
 #include "station/ServerStateListener.h"
@@ -71,8 +73,20 @@ void CRVC_Adapter::ReadEvents() {
     const RvcFunctions& functions = GetProxy()->Functions();
     while (!stopping_) {
         const int32_t handle = GetHandle();
-        if (handle < 0 || functions.readEvent(handle, buffer_.data(),
-                                              static_cast<int32_t>(buffer_.size())) != RVC_OK) {
+        if (handle < 0) {
+            return;
+        }
+        const int32_t result =
+            functions.readEvent(handle, buffer_.data(), static_cast<int32_t>(buffer_.size()));
+        if (result == RVC_BAD_ARGUMENT) {
+            if (buffer_.size() >= kMaxEventBufferSize) {
+                functions.resetEventQueue(handle);
+                return;
+            }
+            buffer_.resize(std::min(buffer_.size() * 2, kMaxEventBufferSize));
+            continue;
+        }
+        if (result != RVC_OK) {
             return;
         }
         HandleEvent(ServerXmlToUtf8(TextInBuffer(buffer_)));

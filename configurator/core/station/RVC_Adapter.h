@@ -19,6 +19,10 @@ class CServerStateListener;
 class CRVC_Adapter : public CRVC_Client, private SockTools::Win32::CThread {
 public:
     static constexpr size_t kEventBufferSize = 65536;
+    // An event text that does not fit the buffer stays queued in the library; the buffer grows
+    // for it up to this size. An event larger still is dropped with the rest of the queue, so
+    // that it does not hold back every later event.
+    static constexpr size_t kMaxEventBufferSize = 16 * 1024 * 1024;
 
     // The listener (may be null) is not owned and must outlive the adapter.
     CRVC_Adapter(CRVC_ClientProxy* proxy, CServerStateListener* listener);

@@ -7,6 +7,7 @@
 #include "base/ByteBuffer.h"
 #include "base/Cp1251.h"
 #include "station/RVC_ClientProxy.h"
+#include "station/ServerRecords.h"
 #include "station/ServerText.h"
 
 CRVC_Client::~CRVC_Client() {
@@ -97,6 +98,27 @@ int CRVC_Client::GetDeviceByNumber(int32_t number, std::string& xml) {
 
 int CRVC_Client::GetObjectByDeviceId(int32_t deviceId, std::string& xml) {
     return QueryRecord(RVC_IOCTL_OBJECT_BY_DEVICE_ID, deviceId, xml);
+}
+
+bool CRVC_Client::GetDeviceByNumber(int32_t number, DeviceRecord& device) {
+    std::string xml;
+    CRV_DeviceData record;
+    if (GetDeviceByNumber(number, xml) != RVC_OK || !record.LoadFromServerText(xml)) {
+        return false;
+    }
+    device.id = static_cast<int32_t>(record.id);
+    return true;
+}
+
+bool CRVC_Client::GetObjectByDeviceId(int32_t deviceId, ObjectRecord& object) {
+    std::string xml;
+    CRV_ObjectData record;
+    if (GetObjectByDeviceId(deviceId, xml) != RVC_OK || !record.LoadFromServerText(xml)) {
+        return false;
+    }
+    object.settings = record.settings;
+    object.state = record.state;
+    return true;
 }
 
 int CRVC_Client::Transparent(int deviceId, int kind, const uint8_t* data, size_t length,

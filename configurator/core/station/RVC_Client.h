@@ -6,14 +6,16 @@
 #include <string>
 
 #include "channels/LanServerClient.h"
+#include "devices/ServerStatusSource.h"
 
 class CRVC_ClientProxy;
 
 // One station server connection: a session of a station client library behind its handle.
 // Texts going into the library are converted to windows-1251 and texts coming out of it to
 // UTF-8. Calls may come from any thread; the library carries one server request at a time per
-// session, which the program keeps by running one job at a time.
-class CRVC_Client : public CLanServerClient {
+// session, which the program keeps by running one job at a time. It is both the LAN channel's
+// connection and the device helper's source of server states.
+class CRVC_Client : public CLanServerClient, public CServerStatusSource {
 public:
     static constexpr size_t kTextBufferSize = 8192;
     // Failure code of the calls below when there is no library or no session.
@@ -43,6 +45,9 @@ public:
     // record's ID, as XML texts (rvc_IOCtrl 6 and 4). 0 and the text, else the library's code.
     int GetDeviceByNumber(int32_t number, std::string& xml);
     int GetObjectByDeviceId(int32_t deviceId, std::string& xml);
+    // The same records read into what the server state needs.
+    bool GetDeviceByNumber(int32_t number, DeviceRecord& device) override;
+    bool GetObjectByDeviceId(int32_t deviceId, ObjectRecord& object) override;
     // The server's transparent request (rvc_IOCtrl 7) with {device ID, packet kind, data}: the
     // library's code; 1 when the data is too large or memory runs out.
     int Transparent(int deviceId, int kind, const uint8_t* data, size_t length, uint8_t* output,

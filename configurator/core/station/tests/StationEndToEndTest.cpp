@@ -17,6 +17,7 @@
 #include "DeviceEngine.h"
 #include "EngineFakeDevice.h"
 #include "StationServerSim.h"
+#include "StationTestSupport.h"
 #include "channels/LanConnectorDevice.h"
 #include "protocol/RequestPacket.h"
 #include "station/RVC_ClientProxy.h"
@@ -26,11 +27,9 @@
 
 namespace {
 
-using namespace std::chrono_literals;
+using namespace stationtest;
 using stationsim::RecordKind;
 using stationsim::SimRecord;
-
-constexpr auto kLimit = 5s;
 
 // Records what the adapter asks to refresh.
 class RecordingListener : public CServerStateListener {
@@ -96,17 +95,6 @@ size_t CountThreads() {
         ::closedir(tasks);
     }
     return count;
-}
-
-bool WaitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + kLimit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
 }
 
 class StationEndToEnd : public ::testing::Test {
@@ -260,13 +248,8 @@ TEST_F(StationEndToEnd, ServerEventsAndNotificationsReachTheListener) {
     Connect();
     EXPECT_EQ(listener_.All(), 1);  // the login refreshed every device
     const auto event = [](int type, int subType, int deviceNumber) {
-        return SimRecord(RecordKind::Event)
-            .Set("Type", type)
-            .Set("SubType", subType)
-            .Set("DeviceNumber", deviceNumber)
-            .Encode();
+        return Event(type, subType, deviceNumber).Encode();
     };
-    constexpr uint32_t kPushEvent = 1016;
     ASSERT_EQ(server_.SendPush(kPushEvent, event(2, 4, 77)), 1u);
     server_.SendPush(kPushEvent, event(2, 6, 66));
     server_.SendPush(kPushEvent, event(3, 4, 33));
@@ -277,13 +260,23 @@ TEST_F(StationEndToEnd, ServerEventsAndNotificationsReachTheListener) {
 
     // Device added (9) and deleted (10) refresh everything; a changed device (11) does not.
     const auto device = SimRecord(RecordKind::Device).Set("ID", 300).Set("Number", 9).Encode();
-    server_.SendPush(1003, device);
-    server_.SendPush(1005, device);
-    server_.SendPush(1004, device);
+    server_.SendPush(kPushDeviceAdded, device);
+    server_.SendPush(kPushDeviceChanged, device);
+    server_.SendPush(kPushDeviceDeleted, device);
     ASSERT_TRUE(listener_.WaitFor([](const auto&, int all) { return all >= 3; }));
     server_.SendPush(kPushEvent, event(2, 4, 11));  // a marker: the pushes before it are done
     ASSERT_TRUE(listener_.WaitFor([](const auto& devices, int) { return devices.size() >= 4; }));
     EXPECT_EQ(listener_.All(), 3);
+}
+
+TEST_F(StationEndToEnd, AnEventLargerThanTheBufferHoldsBackNoOther) {
+    Connect();
+    // Its text (the data as hex) is longer than the 65536-byte event buffer.
+    server_.SendPush(kPushEvent,
+                     Event(2, 4, 88).SetBytes("Data", stationsim::Bytes(40000, 0x5A)).Encode());
+    server_.SendPush(kPushEvent, Event(2, 5, 89).Encode());
+    ASSERT_TRUE(listener_.WaitFor([](const auto& devices, int) { return devices.size() >= 2; }));
+    EXPECT_EQ(listener_.Devices(), (std::vector<int32_t>{88, 89}));
 }
 
 TEST_F(StationEndToEnd, ConnectingTwiceLeavesOneAdapterAndOneThread) {
