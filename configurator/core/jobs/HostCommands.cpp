@@ -206,6 +206,17 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
 
     helper_.RemoveObjectTree(transmitter, true);
     const int32_t pid = transmitter->GetDeviceID();
+    // A new child of the transmitter at that address; null after a failure line.
+    auto createChild = [&](const std::string& typeId, int32_t address, const char* failure) {
+        CDeviceObject* child = helper_.CreateObject(-1, typeId, nullptr);
+        if (child == nullptr) {
+            Fail(failure, code);
+            return child;
+        }
+        child->SetPID(pid);
+        child->SetAddress(address);
+        return child;
+    };
     for (const ConfigurationRecord& master : records) {
         if (!master.MakesPartition()) {
             continue;
@@ -213,24 +224,22 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
         if (helper_.FindChild(pid, master.partition, kDeviceKindPar) != nullptr) {
             return Fail("Раздел с таким номером уже существует", code);
         }
-        CDeviceObject* partition = helper_.CreateObject(-1, master.partitionType, nullptr);
+        CDeviceObject* partition =
+            createChild(master.partitionType, master.partition, "Невозможно создать раздел");
         if (partition == nullptr) {
-            return Fail("Невозможно создать раздел", code);
+            return false;
         }
-        partition->SetPID(pid);
-        partition->SetAddress(master.partition);
         helper_.SaveObject(partition);
         // The partition's panels: records of its number whose model is no extension module.
         for (const ConfigurationRecord& record : records) {
             if (record.partition != master.partition || !record.moduleType.empty()) {
                 continue;
             }
-            CDeviceObject* panel = helper_.CreateObject(-1, record.panelType, nullptr);
+            CDeviceObject* panel =
+                createChild(record.panelType, record.address, "Невозможно создать ПКП");
             if (panel == nullptr) {
-                return Fail("Невозможно создать ПКП", code);
+                return false;
             }
-            panel->SetPID(pid);
-            panel->SetAddress(record.address);
             panel->SetPartition(partition->GetAddress());
             panel->ModifyDeviceFlags(record.flag ? CDeviceObject::kMasterFlag : 0,
                                      record.flag ? 0 : CDeviceObject::kMasterFlag);
@@ -241,12 +250,11 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
         if (record.IsPanel() || helper_.FindChild(pid, record.address, kDeviceKindExt) != nullptr) {
             continue;
         }
-        CDeviceObject* module = helper_.CreateObject(-1, record.moduleType, nullptr);
+        CDeviceObject* module = createChild(record.moduleType, record.address,
+                                            "Невозможно создать устройство расширения");
         if (module == nullptr) {
-            return Fail("Невозможно создать устройство расширения", code);
+            return false;
         }
-        module->SetPID(pid);
-        module->SetAddress(record.address);
         helper_.SaveObject(module);
         std::vector<int32_t> subAddresses;
         for (const ConfigurationRecord& other : records) {

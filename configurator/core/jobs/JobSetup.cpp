@@ -125,6 +125,8 @@ void CJobSetup::PrepareSession(const JobTarget& target, bool softProtocol) {
         }
     }
     connector.ClearMessages();
+    // The authentication that opens the job waits as long as its commands do.
+    connector.SetTimeout(helper_.GetAnswerTimeoutMs());
     connector.SetDeviceId(target.deviceId);
     connector.SetPasswordKey(MakePasswordKey(target.password, target.deviceId));
 }

@@ -58,7 +58,8 @@ public:
     // Chooses and prepares the channel; false after a message box when it cannot serve.
     bool ChooseChannel(const JobTarget& target);
     // Makes the channel the connector's, with a fresh protocol object (the firmware-mode one
-    // when asked), empties the message queue and sets the device ID and password key.
+    // when asked), empties the message queue and sets the answer time-out, the device ID and
+    // the password key.
     void PrepareSession(const JobTarget& target, bool softProtocol = false);
     // Starts the worker, runs the job's progress until the job has ended and waits for the
     // worker. True when the progress showed a failure line.

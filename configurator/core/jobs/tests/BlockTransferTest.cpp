@@ -27,11 +27,6 @@ protected:
         ASSERT_NE(module_, nullptr);
     }
     bool Run(int32_t code) { return Execute(module_, {{module_->GetObjectId(), code, 0}}); }
-    std::vector<std::string> Framed(std::vector<std::string> body) const {
-        body.insert(body.begin(), {jobtest::kOpenNet, jobtest::kOk});
-        body.insert(body.end(), {jobtest::kClose, jobtest::kOk});
-        return body;
-    }
     // {offset, length} of each piece read, as the program asked for it.
     std::vector<std::pair<int, int>> PiecesRead() {
         std::vector<std::pair<int, int>> pieces;

@@ -2,7 +2,9 @@
 // bytes, answers of the wrong length, a silent device, a failed open, the stop flag.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,11 +34,6 @@ protected:
         master_ = AddPanel(jobtest::kMasterPanel, 1, true);
         second_ = AddPanel(jobtest::kSecondPanel, 1, false);
         ASSERT_TRUE(transmitter_ && partition_ && master_ && second_);
-    }
-    std::vector<std::string> Framed(std::vector<std::string> body) const {
-        body.insert(body.begin(), {jobtest::kOpenNet, jobtest::kOk});
-        body.insert(body.end(), {jobtest::kClose, jobtest::kOk});
-        return body;
     }
     // The device answers the master panel's loop read with this result byte and block.
     void AnswerLoopRead(int result, std::vector<uint8_t> data) {
@@ -206,10 +203,15 @@ TEST_F(CommandJobTest, TheStopFlagIsHonouredBetweenCommands) {
     StartTree();
     // The user presses "Отмена" while the first command waits for its answer; the device
     // answers only then, too late.
-    ui_.SetCancelRule([](const ConnectorMessage& message) { return message.code == 2; });
-    CConnector& connector = helper_->GetConnector();
-    Engine().SetCommandHandler(2, [&connector](const SimRequest&) {
-        for (int i = 0; i < 1000 && !connector.IsStopped(); ++i) {
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    ui_.SetCancelRule([cancelled](const ConnectorMessage& message) {
+        if (message.code == 2) {
+            *cancelled = true;
+        }
+        return message.code == 2;
+    });
+    Engine().SetCommandHandler(2, [cancelled](const SimRequest&) {
+        for (int i = 0; i < 1000 && !*cancelled; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return SimAnswer{0, {0, 0, 0, 0}};
@@ -219,7 +221,7 @@ TEST_F(CommandJobTest, TheStopFlagIsHonouredBetweenCommands) {
                                    {transmitter_->GetObjectId(), 16, 0}}));
     EXPECT_EQ(Lines(), Framed({kReadLoopsOfMaster, "2|2|Нет ответа на запрос"}));
     EXPECT_EQ(CommandTrail(), (std::vector<std::string>{"14@2", "2@2"}));
-    EXPECT_EQ(connector.GetDeviceId(), -1);
+    EXPECT_EQ(helper_->GetConnector().GetDeviceId(), -1);
 }
 
 TEST_F(CommandJobTest, PluginThatCannotBuildTheCommand) {

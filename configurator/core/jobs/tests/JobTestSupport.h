@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "DeviceEngine.h"
+#include "DeviceTestSupport.h"
 #include "ScopedLogFolder.h"
 #include "TcpDeviceSimulator.h"
-#include "TempFolder.h"
 #include "base/FileHelpers.h"
 #include "base/TextHelpers.h"
 #include "devices/DeviceHelper.h"
@@ -149,33 +149,21 @@ inline const std::string kClose = "0|-1|Закрытие соединения ..
 
 // A device helper on the test plug-ins in a temporary data folder with its own
 // IrvakConfigurator.ini and devices.xml; the logs go to the temporary folder as well.
-class JobFixture : public ::testing::Test {
+class JobFixture : public devicetest::HelperFixture {
 protected:
-    std::string DataFolder() const { return temp_.File("data"); }
-    std::string DataFile(const std::string& name) const { return JoinPath(DataFolder(), name); }
-    std::string StorePath() const { return DataFile(CDeviceHelper::kStoreFileName); }
-    std::string ReadStore() const {
-        std::string text;
-        ReadWholeFile(StorePath(), text);
-        return text;
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(MakeFolders(DataFolder()));
+        HelperFixture::SetUp();
         ui_.SetOutput(nullptr);
     }
+    // The helper goes before the simulator and the log folder.
+    void TearDown() override { helper_.reset(); }
 
     // The ini file the helper starts with.
-    void WriteIni(const std::string& text) {
-        ASSERT_TRUE(WriteFileAtomically(DataFile(CDeviceHelper::kIniFileName), text));
-    }
+    void WriteIni(const std::string& text) { WriteData(CDeviceHelper::kIniFileName, text); }
 
     // A new helper with its store loaded; device commands wait `timeoutMs` for an answer.
     void StartHelper(int timeoutMs = 3000) {
-        helper_.reset();
-        helper_ = std::make_unique<CDeviceHelper>(
-            ui_, CDeviceHelper::Folders{DataFolder(), IRVAK_TEST_PLUGIN_DIR});
-        ASSERT_TRUE(helper_->LoadStore());
+        Start();
         helper_->SetAnswerTimeoutOverride(timeoutMs);
     }
 
@@ -193,19 +181,14 @@ protected:
 
     devsim::CDeviceEngine& Engine() { return simulator_->GetEngine(); }
 
-    // A new object with its identity keys set (and any further configuration lines), saved.
+    // A new object with its identity keys and any further configuration lines, saved.
     CDeviceObject* Add(const std::string& typeId, int32_t deviceId, int32_t pid, int32_t address,
                        int32_t partition = 0, const std::string& moreConfig = "") {
-        CDeviceObject* object = helper_->CreateObject(-1, typeId, nullptr);
-        EXPECT_NE(object, nullptr) << typeId;
-        if (object == nullptr) {
-            return nullptr;
+        CDeviceObject* object = HelperFixture::Add(typeId, deviceId, pid, address, partition);
+        if (object != nullptr && !moreConfig.empty()) {
+            EXPECT_TRUE(object->ImportConfig(moreConfig));
+            EXPECT_TRUE(helper_->SaveObject(object));
         }
-        EXPECT_TRUE(object->ImportConfig(
-            "DeviceID=" + std::to_string(deviceId) + "\r\nPID=" + std::to_string(pid) +
-            "\r\nAddress=" + std::to_string(address) +
-            "\r\nPartition=" + std::to_string(partition) + "\r\n" + moreConfig));
-        EXPECT_TRUE(helper_->SaveObject(object));
         return object;
     }
     CDeviceObject* AddTransmitter() { return Add("SPI.TEST.01", kDeviceId, -1, 0, -1); }
@@ -218,11 +201,6 @@ protected:
         EXPECT_TRUE(object->ImportParameters(std::to_string(id) + "=" + value + "\r\n"));
         EXPECT_TRUE(helper_->SaveObject(object));
     }
-    static std::string Parameter(CDeviceObject* object, int32_t id) {
-        std::string value;
-        EXPECT_TRUE(object->GetParameterValue(id, value)) << id;
-        return value;
-    }
 
     // Runs a command list for the object; the result of CDeviceHelper::ExecuteCommands.
     bool Execute(CDeviceObject* object, const std::vector<CommandEntry>& commands,
@@ -231,6 +209,12 @@ protected:
         return helper_->ExecuteCommands(object, commands, false, followUp);
     }
     std::vector<std::string> Lines() const { return FormatLines(ui_.GetJobMessages()); }
+    // The lines of a job over Channel.NET around the lines of its commands.
+    static std::vector<std::string> Framed(std::vector<std::string> body) {
+        body.insert(body.begin(), {kOpenNet, kOk});
+        body.insert(body.end(), {kClose, kOk});
+        return body;
+    }
 
     // The device commands the simulator received, without type checks.
     std::vector<devsim::SimRequest> Commands() {
@@ -310,12 +294,9 @@ protected:
         }
     }
 
-    testsupport::TempFolder temp_;
     ScopedLogFolder logFolder_{temp_.Path()};
-    CHeadlessUserInterface ui_;
     CBlockTransferDevice blocks_;  // outlives the simulator whose handlers use it
     std::unique_ptr<devsim::CTcpDeviceSimulator> simulator_;
-    std::unique_ptr<CDeviceHelper> helper_;
 };
 
 }  // namespace jobtest
