@@ -2,11 +2,8 @@
 // bytes, answers of the wrong length, a silent device, a failed open, the stop flag.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "JobTestSupport.h"
@@ -201,21 +198,10 @@ TEST_F(CommandJobTest, AFailedOpenStillEndsTheJob) {
 
 TEST_F(CommandJobTest, TheStopFlagIsHonouredBetweenCommands) {
     StartTree();
-    // The user presses "Отмена" while the first command waits for its answer; the device
-    // answers only then, too late.
-    auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    ui_.SetCancelRule([cancelled](const ConnectorMessage& message) {
-        if (message.code == 2) {
-            *cancelled = true;
-        }
-        return message.code == 2;
-    });
-    Engine().SetCommandHandler(2, [cancelled](const SimRequest&) {
-        for (int i = 0; i < 1000 && !*cancelled; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return SimAnswer{0, {0, 0, 0, 0}};
-    });
+    // The device does not answer the first command; the user presses "Отмена" while the job
+    // waits for the answer.
+    Engine().SetCommandHandler(2, [](const SimRequest&) { return std::optional<SimAnswer>(); });
+    ui_.SetCancelRule([](const ConnectorMessage& message) { return message.code == 2; });
     EXPECT_FALSE(Execute(master_, {{master_->GetObjectId(), 2, 0},
                                    {second_->GetObjectId(), 1, 0},
                                    {transmitter_->GetObjectId(), 16, 0}}));
