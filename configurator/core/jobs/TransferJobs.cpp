@@ -15,8 +15,8 @@ bool ReadFirmwareFile(const std::string& path, std::vector<uint8_t>& data) {
     }
     std::ifstream file(path, std::ios::binary);
     data.assign(static_cast<size_t>(size), 0);
-    return file.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size)) &&
-           file.peek() == std::ifstream::traits_type::eof();
+    return static_cast<bool>(
+        file.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size)));
 }
 
 // The event-log download and the firmware upload processors are not part of this build yet.
