@@ -64,6 +64,9 @@ public:
     static constexpr const char* kDefaultSimPin = "8461";
     static constexpr const char* kDefaultServiceCodeKey = "DefaultServiceCode";
     static constexpr const char* kDefaultServiceCode = "4073";
+    // The answer time-out of a device command, in seconds.
+    static constexpr const char* kTimeoutKey = "Timeout";
+    static constexpr int kDefaultTimeoutSeconds = 5;
 
     struct Folders {
         // The ini store, devices.xml, templates and IrvakConfigurator.xml; empty: the current
@@ -138,6 +141,28 @@ public:
     // The records in list order.
     std::vector<CDeviceObject*> GetObjects() const;
 
+    // ---- Connection jobs (configurator/core/jobs) ----
+
+    // Each runs one job on a worker thread while the calling thread shows its progress through
+    // the user interface, and returns when the job has ended. Set-up failures are message boxes.
+
+    // Runs the command list against the object's transmitter; with `followUp` a transmitter's
+    // configuration write or read is followed by every write or read command of its tree. True
+    // when the progress showed no failure line (and for an empty list).
+    bool ExecuteCommands(CDeviceObject* object, const std::vector<CommandEntry>& commands,
+                         bool closeWhenDone, bool followUp);
+    // Asks for the download's parameters and downloads the transmitter's event log. True when
+    // the user cancelled or the progress showed no failure line.
+    bool DownloadEventLog(CDeviceObject* object, bool closeWhenDone);
+    // Uploads a firmware file into the object's device (a control panel's serial number is
+    // asked first). False when the job could not start.
+    bool UploadFirmware(CDeviceObject* object, const std::string& path, bool continuous);
+    // The answer time-out of a device command: `Timeout` of section Main (seconds) in
+    // milliseconds, read anew on every call, unless an override is set.
+    int GetAnswerTimeoutMs() const;
+    // A time-out in milliseconds to use instead (tests); 0: none.
+    void SetAnswerTimeoutOverride(int milliseconds) { answerTimeoutOverrideMs_ = milliseconds; }
+
     // ---- Host callback ----
 
     // Given to every plug-in object; the user value is the helper. Nonzero when handled.
@@ -208,4 +233,5 @@ private:
     mutable std::vector<std::unique_ptr<CDeviceObject>> removed_;  // under lock_
     std::atomic<CServerStatusSource*> serverStatus_{nullptr};
     std::atomic<void*> mainWindow_{nullptr};
+    std::atomic<int> answerTimeoutOverrideMs_{0};
 };
