@@ -49,7 +49,10 @@ int CBootLoaderSimulator::GetIdleTimeoutMs() const {
     if (!pending_.empty()) {
         return script_.partialBlockMs;
     }
-    return state_ == State::kWaiting ? script_.readyIntervalMs : -1;
+    if (state_ != State::kWaiting || script_.readyIntervalMs < 0) {
+        return -1;
+    }
+    return readyCount_ == 0 ? 0 : script_.readyIntervalMs;
 }
 
 void CBootLoaderSimulator::OnIdle() {

@@ -13,8 +13,9 @@ namespace devsim {
 
 // How the boot loader behaves.
 struct BootLoaderScript {
-    // The ready character 0x43 goes out after this much silence until the first block arrives
-    // (and again after an answer that asks for the transfer to start over).
+    // The ready character 0x43 goes out when the loader starts and then after this much silence
+    // until the first block arrives (and again after an answer that asks for the transfer to
+    // start over). -1: a loader that never gets ready.
     int readyIntervalMs = 200;
     // A block left unfinished this long is dropped and answered with NAK.
     int partialBlockMs = 500;

@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "JobRunner.h"
 #include "base/Thread.h"
-#include "channels/ConnectorDevice.h"
 #include "channels/tests/ChannelTestSupport.h"
 #include "jobs/TransferJobHost.h"
 #include "protocol/Connector.h"
-#include "protocol/Protocol.h"
 
 // The program around a transfer job, headless: the job's connector, a command time-out, and
 // scripted answers to its questions (No once the script ends), which it records.
@@ -63,16 +63,32 @@ inline void RunJob(SockTools::Win32::CThread& job, CConnector& connector, int li
     }
     if (job.IsRunning()) {
         ADD_FAILURE() << "the job did not end in time";
-        connector.SetStop(true);
-        CConnectorDevice* channel = connector.GetChannel();
-        auto protocol = channel != nullptr ? channel->GetProtocol() : nullptr;
-        for (int i = 0; protocol && i < 5; ++i) {
-            protocol->SignalAnswer();
-        }
+        CancelJob(connector);
     }
     job.Wait();
     EXPECT_EQ(connector.GetDeviceId(), -1) << "every job ends with device ID -1";
 }
+
+// Presses the progress dialog's cancel button every few milliseconds while it lives (the job's
+// opening clears a stop flag set before it).
+class StopRepeatedly {
+public:
+    explicit StopRepeatedly(CConnector& connector)
+        : thread_([this, &connector] {
+              for (int i = 0; i < 2000 && !done_; ++i) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                  connector.SetStop(true);
+              }
+          }) {}
+    ~StopRepeatedly() {
+        done_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
 
 // Only the lines of one kind (as TakeLines writes them).
 inline std::vector<std::string> LinesOfKind(const std::vector<std::string>& lines, int kind) {
