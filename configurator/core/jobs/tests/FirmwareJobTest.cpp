@@ -60,44 +60,54 @@ private:
     CNetConnectorDevice channel_{&config_, "Channel.NET"};
 };
 
-class UsbTarget : public Target {
+// A simulated transmitter behind a line front end on a pseudo-terminal, reached by a channel that
+// opens that terminal.
+template <class Simulator, class ChannelDevice>
+class LineTarget : public Target {
 public:
+    LineTarget(const char* section, std::string description)
+        : channel_(&config_, section), description_(std::move(description)) {}
     bool Start(std::string& error) override {
         if (!simulator_.Start(error)) {
             return false;
         }
-        config_.SetValue("Channel.USB", "Device", simulator_.GetPath());
+        Configure(simulator_.GetPath());
         return true;
     }
     devsim::CDeviceEngine& Engine() override { return *engine_; }
     CConnectorDevice& Channel() override { return channel_; }
-    std::string Description() const override { return "Соединение через канал USB"; }
+    std::string Description() const override { return description_; }
+
+protected:
+    virtual void Configure(const std::string& path) = 0;
 
 private:
     std::shared_ptr<devsim::CDeviceEngine> engine_ = std::make_shared<devsim::CDeviceEngine>();
-    devsim::CUsbDeviceSimulator simulator_{engine_};
-    CUsbConnectorDevice channel_{&config_, "Channel.USB"};
+    Simulator simulator_{engine_};
+    ChannelDevice channel_;
+    const std::string description_;
+};
+
+class UsbTarget : public LineTarget<devsim::CUsbDeviceSimulator, CUsbConnectorDevice> {
+public:
+    UsbTarget() : LineTarget("Channel.USB", "Соединение через канал USB") {}
+
+protected:
+    void Configure(const std::string& path) override {
+        config_.SetValue("Channel.USB", "Device", path);
+    }
 };
 
 // A control panel behind the Port channel's serial line takes kind-10 blocks too.
-class PortTarget : public Target {
+class PortTarget : public LineTarget<devsim::CSerialDeviceSimulator, CPortConnectorDevice> {
 public:
-    bool Start(std::string& error) override {
-        if (!simulator_.Start(error)) {
-            return false;
-        }
-        config_.SetValue("Channel.Port", "Port", simulator_.GetPath());
-        config_.SetValue("Channel.Port", "Speed", "115200");
-        return true;
-    }
-    devsim::CDeviceEngine& Engine() override { return *engine_; }
-    CConnectorDevice& Channel() override { return channel_; }
-    std::string Description() const override { return "Соединение через адаптер"; }
+    PortTarget() : LineTarget("Channel.Port", "Соединение через адаптер") {}
 
-private:
-    std::shared_ptr<devsim::CDeviceEngine> engine_ = std::make_shared<devsim::CDeviceEngine>();
-    devsim::CSerialDeviceSimulator simulator_{engine_};
-    CPortConnectorDevice channel_{&config_, "Channel.Port"};
+protected:
+    void Configure(const std::string& path) override {
+        config_.SetValue("Channel.Port", "Port", path);
+        config_.SetValue("Channel.Port", "Speed", "115200");
+    }
 };
 
 // The station server relays the blocks: neither CRC nor scrambling, no authentication.

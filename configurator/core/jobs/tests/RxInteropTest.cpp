@@ -5,15 +5,14 @@
 #include <thread>
 #include <vector>
 
+#include "BootLoaderSession.h"
 #include "FirmwareImage.h"
 #include "JobRunner.h"
 #include "LrzszPeer.h"
 #include "ScopedLogFolder.h"
 #include "TempFolder.h"
 #include "TransferTestSupport.h"
-#include "base/Config.h"
 #include "base/FileHelpers.h"
-#include "channels/PortConnectorDevice.h"
 #include "jobs/LoadSoftwareProcessor.h"
 
 namespace {
@@ -35,18 +34,11 @@ TEST(RxInterop, ReceivedFileIsTheFilePaddedWithFF) {
     spec.body = devsim::MakeFirmwareBody(5000);
     const std::vector<uint8_t> file = devsim::MakeFirmwareFile(spec);
 
-    CConfig config;
-    config.SetValue("Channel.Port", "Port", rx.Path());
-    config.SetValue("Channel.Port", "Speed", "115200");
-    CPortConnectorDevice channel(&config, "Channel.Port");
     ChannelTimings timings;
     timings.softAnswerMs = 7000;
     timings.softFinalAnswerMs = 100;
-    channel.SetTimings(timings);
-    CConnector connector;
-    connector.SetChannel(&channel);
-    channel.AttachSoftProtocol(connector.CreateSoftProtocol());
-    connector.SetDeviceId(1234);
+    BootLoaderSession session(rx.Path(), timings);
+    CConnector& connector = session.connector;
     CTestJobHost host(connector);
     CLoadSoftwareProcessor job(host, file, false);
     job.SetBlockSize(0);

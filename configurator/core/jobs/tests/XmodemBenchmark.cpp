@@ -13,14 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "BootLoaderSession.h"
 #include "FirmwareImage.h"
 #include "JobRunner.h"
 #include "LrzszPeer.h"
 #include "ScopedLogFolder.h"
 #include "TempFolder.h"
-#include "base/Config.h"
 #include "base/FileHelpers.h"
-#include "channels/PortConnectorDevice.h"
 #include "jobs/LoadSoftwareProcessor.h"
 #include "jobs/TransferJobHost.h"
 #include "protocol/Connector.h"
@@ -72,18 +71,11 @@ void BM_XmodemToRx_Job(benchmark::State& state) {
         std::remove(JoinPath(folder.Path(), "received.bin").c_str());
         const auto start = std::chrono::steady_clock::now();
         LrzszPeer rx(folder.Path());
-        CConfig config;
-        config.SetValue("Channel.Port", "Port", rx.Path());
-        config.SetValue("Channel.Port", "Speed", "115200");
-        CPortConnectorDevice channel(&config, "Channel.Port");
         ChannelTimings timings;
         timings.softAnswerMs = 7000;
         timings.softFinalAnswerMs = 10;
-        channel.SetTimings(timings);
-        CConnector connector;
-        connector.SetChannel(&channel);
-        channel.AttachSoftProtocol(connector.CreateSoftProtocol());
-        connector.SetDeviceId(1234);
+        BootLoaderSession session(rx.Path(), timings);
+        CConnector& connector = session.connector;
         CBenchmarkHost host(connector);
         CLoadSoftwareProcessor job(host, Firmware(), false);
         job.SetBlockSize(0);
