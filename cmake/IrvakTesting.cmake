@@ -3,6 +3,13 @@
 # Each case runs as its own process, so suites run in parallel with `ctest -j`.
 function(irvak_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+    # A ThreadSanitizer build defines the other suites too (so that their CMake lines still
+    # apply) but neither builds nor registers them.
+    if(IRVAK_THREAD_SUITES_ONLY AND NOT "threads" IN_LIST ARG_LABELS)
+        add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+        return()
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${IRVAK_TEST_BIN_DIR})

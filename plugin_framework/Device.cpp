@@ -59,6 +59,8 @@ bool CDevice::OnRequest7() {
     return true;
 }
 
+void CDevice::OnConfigValueSet(std::string_view, std::string_view) {}
+
 const std::string& CDevice::GetTypeId() const {
     return allocator_.GetName();
 }
@@ -80,6 +82,7 @@ bool CDevice::GetConfigValue(std::string_view key, std::string& value) const {
 
 void CDevice::SetConfigValue(std::string_view key, std::string_view value) {
     config_.SetValue(GetTypeId(), key, value);
+    OnConfigValueSet(key, value);
 }
 
 bool CDevice::RemoveConfigValue(std::string_view key) {

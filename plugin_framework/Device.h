@@ -67,6 +67,9 @@ public:
     virtual bool Query(PluginQuery& query);
     virtual bool OnRequest6();
     virtual bool OnRequest7();
+    // Called after a configuration key was stored (request 1 or SetConfigValue), so that a class
+    // can take a setting that the program hands its objects this way. The base does nothing.
+    virtual void OnConfigValueSet(std::string_view key, std::string_view value);
 
     // ---- Identity ----
 

@@ -36,7 +36,11 @@ constexpr CommandTableEntry kModuleCommands[] = {{53, 2}, {54, 1}};
 
 constexpr TestBlockField kFlaggedModuleFields[] = {{257, 0, 2}, {258, 2, 1}};
 constexpr TestBlock kFlaggedModuleBlock{155, 156, 4, kFlaggedModuleFields};
-constexpr CommandTableEntry kFlaggedModuleCommands[] = {{155, 2}, {156, 1}};
+constexpr CommandTableEntry kFlaggedModuleCommands[] = {{155, 2}, {156, 1}, {77, 2}, {78, 1}};
+// The variable-length block written by 77 and read by 78 in pieces: parameter 259 as hex text.
+constexpr int32_t kLongBlockWriteCode = 77;
+constexpr int32_t kLongBlockReadCode = 78;
+constexpr int32_t kLongBlockParameter = 259;
 
 constexpr TestBlock kBusBlock{-1, -1, 0, {}};
 
@@ -300,6 +304,40 @@ CTestFlaggedModule::CTestFlaggedModule(Allocator& allocator)
     AddParameterGroup(256, "Оповещение");
     AddParameter(257, 256, "Режим", 155, "0");
     AddParameter(258, 256, "Номер зоны", 155, "1");
+    AddParameter(kLongBlockParameter, 256, "Блок DVI", kLongBlockWriteCode);
+}
+
+bool CTestFlaggedModule::ProcessCommand(int32_t code, CommandDirection direction,
+                                        std::span<uint8_t> block, uint32_t& length) {
+    if (code != kLongBlockWriteCode && code != kLongBlockReadCode) {
+        return CTestDevice::ProcessCommand(code, direction, block, length);
+    }
+    length = 0;
+    const bool isWrite = code == kLongBlockWriteCode;
+    if (direction == CommandDirection::Build) {
+        if (!isWrite) {
+            return true;
+        }
+        const std::string hex = GetParameterText(kLongBlockParameter);
+        const size_t size = hex.size() / 2;
+        if (block.size() < size) {
+            SetLastError(kTestErrorShortBuffer);
+            return false;
+        }
+        if (!HexToBytes(hex, block.data(), block.size())) {
+            SetLastError(kTestErrorUnknownCommand);
+            return false;
+        }
+        length = static_cast<uint32_t>(size);
+        return true;
+    }
+    if (!isWrite) {
+        std::string hex;
+        BytesToHex(block.data(), block.size(), hex);
+        SetParameterText(kLongBlockParameter, hex);
+        length = static_cast<uint32_t>(block.size());
+    }
+    return true;
 }
 
 // ---- CTestBus ----

@@ -92,6 +92,8 @@ public:
 class CTestFlaggedModule : public CTestDevice {
 public:
     explicit CTestFlaggedModule(Allocator& allocator);
+    bool ProcessCommand(int32_t code, CommandDirection direction, std::span<uint8_t> block,
+                        uint32_t& length) override;
 };
 
 // "BUS.TEST.01": a control-group bus.

@@ -77,6 +77,11 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
         return false;
     }
     contents.clear();
+    // One allocation for a regular file of known size.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        contents.reserve(static_cast<size_t>(st.st_size));
+    }
     char buffer[65536];
     bool ok = true;
     for (;;) {

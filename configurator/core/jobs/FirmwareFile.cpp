@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 
-#include "channels/ConnectorDevice.h"
 #include "protocol/ProtocolConstants.h"
 #include "protocol/Whitening.h"
 
@@ -30,16 +28,11 @@ bool IsFirmwareFileSizeValid(size_t size) {
     return size >= kFirmwareHeaderSize && size <= kMaxFirmwareFileSize;
 }
 
-bool LoadFirmwareFile(const std::string& path, std::vector<uint8_t>& file, std::string& reason) {
+bool ReadFirmwareFile(const std::string& path, std::vector<uint8_t>& file) {
     FileCloser input{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     struct stat info {};
-    if (input.fd < 0 || ::fstat(input.fd, &info) != 0) {
-        reason = std::system_category().message(errno);
-        return false;
-    }
-    if (!S_ISREG(info.st_mode) || !IsFirmwareFileSizeValid(static_cast<size_t>(info.st_size))) {
-        reason = "размер файла должен быть от " + std::to_string(kFirmwareHeaderSize) + " до " +
-                 std::to_string(kMaxFirmwareFileSize) + " байт";
+    if (input.fd < 0 || ::fstat(input.fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !IsFirmwareFileSizeValid(static_cast<size_t>(info.st_size))) {
         return false;
     }
     file.resize(static_cast<size_t>(info.st_size));
@@ -50,8 +43,7 @@ bool LoadFirmwareFile(const std::string& path, std::vector<uint8_t>& file, std::
             continue;
         }
         if (n <= 0) {
-            reason = n < 0 ? std::system_category().message(errno) : "файл изменился при чтении";
-            file.clear();
+            file.clear();  // an error, or the file became shorter
             return false;
         }
         done += static_cast<size_t>(n);
@@ -79,19 +71,4 @@ bool ClearSettingsBaseFlag(std::span<uint8_t> file) {
     header[kSettingsBaseFlagOffset] = 0;
     ApplyWhitening(header, kFirmwareHeaderSeed);
     return set;
-}
-
-FirmwareTransfer ChooseFirmwareTransfer(const std::string& channelSection, bool controlPanel) {
-    if (channelSection == CConnectorDevice::kModemSection ||
-        channelSection == CConnectorDevice::kLanSection) {
-        return {false, true, 256, true};
-    }
-    if (channelSection == CConnectorDevice::kUsbSection ||
-        channelSection == CConnectorDevice::kNetSection) {
-        return {false, true, 1024, false};
-    }
-    if (channelSection == CConnectorDevice::kPortSection && controlPanel) {
-        return {false, true, 128, true};
-    }
-    return {true, false, 0, false};
 }

@@ -16,9 +16,9 @@ inline constexpr size_t kBodySeedOffset = 6;
 
 // At least the whole header and at most 1 MiB.
 bool IsFirmwareFileSizeValid(size_t size);
-// Reads a whole firmware file; false (with a reason) for a file that cannot be read or whose
-// size is not valid, checked before anything is read.
-bool LoadFirmwareFile(const std::string& path, std::vector<uint8_t>& file, std::string& reason);
+// Reads a whole firmware file; false for a file that cannot be read or whose size is not valid,
+// which is checked before anything is read.
+bool ReadFirmwareFile(const std::string& path, std::vector<uint8_t>& file);
 
 // The body seed from header bytes 6 and 7; the file must hold at least 8 bytes.
 uint16_t ReadBodySeed(std::span<const uint8_t> file);
@@ -26,15 +26,3 @@ uint16_t ReadBodySeed(std::span<const uint8_t> file);
 void RemoveBodyWhitening(std::span<uint8_t> file);
 // Clears the settings-base flag in the (whitened) header; false when it was already clear.
 bool ClearSettingsBaseFlag(std::span<uint8_t> file);
-
-// How the upload goes over a channel: by XMODEM to the boot loader (block size 0) or in kind-10
-// blocks of a block size, with the body's whitening removed, perhaps followed by a filler block.
-struct FirmwareTransfer {
-    bool bootLoader = false;
-    bool removeBodyWhitening = false;
-    int blockSize = 0;
-    bool filler = false;
-};
-// By the channel's section name; a control panel on the Port channel takes kind-10 blocks. An
-// unknown name means the Port channel with the boot loader.
-FirmwareTransfer ChooseFirmwareTransfer(const std::string& channelSection, bool controlPanel);

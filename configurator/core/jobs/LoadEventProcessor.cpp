@@ -11,7 +11,6 @@
 
 #include "base/ByteBuffer.h"
 #include "jobs/EventRecords.h"
-#include "jobs/SimpleCommand.h"
 #include "jobs/TransferJobHost.h"
 #include "protocol/Connector.h"
 
@@ -123,8 +122,7 @@ unsigned CLoadEventProcessor::Run() {
     bool failed = true;
     if (!file.Truncate()) {
         final = file.WriteFailure();
-    } else if (!RunSimpleCommand(connector, host_.GetCommandTimeoutMs(), kOpenLogCode,
-                                 request.Bytes(), answer, length) ||
+    } else if (!host_.RunSimpleCommand(kOpenLogCode, request.Bytes(), answer, length) ||
                length != kOpenAnswerSize) {
         final = "Невозможно открыть журнал событий";
     } else {
@@ -148,7 +146,6 @@ unsigned CLoadEventProcessor::Run() {
 }
 
 std::string CLoadEventProcessor::ReadPages(uint32_t position, COutputFile& file, bool& failed) {
-    CConnector& connector = host_.GetConnector();
     std::vector<uint8_t> answer(kMaxAnswerBytes);
     int written = 0;
     failed = true;
@@ -158,8 +155,7 @@ std::string CLoadEventProcessor::ReadPages(uint32_t position, COutputFile& file,
         request.AppendU16(kMaxAnswerBytes);
         request.AppendByte(bank_);
         size_t length = 0;
-        if (!RunSimpleCommand(connector, host_.GetCommandTimeoutMs(), kReadEventsCode,
-                              request.Bytes(), answer, length)) {
+        if (!host_.RunSimpleCommand(kReadEventsCode, request.Bytes(), answer, length)) {
             return "Невозможно прочитать журнал событий";
         }
         if (length < kPageHeaderSize) {

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "FirmwareImage.h"
-#include "TempFolder.h"
-#include "base/FileHelpers.h"
 #include "jobs/FirmwareFile.h"
 #include "jobs/LoadSoftwareProcessor.h"
 #include "jobs/Xmodem.h"
@@ -77,58 +74,6 @@ TEST(FirmwareFile, HeaderAndBody) {
     EXPECT_EQ(cleared, header) << "only byte 5 changes";
     EXPECT_FALSE(ClearSettingsBaseFlag(file));
     EXPECT_EQ(ReadBodySeed(file), 0xBEEF);
-}
-
-TEST(FirmwareFile, Sizes) {
-    testsupport::TempFolder folder;
-    struct Case {
-        size_t size;
-        bool valid;
-    };
-    const Case cases[] = {{11, false}, {12, false},     {127, false},
-                          {128, true}, {1048576, true}, {1048577, false}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(IsFirmwareFileSizeValid(c.size), c.valid) << c.size;
-        const std::string path = JoinPath(folder.Path(), std::to_string(c.size) + ".sbin");
-        ASSERT_TRUE(WriteFileAtomically(path, std::string(c.size, '\x5A')));
-        std::vector<uint8_t> data;
-        std::string reason;
-        EXPECT_EQ(LoadFirmwareFile(path, data, reason), c.valid) << c.size;
-        EXPECT_EQ(data.size(), c.valid ? c.size : 0) << c.size;
-        if (!c.valid) {
-            EXPECT_EQ(reason, "размер файла должен быть от 128 до 1048576 байт");
-        }
-    }
-    std::vector<uint8_t> data;
-    std::string reason;
-    EXPECT_FALSE(LoadFirmwareFile(JoinPath(folder.Path(), "missing.sbin"), data, reason));
-    EXPECT_EQ(reason, "No such file or directory");
-    EXPECT_FALSE(LoadFirmwareFile(folder.Path(), data, reason)) << "a folder is no file";
-}
-
-TEST(FirmwareFile, TransferByChannel) {
-    struct Case {
-        const char* channel;
-        bool panel;
-        FirmwareTransfer transfer;
-    };
-    const Case cases[] = {
-        {"Channel.Port", true, {false, true, 128, true}},
-        {"Channel.Port", false, {true, false, 0, false}},
-        {"Channel.Modem", false, {false, true, 256, true}},
-        {"Channel.USB", true, {false, true, 1024, false}},
-        {"Channel.NET", false, {false, true, 1024, false}},
-        {"Channel.Lan", false, {false, true, 256, true}},
-        {"", true, {true, false, 0, false}},
-        {"channel.port", false, {true, false, 0, false}},
-    };
-    for (const Case& c : cases) {
-        FirmwareTransfer t = ChooseFirmwareTransfer(c.channel, c.panel);
-        EXPECT_EQ(t.bootLoader, c.transfer.bootLoader) << c.channel;
-        EXPECT_EQ(t.removeBodyWhitening, c.transfer.removeBodyWhitening) << c.channel;
-        EXPECT_EQ(t.blockSize, c.transfer.blockSize) << c.channel;
-        EXPECT_EQ(t.filler, c.transfer.filler) << c.channel;
-    }
 }
 
 TEST(FirmwareFile, ResultTextsAndDefaultTimings) {

@@ -12,18 +12,22 @@
 #include "JobRunner.h"
 #include "base/Thread.h"
 #include "channels/tests/ChannelTestSupport.h"
+#include "jobs/SimpleCommand.h"
 #include "jobs/TransferJobHost.h"
 #include "protocol/Connector.h"
 
-// The program around a transfer job, headless: the job's connector, a command time-out, and
-// scripted answers to its questions (No once the script ends), which it records.
+// The program around a transfer job, headless: the job's connector, commands with a time-out,
+// and scripted answers to its questions (No once the script ends), which it records.
 class CTestJobHost : public CTransferJobHost {
 public:
     explicit CTestJobHost(CConnector& connector, int timeoutMs = 2000)
         : connector_(connector), timeoutMs_(timeoutMs) {}
 
     CConnector& GetConnector() override { return connector_; }
-    int GetCommandTimeoutMs() override { return timeoutMs_; }
+    bool RunSimpleCommand(int code, std::span<const uint8_t> request, std::span<uint8_t> answer,
+                          size_t& answerLength) override {
+        return ::RunSimpleCommand(connector_, timeoutMs_, code, request, answer, answerLength);
+    }
     bool AskYesNo(const std::string& caption, const std::string& text) override {
         std::lock_guard<std::mutex> lock(lock_);
         questions_.push_back(caption + "|" + text);

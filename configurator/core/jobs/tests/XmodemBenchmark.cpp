@@ -33,7 +33,9 @@ class CBenchmarkHost : public CTransferJobHost {
 public:
     explicit CBenchmarkHost(CConnector& connector) : connector_(connector) {}
     CConnector& GetConnector() override { return connector_; }
-    int GetCommandTimeoutMs() override { return 5000; }
+    bool RunSimpleCommand(int, std::span<const uint8_t>, std::span<uint8_t>, size_t&) override {
+        return false;  // an upload runs no commands
+    }
     bool AskYesNo(const std::string&, const std::string&) override { return false; }
 
 private:

@@ -1,0 +1,335 @@
+#include "devices/DeviceHelper.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/CodeTables.h"
+#include "base/FileHelpers.h"
+#include "base/TextHelpers.h"
+
+namespace {
+
+std::string OrCurrentFolder(std::string folder) {
+    return folder.empty() ? GetCurrentFolder() : folder;
+}
+
+std::string OrProgramPluginFolder(std::string folder) {
+    return folder.empty() ? CObjectModuleManager::GetProgramPluginFolder() : folder;
+}
+
+// The object states of the server that count as alarms for the server state 2.
+constexpr uint32_t kServerAlarmStates = 0x7000000;
+
+}  // namespace
+
+CDeviceHelper::CDeviceHelper(CUserInterface& ui, Folders folders)
+    : ui_(ui),
+      folder_(OrCurrentFolder(std::move(folders.data))),
+      portChannel_(&config_, CConnectorDevice::kPortSection),
+      usbChannel_(&config_, CConnectorDevice::kUsbSection),
+      modemChannel_(&config_, CConnectorDevice::kModemSection),
+      lanChannel_(&config_, CConnectorDevice::kLanSection),
+      netChannel_(&config_, CConnectorDevice::kNetSection),
+      modules_(IRVAK_PLUGIN_CLASS_NAME, OrProgramPluginFolder(std::move(folders.plugins))) {
+    config_.SetFolder(folder_);
+    config_.Load(kIniFileName);
+    connector_.SetChannel(&portChannel_);
+    portChannel_.SetDeviceId(connector_.GetDeviceId());
+    portChannel_.AttachProtocol(connector_.CreateStreamProtocol());
+}
+
+CDeviceHelper::~CDeviceHelper() {
+    // Every other thread is done with the helper; the plug-in objects go before the plug-ins.
+    objectsById_.clear();
+    objects_.clear();
+    removed_.clear();
+}
+
+CDeviceHelper::CListLock::CListLock(const CDeviceHelper& helper) : helper_(helper) {
+    helper_.lock_.lock();
+    ++helper_.lockDepth_;
+}
+
+CDeviceHelper::CListLock::~CListLock() {
+    std::vector<std::unique_ptr<CDeviceObject>> removed;
+    if (--helper_.lockDepth_ == 0) {
+        removed.swap(helper_.removed_);
+    }
+    helper_.lock_.unlock();
+    removed.clear();
+}
+
+std::string CDeviceHelper::GetStorePath() const {
+    return JoinPath(folder_, kStoreFileName);
+}
+
+void CDeviceHelper::SetStationAdapter(CServerStatusSource* status, CLanServerClient* lan) {
+    serverStatus_.store(status);
+    lanChannel_.SetServerClient(lan);
+}
+
+std::string CDeviceHelper::GetDefaultPassword() const {
+    return config_.GetString(kMainSection, kDefaultPasswordKey, kDefaultPassword);
+}
+
+std::string CDeviceHelper::MakeCreationConfig(int32_t objectId) const {
+    std::string text;
+    AppendKeyValueLine(text, CDeviceObject::kIdKey, std::to_string(objectId));
+    for (const char* key : {CDeviceObject::kDeviceIdKey, CDeviceObject::kPidKey,
+                            CDeviceObject::kAddressKey, CDeviceObject::kPartitionKey}) {
+        AppendKeyValueLine(text, key, "-1");
+    }
+    // Built-in codes of the plug-ins come from the program's settings.
+    AppendKeyValueLine(text, kDefaultSimPinKey,
+                       config_.GetString(kMainSection, kDefaultSimPinKey, kDefaultSimPin));
+    AppendKeyValueLine(
+        text, kDefaultServiceCodeKey,
+        config_.GetString(kMainSection, kDefaultServiceCodeKey, kDefaultServiceCode));
+    return text;
+}
+
+// ---- Creation and removal ----
+
+int32_t CDeviceHelper::NextObjectId() {
+    int32_t highest = 0;
+    for (const auto& object : objects_) {
+        highest = std::max(highest, object->GetObjectId());
+    }
+    // Listitems without an object (a type whose plug-in is missing) keep their IDs too.
+    if (TiXmlElement* list = store_.GetList()) {
+        for (const TiXmlElement* item = list->FirstChildElement(); item != nullptr;
+             item = item->NextSiblingElement()) {
+            int id = 0;
+            if (GetXmlItemId(item, id)) {
+                highest = std::max(highest, id);
+            }
+        }
+    }
+    return highest + 1;
+}
+
+CDeviceObject* CDeviceHelper::CreateObject(int32_t objectId, std::string_view typeId,
+                                           TiXmlElement* listItem) {
+    CListLock lock(*this);
+    const int32_t id = objectId == -1 ? NextObjectId() : objectId;
+    // Two records of one ID would write each other's listitem.
+    if (id <= 0 || objectsById_.count(id) != 0) {
+        return nullptr;
+    }
+    int32_t entryIndex = -1;
+    if (modules_.CreateObject(typeId, kNewObjectName, std::to_string(id), entryIndex) == nullptr) {
+        return nullptr;
+    }
+    auto object = std::make_unique<CDeviceObject>(&modules_, entryIndex, id);
+    object->SetHostCallback(this, &CDeviceHelper::HostCallback);
+    object->ImportConfig(MakeCreationConfig(id));
+    object->CreatePages(mainWindow_.load());
+    if (listItem != nullptr) {
+        if (!object->LoadFromXml(listItem, false)) {
+            return nullptr;
+        }
+        // Stores whose password lay in the old parameter 4097, now empty, get the default.
+        if (object->GetPassword().empty()) {
+            object->SetConfigValue(CDeviceObject::kPasswordKey, GetDefaultPassword());
+        }
+        RefreshServerStatus(object.get());
+    } else {
+        object->SetConfigValue(CDeviceObject::kPasswordKey, GetDefaultPassword());
+        TiXmlElement* item = FindListItem(id, true, object->GetTypeId().c_str());
+        if (item == nullptr) {
+            return nullptr;
+        }
+        object->SaveToXml(item, false);
+        SaveStore();
+    }
+    CDeviceObject* record = object.get();
+    objects_.push_back(std::move(object));
+    objectsById_[id] = record;
+    return record;
+}
+
+void CDeviceHelper::DeleteRecord(CDeviceObject* object) {
+    auto it = std::find_if(objects_.begin(), objects_.end(),
+                           [object](const auto& entry) { return entry.get() == object; });
+    if (it == objects_.end()) {
+        return;
+    }
+    objectsById_.erase(object->GetObjectId());
+    removed_.push_back(std::move(*it));
+    objects_.erase(it);
+}
+
+void CDeviceHelper::RemoveObjectTree(CDeviceObject* object, bool skipUnlisted) {
+    CListLock lock(*this);
+    if (object == nullptr) {
+        return;
+    }
+    const int kind = object->GetKind();
+    if (kind != kDeviceKindSpi && kind != kDeviceKindPar) {
+        return;
+    }
+    const int32_t pid = kind == kDeviceKindSpi ? object->GetDeviceID() : object->GetPID();
+    const int32_t partition = kind == kDeviceKindPar ? object->GetAddress() : 0;
+    // Each pass removes one record, so the walk ends; the object itself is never a member.
+    for (size_t pass = 0, limit = objects_.size(); pass < limit; ++pass) {
+        CDeviceObject* member = FindFirst([&](CDeviceObject* candidate) {
+            if (candidate == object || candidate->GetKind() == kDeviceKindSpi ||
+                candidate->GetPID() != pid) {
+                return false;
+            }
+            if (kind == kDeviceKindSpi) {
+                return !skipUnlisted ||
+                       (candidate->GetTypeFlags() & IRVAK_TYPE_FLAG_NO_ADDRESS_LIST) == 0;
+            }
+            return candidate->GetPartition() == partition;
+        });
+        if (member == nullptr) {
+            break;
+        }
+        RemoveObject(member);
+    }
+}
+
+// ---- Look-ups ----
+
+template <typename Match>
+CDeviceObject* CDeviceHelper::FindFirst(Match&& match) const {
+    CListLock lock(*this);
+    for (const auto& object : objects_) {
+        if (match(object.get())) {
+            return object.get();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<CDeviceObject*> CDeviceHelper::GetObjects() const {
+    CListLock lock(*this);
+    std::vector<CDeviceObject*> objects;
+    objects.reserve(objects_.size());
+    for (const auto& object : objects_) {
+        objects.push_back(object.get());
+    }
+    return objects;
+}
+
+CDeviceObject* CDeviceHelper::FindObject(int32_t objectId) const {
+    CListLock lock(*this);
+    auto it = objectsById_.find(objectId);
+    return it != objectsById_.end() ? it->second : nullptr;
+}
+
+CDeviceObject* CDeviceHelper::FindObjectByDeviceID(int32_t deviceId) const {
+    return FindFirst([deviceId](CDeviceObject* o) { return o->GetDeviceID() == deviceId; });
+}
+
+CDeviceObject* CDeviceHelper::FindTransmitter(int32_t deviceId) const {
+    return FindFirst([deviceId](CDeviceObject* o) {
+        return o->GetKind() == kDeviceKindSpi && o->GetDeviceID() == deviceId;
+    });
+}
+
+CDeviceObject* CDeviceHelper::GetMasterTransmitter(CDeviceObject* object) const {
+    if (object == nullptr) {
+        return nullptr;
+    }
+    if (object->GetKind() == kDeviceKindSpi) {
+        return object;
+    }
+    return FindTransmitter(object->GetPID());
+}
+
+void CDeviceHelper::CollectRelatedObjects(CDeviceObject* object, int kind,
+                                          std::vector<CDeviceObject*>& objects) const {
+    CListLock lock(*this);
+    if (object == nullptr) {
+        return;
+    }
+    const int32_t deviceId = object->GetDeviceID();
+    for (const auto& candidate : objects_) {
+        // A transmitter is a root: its PID refers to nothing.
+        if (candidate.get() == object || candidate->GetKind() == kDeviceKindSpi) {
+            continue;
+        }
+        if ((kind == -1 || candidate->GetKind() == kind) && candidate->GetPID() == deviceId) {
+            objects.push_back(candidate.get());
+        }
+    }
+}
+
+CDeviceObject* CDeviceHelper::FindTransmitterChild(int32_t pid, bool skipUnlisted) const {
+    return FindFirst([=](CDeviceObject* o) {
+        return o->GetKind() != kDeviceKindSpi && o->GetPID() == pid &&
+               !(skipUnlisted && (o->GetTypeFlags() & IRVAK_TYPE_FLAG_NO_ADDRESS_LIST) != 0);
+    });
+}
+
+CDeviceObject* CDeviceHelper::FindPartitionMember(int32_t pid, int32_t partition) const {
+    return FindFirst([=](CDeviceObject* o) {
+        return o->GetKind() != kDeviceKindSpi && o->GetPID() == pid &&
+               o->GetPartition() == partition;
+    });
+}
+
+CDeviceObject* CDeviceHelper::FindChild(int32_t pid, int32_t address, int kind) const {
+    return FindFirst([=](CDeviceObject* o) {
+        return o->GetKind() == kind && o->GetPID() == pid && o->GetAddress() == address;
+    });
+}
+
+int32_t CDeviceHelper::GetPartitionMasterAddress(CDeviceObject* partition) const {
+    CListLock lock(*this);
+    CDeviceObject* transmitter = GetMasterTransmitter(partition);
+    if (transmitter == nullptr) {
+        return -1;
+    }
+    std::vector<CDeviceObject*> panels;
+    CollectRelatedObjects(transmitter, kDeviceKindPkp, panels);
+    const int32_t number = partition->GetAddress();
+    for (CDeviceObject* panel : panels) {
+        if ((panel->GetDeviceFlags() & CDeviceObject::kMasterFlag) != 0 &&
+            panel->GetPartition() == number) {
+            return panel->GetAddress();
+        }
+    }
+    return -1;
+}
+
+bool CDeviceHelper::AddPendingCommand(CDeviceObject* object, int32_t code) {
+    CListLock lock(*this);
+    CDeviceObject* transmitter = GetMasterTransmitter(object);
+    if (transmitter == nullptr) {
+        return false;
+    }
+    transmitter->AddPendingCommand(object->GetObjectId(), code);
+    return true;
+}
+
+// ---- Server state ----
+
+bool CDeviceHelper::RefreshServerStatus(CDeviceObject* object) {
+    CServerStatusSource* server = serverStatus_.load();
+    if (object == nullptr || server == nullptr || object->GetKind() != kDeviceKindSpi) {
+        return false;
+    }
+    int32_t state = 0;
+    CServerStatusSource::DeviceRecord device;
+    if (server->GetDeviceByNumber(object->GetDeviceID(), device) && server->IsConnected()) {
+        state = 1;
+        CServerStatusSource::ObjectRecord record;
+        if (server->GetObjectByDeviceId(device.id, record)) {
+            int64_t timers = 0;
+            for (int n = 2; n <= 4; ++n) {
+                std::string value;
+                const std::string key = "Timer." + std::to_string(n);
+                if (GetKeyValue(record.settings.c_str(), key.c_str(), value)) {
+                    timers += LeadingInt(value);
+                }
+            }
+            if (timers > 0 && (record.state & kServerAlarmStates) != 0) {
+                state = 2;
+            }
+        }
+    }
+    return object->ExchangeServerState(state);
+}

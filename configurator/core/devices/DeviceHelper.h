@@ -1,0 +1,243 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "IrvakPluginApi.h"
+#include "base/Config.h"
+#include "base/LogFile.h"
+#include "channels/LanConnectorDevice.h"
+#include "channels/NetConnectorDevice.h"
+#include "channels/PortConnectorDevice.h"
+#include "channels/UsbConnectorDevice.h"
+#include "devices/DeviceObject.h"
+#include "devices/ServerStatusSource.h"
+#include "devices/UserInterface.h"
+#include "devices/XmlHelper.h"
+#include "host/ObjectModuleManager.h"
+#include "protocol/Connector.h"
+
+class CLanServerClient;
+
+// The core's central object: the ini store, the protocol session and its five channels, the
+// plug-in host, the object store document and the device objects of the tree. It is also the
+// program's side of the plug-ins' host callback.
+//
+// Threads: the user-interface thread creates, edits and removes objects; a connection job's
+// worker looks objects up, saves them and may remove and create them; a station thread
+// refreshes server states. Every change and every walk of the object list and every change of
+// the store document holds the helper's lock (recursive: a plug-in called under it may call
+// back). A pointer to a record stays valid until that record is removed.
+class CDeviceHelper {
+public:
+    // Holds the helper's lock. Records removed meanwhile are deleted when the outermost holder
+    // lets go, after the lock is released: deleting a plug-in object whose pages are shown waits
+    // for the user-interface thread, which may itself be waiting for the lock.
+    class CListLock {
+    public:
+        explicit CListLock(const CDeviceHelper& helper);
+        CListLock(const CListLock&) = delete;
+        CListLock& operator=(const CListLock&) = delete;
+        ~CListLock();
+
+    private:
+        const CDeviceHelper& helper_;
+    };
+
+    static constexpr const char* kIniFileName = "IrvakConfigurator.ini";
+    static constexpr const char* kStoreFileName = "devices.xml";
+    static constexpr const char* kTabTextFileName = "IrvakConfigurator.xml";
+    // The name every new plug-in object is created with.
+    static constexpr const char* kNewObjectName = "Новый модуль";
+
+    // Settings in section Main handed to new objects or given to them.
+    static constexpr const char* kMainSection = "Main";
+    static constexpr const char* kDefaultPasswordKey = "DefaultPassword";
+    static constexpr const char* kDefaultPassword = "85207";
+    static constexpr const char* kDefaultSimPinKey = "DefaultSimPin";
+    static constexpr const char* kDefaultSimPin = "8461";
+    static constexpr const char* kDefaultServiceCodeKey = "DefaultServiceCode";
+    static constexpr const char* kDefaultServiceCode = "4073";
+    // The answer time-out of a device command, in seconds.
+    static constexpr const char* kTimeoutKey = "Timeout";
+    static constexpr int kDefaultTimeoutSeconds = 5;
+
+    struct Folders {
+        // The ini store, devices.xml, templates and IrvakConfigurator.xml; empty: the current
+        // directory.
+        std::string data;
+        // Where plug-ins are loaded from; empty: the folder "plugins" beside the program.
+        std::string plugins;
+    };
+
+    // Builds the members, reads IrvakConfigurator.ini and makes the Port channel, with a fresh
+    // stream protocol, the connector's channel. Plug-ins and store are loaded by LoadStore.
+    explicit CDeviceHelper(CUserInterface& ui, Folders folders = {});
+    CDeviceHelper(const CDeviceHelper&) = delete;
+    CDeviceHelper& operator=(const CDeviceHelper&) = delete;
+    virtual ~CDeviceHelper();
+
+    // ---- The object store ----
+
+    // Loads the plug-ins, then devices.xml, and creates an object for every listitem with ID and
+    // Type whose plug-in accepts it. A missing file is created with the empty list; a file that
+    // cannot be read or parsed is renamed aside (and the user told) and the store starts empty.
+    bool LoadStore();
+    // The first element of the list whose ID is `objectId`; with `create`, a new listitem (with
+    // Type when given) is appended when there is none.
+    TiXmlElement* FindListItem(int32_t objectId, bool create, const char* typeId);
+    // Writes the object's vars into its listitem and saves the store; false when it has no
+    // listitem or the file cannot be written (the user is told).
+    bool SaveObject(CDeviceObject* object);
+    // Removes the object from the list, deletes it with its plug-in object, removes its listitem
+    // and saves the store.
+    void RemoveObject(CDeviceObject* object);
+    // Reads the parameters of the template's first listitem of the object's type that imports.
+    bool ApplyTemplate(CDeviceObject* object, const std::string& path);
+    // Writes the object's parameters into the template's listitem of its type (added with ID 0
+    // when missing) and saves the template.
+    bool SaveTemplate(CDeviceObject* object, const std::string& path);
+    // The Type of every listitem of a template; false when it cannot be read or has no list.
+    bool ListTemplateTypes(const std::string& path, std::vector<std::string>& types);
+    // The help text of a page tab from IrvakConfigurator.xml, lines apart by CR LF; type id "/"
+    // caption when the file has none.
+    std::string GetTabText(std::string_view typeId, std::string_view caption) const;
+
+    // ---- Device objects ----
+
+    // A new object: -1 gives it an ID above every ID in use. With a listitem the object is read
+    // from it; without, it gets the default password and a new listitem, and the store is saved.
+    // Null when the ID is taken or not positive, or the plug-in refuses.
+    CDeviceObject* CreateObject(int32_t objectId, std::string_view typeId, TiXmlElement* listItem);
+    CDeviceObject* FindObject(int32_t objectId) const;
+    // The first record with that DeviceID.
+    CDeviceObject* FindObjectByDeviceID(int32_t deviceId) const;
+    // A transmitter itself; else the transmitter whose DeviceID is the object's PID (or null).
+    CDeviceObject* GetMasterTransmitter(CDeviceObject* object) const;
+    // Appends every record below the object's DeviceID (PID equal to it), of that kind (-1: any).
+    void CollectRelatedObjects(CDeviceObject* object, int kind,
+                               std::vector<CDeviceObject*>& objects) const;
+    // The first record below a transmitter; `skipUnlisted` passes over types with flag 0x40000.
+    CDeviceObject* FindTransmitterChild(int32_t pid, bool skipUnlisted) const;
+    // The first record below a transmitter with that Partition.
+    CDeviceObject* FindPartitionMember(int32_t pid, int32_t partition) const;
+    // The first record of that kind below a transmitter with that Address.
+    CDeviceObject* FindChild(int32_t pid, int32_t address, int kind) const;
+    // Removes what lies below a transmitter or a partition; the object itself stays.
+    void RemoveObjectTree(CDeviceObject* object, bool skipUnlisted);
+    // The Address of the partition's master control panel, or -1.
+    int32_t GetPartitionMasterAddress(CDeviceObject* partition) const;
+    // Queues the object's command in its transmitter's pending list (once per object and code);
+    // false only when there is no transmitter.
+    bool AddPendingCommand(CDeviceObject* object, int32_t code);
+    // Reads a transmitter's server state anew; true when it changed.
+    bool RefreshServerStatus(CDeviceObject* object);
+    // The records in list order.
+    std::vector<CDeviceObject*> GetObjects() const;
+
+    // ---- Connection jobs (configurator/core/jobs) ----
+
+    // Each runs one job on a worker thread while the calling thread shows its progress through
+    // the user interface, and returns when the job has ended. Set-up failures are message boxes.
+
+    // Runs the command list against the object's transmitter; with `followUp` a transmitter's
+    // configuration write or read is followed by every write or read command of its tree. True
+    // when the progress showed no failure line (and for an empty list).
+    bool ExecuteCommands(CDeviceObject* object, const std::vector<CommandEntry>& commands,
+                         bool closeWhenDone, bool followUp);
+    // Asks for the download's parameters and downloads the transmitter's event log. True when
+    // the user cancelled or the progress showed no failure line.
+    bool DownloadEventLog(CDeviceObject* object, bool closeWhenDone);
+    // Uploads a firmware file into the object's device (a control panel's serial number is
+    // asked first). False when the job could not start.
+    bool UploadFirmware(CDeviceObject* object, const std::string& path, bool continuous);
+    // One command to address 0 in the job's open session (the event-log download's): posts
+    // "Команда: <name>", sends the request data with the answer time-out and, on a result byte
+    // of 0, copies the answer data (at most the buffer) and posts " - OK". False after a failure
+    // line.
+    bool RunSimpleCommand(int code, const uint8_t* data, size_t length, uint8_t* answer,
+                          size_t answerSize, size_t& answerLength);
+    // The answer time-out of a device command: `Timeout` of section Main (seconds) in
+    // milliseconds, read anew on every call, unless an override is set.
+    int GetAnswerTimeoutMs() const;
+    // A time-out in milliseconds to use instead (tests); 0: none.
+    void SetAnswerTimeoutOverride(int milliseconds) { answerTimeoutOverrideMs_ = milliseconds; }
+
+    // ---- Host callback ----
+
+    // Given to every plug-in object; the user value is the helper. Nonzero when handled.
+    static int32_t HostCallback(void* userValue, const char* typeId, int32_t code,
+                                const void* input, uint32_t inputSize, void* output,
+                                uint32_t outputSize, uint32_t* outputLength);
+    bool OnPluginCallback(std::string_view typeId, int32_t code, const void* input,
+                          uint32_t inputSize, void* output, uint32_t outputSize,
+                          uint32_t* outputLength);
+
+    // ---- Members ----
+
+    CConfig& GetConfig() { return config_; }
+    CConnector& GetConnector() { return connector_; }
+    CPortConnectorDevice& GetPortChannel() { return portChannel_; }
+    CUsbConnectorDevice& GetUsbChannel() { return usbChannel_; }
+    CPortConnectorDevice& GetModemChannel() { return modemChannel_; }
+    CLanConnectorDevice& GetLanChannel() { return lanChannel_; }
+    CNetConnectorDevice& GetNetChannel() { return netChannel_; }
+    CObjectModuleManager& GetModuleManager() { return modules_; }
+    CUserInterface& GetUserInterface() { return ui_; }
+    const std::string& GetFolder() const { return folder_; }
+    std::string GetStorePath() const;
+
+    // The station server session, or null for none: the source of server states and the LAN
+    // channel's connection. Neither is owned.
+    void SetStationAdapter(CServerStatusSource* status, CLanServerClient* lan);
+    // The parent of new page hosts (a window of the user interface), or null.
+    void SetMainWindow(void* window) { mainWindow_.store(window); }
+    void* GetMainWindow() const { return mainWindow_.load(); }
+    std::string GetDefaultPassword() const;
+
+private:
+    template <typename Match>
+    CDeviceObject* FindFirst(Match&& match) const;
+    CDeviceObject* FindTransmitter(int32_t deviceId) const;
+    int32_t NextObjectId();
+    // The configuration lines every object gets at creation.
+    std::string MakeCreationConfig(int32_t objectId) const;
+    bool SaveStore();
+    // Takes a record out of the list; it is deleted when the lock is let go.
+    void DeleteRecord(CDeviceObject* object);
+    // Renames an unreadable file aside and tells the user; false when it could not be moved.
+    bool KeepUnreadableFile(const std::string& path, const std::string& reason,
+                            const std::string& consequence);
+    void FillDeviceRecord(const CDeviceObject* object, DeviceRecord& record) const;
+    bool AnswerSiblingQuery(int32_t code, CDeviceObject* asking, void* output, uint32_t outputSize,
+                            uint32_t* outputLength);
+
+    CUserInterface& ui_;
+    const std::string folder_;
+    CConfig config_;
+    CLogFile log_;  // never opened
+    CConnector connector_;
+    CPortConnectorDevice portChannel_;
+    CUsbConnectorDevice usbChannel_;
+    CPortConnectorDevice modemChannel_;
+    CLanConnectorDevice lanChannel_;
+    CNetConnectorDevice netChannel_;
+    CObjectModuleManager modules_;
+    std::vector<std::unique_ptr<CDeviceObject>> objects_;
+    std::unordered_map<int32_t, CDeviceObject*> objectsById_;
+    CXmlHelper store_;
+    // False while an unreadable devices.xml could not be moved aside: it must not be replaced.
+    bool storeWritable_ = true;
+    mutable std::recursive_mutex lock_;
+    mutable int lockDepth_ = 0;                                    // under lock_
+    mutable std::vector<std::unique_ptr<CDeviceObject>> removed_;  // under lock_
+    std::atomic<CServerStatusSource*> serverStatus_{nullptr};
+    std::atomic<void*> mainWindow_{nullptr};
+    std::atomic<int> answerTimeoutOverrideMs_{0};
+};

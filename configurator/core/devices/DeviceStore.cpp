@@ -1,0 +1,264 @@
+// The object store operations of CDeviceHelper: devices.xml, templates and tab help texts.
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "base/Cp1251.h"
+#include "base/FileHelpers.h"
+#include "devices/DeviceHelper.h"
+
+namespace {
+
+constexpr std::string_view kLineBreakMark = "<br>";
+
+// "<path>.unreadable-<yyyymmdd-hhmmss>", with a number added when that name is taken.
+std::string MakeAsideName(const std::string& path) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + ".unreadable-" + stamp;
+    std::string name = base;
+    for (int n = 2; n < 1000 && access(name.c_str(), F_OK) == 0; ++n) {
+        name = base + "-" + std::to_string(n);
+    }
+    return name;
+}
+
+bool HasIdAndType(const TiXmlElement* item) {
+    return item->Attribute("ID") != nullptr && item->Attribute("Type") != nullptr;
+}
+
+// Calls `visit` for every listitem with ID and Type in document order, until it returns true;
+// whether one did.
+template <typename Visit>
+bool VisitDeviceItems(TiXmlElement* list, Visit&& visit) {
+    for (TiXmlElement* item = list->FirstChildElement("listitem"); item != nullptr;
+         item = item->NextSiblingElement("listitem")) {
+        if (HasIdAndType(item) && visit(item)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The list of a template file, or null when it cannot be loaded or has none.
+TiXmlElement* LoadTemplateList(CXmlHelper& document, const std::string& path) {
+    return document.LoadXmlFile(path) == XmlLoadResult::kLoaded ? document.GetList() : nullptr;
+}
+
+}  // namespace
+
+bool CDeviceHelper::KeepUnreadableFile(const std::string& path, const std::string& reason,
+                                       const std::string& consequence) {
+    const std::string aside = MakeAsideName(path);
+    if (std::rename(path.c_str(), aside.c_str()) != 0) {
+        const std::string error = std::system_category().message(errno);
+        ui_.ShowMessage("Ошибка",
+                        "Не удалось прочитать файл \"" + path + "\": " + reason +
+                            ".\nФайл не удалось переименовать (" + error +
+                            "), поэтому он не будет перезаписан.",
+                        CUserInterface::MessageIcon::kError);
+        return false;
+    }
+    ui_.ShowMessage("Ошибка",
+                    "Не удалось прочитать файл \"" + path + "\": " + reason +
+                        ".\nФайл сохранён под именем \"" + aside + "\". " + consequence,
+                    CUserInterface::MessageIcon::kError);
+    return true;
+}
+
+bool CDeviceHelper::LoadStore() {
+    CListLock lock(*this);
+    modules_.LoadAll();
+    const std::string path = GetStorePath();
+    XmlLoadResult result = store_.LoadXmlFile(path);
+    std::string reason = store_.GetLoadError();
+    if (result == XmlLoadResult::kLoaded && store_.GetList() == nullptr) {
+        result = XmlLoadResult::kUnreadable;
+        reason = "в файле нет списка устройств";
+    }
+    if (result != XmlLoadResult::kLoaded) {
+        if (result == XmlLoadResult::kUnreadable) {
+            storeWritable_ = KeepUnreadableFile(path, reason, "Список устройств начат заново.");
+        }
+        store_.ParseXmlText(std::string(kDefaultStoreText));
+        if (storeWritable_ && !SaveStore()) {
+            return false;
+        }
+    }
+    VisitDeviceItems(store_.GetList(), [this](TiXmlElement* item) {
+        int id = 0;
+        GetXmlItemId(item, id);
+        // A listitem whose plug-in is missing or refuses it stays in the file.
+        CreateObject(id, item->Attribute("Type"), item);
+        return false;
+    });
+    return true;
+}
+
+bool CDeviceHelper::SaveStore() {
+    const std::string path = GetStorePath();
+    if (!storeWritable_) {
+        ui_.ReportSaveFailure(path, "файл не удалось прочитать, и он не будет перезаписан");
+        return false;
+    }
+    std::string error;
+    if (!store_.SaveXmlFile(path, &error)) {
+        ui_.ReportSaveFailure(path, error);
+        return false;
+    }
+    return true;
+}
+
+TiXmlElement* CDeviceHelper::FindListItem(int32_t objectId, bool create, const char* typeId) {
+    CListLock lock(*this);
+    TiXmlElement* list = store_.GetList();
+    if (list == nullptr) {
+        return nullptr;
+    }
+    for (TiXmlElement* item = list->FirstChildElement(); item != nullptr;
+         item = item->NextSiblingElement()) {
+        int id = 0;
+        if (GetXmlItemId(item, id) && id == objectId) {
+            return item;
+        }
+    }
+    if (!create) {
+        return nullptr;
+    }
+    TiXmlElement item("listitem");
+    item.SetAttribute("ID", objectId);
+    if (typeId != nullptr) {
+        item.SetAttribute("Type", typeId);
+    }
+    TiXmlNode* added = list->InsertEndChild(item);
+    return added != nullptr ? added->ToElement() : nullptr;
+}
+
+bool CDeviceHelper::SaveObject(CDeviceObject* object) {
+    CListLock lock(*this);
+    if (object == nullptr) {
+        return false;
+    }
+    TiXmlElement* item = FindListItem(object->GetObjectId(), false, nullptr);
+    if (item == nullptr) {
+        return false;
+    }
+    object->SaveToXml(item, false);
+    return SaveStore();
+}
+
+void CDeviceHelper::RemoveObject(CDeviceObject* object) {
+    CListLock lock(*this);
+    if (object == nullptr) {
+        return;
+    }
+    const int32_t id = object->GetObjectId();
+    DeleteRecord(object);
+    TiXmlElement* item = FindListItem(id, false, nullptr);
+    if (item != nullptr) {
+        store_.GetList()->RemoveChild(item);
+    }
+    SaveStore();
+}
+
+bool CDeviceHelper::ApplyTemplate(CDeviceObject* object, const std::string& path) {
+    CXmlHelper document;
+    TiXmlElement* list = object != nullptr ? LoadTemplateList(document, path) : nullptr;
+    return list != nullptr && VisitDeviceItems(list, [object](TiXmlElement* item) {
+               // A listitem that does not import lets the search go on.
+               return object->GetTypeId() == item->Attribute("Type") &&
+                      object->LoadFromXml(item, true);
+           });
+}
+
+bool CDeviceHelper::SaveTemplate(CDeviceObject* object, const std::string& path) {
+    if (object == nullptr) {
+        return false;
+    }
+    CXmlHelper document;
+    const XmlLoadResult result = document.LoadXmlFile(path);
+    if (result == XmlLoadResult::kUnreadable &&
+        !KeepUnreadableFile(path, document.GetLoadError(), "Шаблон будет записан заново.")) {
+        return false;
+    }
+    if (result != XmlLoadResult::kLoaded) {
+        document.ParseXmlText(std::string(kDefaultStoreText));
+    }
+    TiXmlElement* list = document.GetList();
+    if (list == nullptr) {
+        return false;
+    }
+    TiXmlElement* target = nullptr;
+    for (TiXmlElement* item = list->FirstChildElement(); item != nullptr && target == nullptr;
+         item = item->NextSiblingElement()) {
+        const char* type = item->Attribute("Type");
+        if (item->Attribute("ID") != nullptr && type != nullptr && object->GetTypeId() == type) {
+            target = item;
+        }
+    }
+    if (target == nullptr) {
+        TiXmlElement item("listitem");
+        item.SetAttribute("ID", "0");
+        item.SetAttribute("Type", object->GetTypeId());
+        TiXmlNode* added = list->InsertEndChild(item);
+        target = added != nullptr ? added->ToElement() : nullptr;
+        if (target == nullptr) {
+            return false;
+        }
+    }
+    object->SaveToXml(target, true);
+    return document.SaveXmlFile(path);
+}
+
+bool CDeviceHelper::ListTemplateTypes(const std::string& path, std::vector<std::string>& types) {
+    CXmlHelper document;
+    TiXmlElement* list = LoadTemplateList(document, path);
+    if (list == nullptr) {
+        return false;
+    }
+    VisitDeviceItems(list, [&types](TiXmlElement* item) {
+        types.push_back(item->Attribute("Type"));
+        return false;
+    });
+    return true;
+}
+
+std::string CDeviceHelper::GetTabText(std::string_view typeId, std::string_view caption) const {
+    std::string result = std::string(typeId) + "/" + std::string(caption);
+    CXmlHelper document;
+    if (document.LoadXmlFile(JoinPath(folder_, kTabTextFileName)) != XmlLoadResult::kLoaded) {
+        return result;
+    }
+    const TiXmlElement* root = document.RootElement();
+    if (root == nullptr || root->ValueStr() != "Devices") {
+        return result;
+    }
+    const TiXmlElement* type = root->FirstChildElement(std::string(typeId));
+    if (type == nullptr) {
+        return result;
+    }
+    const bool cp1251 = IsCp1251Document(&document);
+    for (const TiXmlElement* tab = type->FirstChildElement("Tab"); tab != nullptr;
+         tab = tab->NextSiblingElement("Tab")) {
+        const char* name = tab->Attribute("name");
+        const TiXmlText* text = GetFirstText(tab);
+        if (name == nullptr || text == nullptr ||
+            caption != (cp1251 ? Cp1251ToUtf8(name) : std::string(name))) {
+            continue;
+        }
+        std::string help;
+        GetXmlNodeText(text, help);
+        for (size_t at = help.find(kLineBreakMark); at != std::string::npos;
+             at = help.find(kLineBreakMark, at + 2)) {
+            help.replace(at, kLineBreakMark.size(), "\r\n");
+        }
+        return help;
+    }
+    return result;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <tinyxml.h>
+
+// The text of a new object store and of a new template: a declaration without an encoding (so
+// its texts are UTF-8) and the empty list.
+inline constexpr std::string_view kDefaultStoreText =
+    "<?xml version=\"1.0\"  standalone='no'>\n<list name=\"Devices\">\n</list>";
+
+// What became of reading an XML file.
+enum class XmlLoadResult {
+    kLoaded,
+    kMissing,     // no such file
+    kUnreadable,  // the file exists but cannot be read or parsed
+};
+
+// An XML document of the object store, a template or the tab help texts. Texts are kept in the
+// file's own encoding: windows-1251 when its declaration names it, else UTF-8.
+// GetXmlNodeText and SetXmlNodeText convert at that boundary.
+class CXmlHelper : public TiXmlDocument {
+public:
+    CXmlHelper() = default;
+    ~CXmlHelper() override = default;
+
+    // Replaces the document by the file's contents. On kUnreadable the document is empty and
+    // GetLoadError tells why.
+    XmlLoadResult LoadXmlFile(const std::string& path);
+    // Replaces the document by a parsed text; false (and an empty document) when it is not XML.
+    bool ParseXmlText(std::string text);
+    // The document as TinyXML prints it, with the byte order mark of the file it came from.
+    std::string ToXmlText() const;
+    // Writes the document so that a crash never leaves a half-written file (a temporary file
+    // renamed over the old one); false with a readable reason in `error`.
+    bool SaveXmlFile(const std::string& path, std::string* error = nullptr) const;
+
+    // The first element named "list" at document level, or null.
+    TiXmlElement* GetList();
+    const std::string& GetLoadError() const { return loadError_; }
+
+private:
+    bool hasByteOrderMark_ = false;
+    std::string loadError_;
+};
+
+// Whether the document's first node is a declaration of the encoding windows-1251 (in any case).
+bool IsCp1251Document(const TiXmlDocument* document);
+
+// The text of a text node as UTF-8; false (text empty) for a null node.
+bool GetXmlNodeText(const TiXmlNode* textNode, std::string& text);
+// Sets a text node from a UTF-8 value, converted to the document's encoding.
+void SetXmlNodeText(TiXmlNode* textNode, std::string_view value);
+
+// Gives the first child `var` whose `name` equals `name` the value as the text of its first
+// child (adding an empty text child when it has none); appends such a var when there is none.
+void WriteXmlVar(TiXmlElement* listItem, std::string_view name, std::string_view value);
+// The text of the first child `var` whose `name` equals `name` (empty when it has no text);
+// false when there is no such var.
+bool ReadXmlVar(const TiXmlElement* element, std::string_view name, std::string& value);
+
+// The first child of an element when it is a text node, else null.
+const TiXmlText* GetFirstText(const TiXmlElement* element);
+
+// The decimal value of an element's attribute "ID"; false when it has none.
+bool GetXmlItemId(const TiXmlElement* element, int& id);

@@ -1,0 +1,158 @@
+// Templates (*.dvt) and the tab help texts of IrvakConfigurator.xml.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DeviceTestSupport.h"
+#include "base/Cp1251.h"
+
+namespace {
+
+using devicetest::HelperFixture;
+using devicetest::ListItemText;
+using devicetest::StoreText;
+using CallKind = CHeadlessUserInterface::CallKind;
+
+class TemplateTest : public HelperFixture {
+protected:
+    void SetUp() override {
+        HelperFixture::SetUp();
+        Start();
+        object_ = Add("SPI.TEST.01", 100, -1, 3, 2);
+        object_->SetName("Склад");
+        object_->SetConfigValue("PhoneNumber", "+79990001122");
+        object_->SetConfigValue("Password", "4242");
+        object_->ModifyDeviceFlags(1, 0);
+        object_->SetVersion(7);
+    }
+
+    std::string TemplatePath(const std::string& name) const { return DataFile(name + ".dvt"); }
+
+    CDeviceObject* object_ = nullptr;
+};
+
+TEST_F(TemplateTest, SavingTwiceUpdatesTheOneListItemOfTheType) {
+    const std::string path = TemplatePath("Основной");
+    ASSERT_TRUE(helper_->SaveTemplate(object_, path));
+    ASSERT_TRUE(object_->ImportParameters("258=15\r\n"));
+    ASSERT_TRUE(helper_->SaveTemplate(object_, path));
+    const std::string expected =
+        StoreText(ListItemText(0, "SPI.TEST.01", {{"257", "3"}, {"258", "15"}, {"259", "1"}}));
+    EXPECT_EQ(temp_.Read("data/Основной.dvt"), expected);
+
+    // Another type adds a second entry; both types are listed.
+    CDeviceObject* panel = Add("PKP.TEST.01", 5, 100);
+    ASSERT_TRUE(helper_->SaveTemplate(panel, path));
+    std::vector<std::string> types;
+    ASSERT_TRUE(helper_->ListTemplateTypes(path, types));
+    EXPECT_EQ(types, (std::vector<std::string>{"SPI.TEST.01", "PKP.TEST.01"}));
+}
+
+TEST_F(TemplateTest, ApplyingChangesParametersAndKeepsEveryIdentityVar) {
+    const std::string path = TemplatePath("Чужой");
+    WriteData("Чужой.dvt", StoreText(ListItemText(0, "PKP.TEST.01", {{"257", "9"}}) +
+                                     ListItemText(0, "SPI.TEST.01",
+                                                  {{"Name", "Другое"},
+                                                   {"DeviceID", "999"},
+                                                   {"PID", "5"},
+                                                   {"Address", "9"},
+                                                   {"Partition", "9"},
+                                                   {"DeviceFlags", "0"},
+                                                   {"Version", "1"},
+                                                   {"PhoneNumber", "0"},
+                                                   {"Password", "0"},
+                                                   {"257", "5"},
+                                                   {"259", "0"}})));
+    ASSERT_TRUE(helper_->ApplyTemplate(object_, path));
+    EXPECT_EQ(Parameter(object_, 257), "5");
+    EXPECT_EQ(Parameter(object_, 258), "60");
+    EXPECT_EQ(Parameter(object_, 259), "0");
+    EXPECT_EQ(object_->GetName(), "Склад");
+    EXPECT_EQ(object_->GetDeviceID(), 100);
+    EXPECT_EQ(object_->GetPID(), -1);
+    EXPECT_EQ(object_->GetAddress(), 3);
+    EXPECT_EQ(object_->GetPartition(), 2);
+    EXPECT_EQ(object_->GetDeviceFlags(), 1);
+    EXPECT_EQ(object_->GetVersion(), 7);
+    EXPECT_EQ(object_->GetPhoneNumber(), "+79990001122");
+    EXPECT_EQ(object_->GetPassword(), "4242");
+}
+
+TEST_F(TemplateTest, TemplateWithoutTheTypeOrUnreadableIsRefused) {
+    WriteData("panel.dvt", StoreText(ListItemText(0, "PKP.TEST.01", {{"257", "9"}})));
+    WriteData("broken.dvt", "<list><listitem ID=\"0\" Type=\"SPI.TEST.01\">");
+    WriteData("nolist.dvt", "<devices/>");
+    for (const char* name : {"panel", "broken", "nolist", "missing"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(helper_->ApplyTemplate(object_, TemplatePath(name)));
+    }
+    EXPECT_EQ(Parameter(object_, 257), "3");
+    std::vector<std::string> types;
+    EXPECT_TRUE(helper_->ListTemplateTypes(TemplatePath("panel"), types));
+    EXPECT_EQ(types, std::vector<std::string>{"PKP.TEST.01"});
+    EXPECT_FALSE(helper_->ListTemplateTypes(TemplatePath("broken"), types));
+    EXPECT_FALSE(helper_->ListTemplateTypes(TemplatePath("nolist"), types));
+    EXPECT_FALSE(helper_->ListTemplateTypes(TemplatePath("missing"), types));
+    EXPECT_EQ(types.size(), 1u);
+    // Nothing was renamed or rewritten by reading.
+    EXPECT_EQ(temp_.Read("data/broken.dvt"), "<list><listitem ID=\"0\" Type=\"SPI.TEST.01\">");
+}
+
+TEST_F(TemplateTest, SavingOverAnUnreadableTemplateKeepsItAside) {
+    const std::string broken = "<list><listitem";
+    WriteData("old.dvt", broken);
+    ASSERT_TRUE(helper_->SaveTemplate(object_, TemplatePath("old")));
+    std::vector<std::string> types;
+    EXPECT_TRUE(helper_->ListTemplateTypes(TemplatePath("old"), types));
+    std::vector<std::string> aside;
+    FindFiles(DataFolder(), "old.dvt.unreadable-*", aside, true);
+    ASSERT_EQ(aside.size(), 1u);
+    std::string kept;
+    ASSERT_TRUE(ReadWholeFile(aside[0], kept));
+    EXPECT_EQ(kept, broken);
+    EXPECT_EQ(ui_.GetCalls(CallKind::kMessage).size(), 1u);
+    // A parsable file without a list is left alone.
+    WriteData("nolist.dvt", "<devices/>");
+    EXPECT_FALSE(helper_->SaveTemplate(object_, TemplatePath("nolist")));
+    EXPECT_EQ(temp_.Read("data/nolist.dvt"), "<devices/>");
+}
+
+class TabTextTest : public HelperFixture {};
+
+TEST_F(TabTextTest, HelpTextsComeFromTheFileOrFallBackToTypeAndCaption) {
+    Start();
+    // No file yet.
+    EXPECT_EQ(helper_->GetTabText("SPI.TEST.01", "Оповещение"), "SPI.TEST.01/Оповещение");
+    WriteData(CDeviceHelper::kTabTextFileName,
+              "<Devices>\n"
+              "  <SPI.TEST.01>\n"
+              "    <Tab name=\"Оповещение\"/>\n"
+              "    <Tab name=\"Оповещение\">Каналы связи&lt;br&gt;и период теста</Tab>\n"
+              "    <Tab name=\"Дополнительно\">Питание</Tab>\n"
+              "  </SPI.TEST.01>\n"
+              "</Devices>\n");
+    struct Case {
+        const char* typeId;
+        const char* caption;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"SPI.TEST.01", "Оповещение", "Каналы связи\r\nи период теста"},
+        {"SPI.TEST.01", "Дополнительно", "Питание"},
+        {"SPI.TEST.01", "Нет такой", "SPI.TEST.01/Нет такой"},
+        {"PKP.TEST.01", "Оповещение", "PKP.TEST.01/Оповещение"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(helper_->GetTabText(c.typeId, c.caption), c.expected) << c.caption;
+    }
+    // A windows-1251 file is read into UTF-8.
+    WriteData(CDeviceHelper::kTabTextFileName,
+              "<?xml version=\"1.0\" encoding=\"windows-1251\"?><Devices><SPI.TEST.01>"
+              "<Tab name=\"" +
+                  Utf8ToCp1251("Оповещение") + "\">" + Utf8ToCp1251("Один&lt;br&gt;Два") +
+                  "</Tab></SPI.TEST.01></Devices>");
+    EXPECT_EQ(helper_->GetTabText("SPI.TEST.01", "Оповещение"), "Один\r\nДва");
+}
+
+}  // namespace

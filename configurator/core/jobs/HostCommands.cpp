@@ -1,0 +1,294 @@
+// The commands whose data and answers the program deals with itself: the configuration records
+// of 27 and 28, the control-group outputs of 35, the one-byte parameters, and the follow-up list.
+#include <algorithm>
+
+#include "base/CodeTables.h"
+#include "devices/DeviceHelper.h"
+#include "jobs/CommandProcessor.h"
+#include "protocol/Connector.h"
+
+namespace {
+
+constexpr size_t kOutputTripleSize = 3;
+
+// The loaded plug-in types, in load order, for finding a type by kind and model number.
+class CModuleTypes {
+public:
+    explicit CModuleTypes(const CObjectModuleManager& modules) {
+        modules.GetModuleLists(typeIds_, nullptr, &typeCodes_);
+    }
+
+    // The first type of that kind with that model number; empty when there is none.
+    std::string Find(int kind, uint32_t model) const {
+        for (size_t i = 0; i < typeIds_.size() && i < typeCodes_.size(); ++i) {
+            if (GetDeviceKindOfTypeId(typeIds_[i]) == kind &&
+                (typeCodes_[i] & IRVAK_TYPE_MODEL_MASK) == model) {
+                return typeIds_[i];
+            }
+        }
+        return {};
+    }
+
+private:
+    std::vector<std::string> typeIds_;
+    std::vector<uint32_t> typeCodes_;
+};
+
+// One 4-byte record of a configuration answer and the types it needs.
+struct ConfigurationRecord {
+    uint8_t address = 0;
+    uint8_t partition = 0;  // a panel's partition, a module's sub-address
+    bool flag = false;      // a panel: master of its partition
+    uint8_t model = 0;
+    std::string panelType;
+    std::string moduleType;
+    std::string partitionType;
+
+    bool IsPanel() const { return !panelType.empty(); }
+    bool MakesPartition() const { return IsPanel() && flag; }
+};
+
+void AppendRecord(std::vector<uint8_t>& records, int32_t address, int32_t partition, bool flag,
+                  uint32_t model) {
+    if (records.size() >=
+        CCommandProcessor::kMaxConfigurationRecords * CCommandProcessor::kConfigurationRecordSize) {
+        return;
+    }
+    records.push_back(static_cast<uint8_t>(address));
+    records.push_back(static_cast<uint8_t>(partition));
+    records.push_back(flag ? 1 : 0);
+    records.push_back(static_cast<uint8_t>(model));
+}
+
+// Command 27: one record per control panel, then the address-list records of every extension
+// module that keeps a list.
+std::vector<uint8_t> BuildConfigurationRecords(const CDeviceHelper& helper,
+                                               CDeviceObject* transmitter) {
+    std::vector<uint8_t> records;
+    std::vector<CDeviceObject*> panels;
+    helper.CollectRelatedObjects(transmitter, kDeviceKindPkp, panels);
+    for (CDeviceObject* panel : panels) {
+        AppendRecord(records, panel->GetAddress(), panel->GetPartition(),
+                     (panel->GetDeviceFlags() & CDeviceObject::kMasterFlag) != 0,
+                     panel->GetTypeCode());
+    }
+    std::vector<CDeviceObject*> modules;
+    helper.CollectRelatedObjects(transmitter, kDeviceKindExt, modules);
+    for (CDeviceObject* module : modules) {
+        if ((module->GetTypeFlags() & IRVAK_TYPE_FLAG_NO_ADDRESS_LIST) != 0) {
+            continue;
+        }
+        std::vector<int32_t> subAddresses;
+        module->QueryAddressList(subAddresses);
+        if (subAddresses.empty()) {
+            AppendRecord(records, module->GetAddress(), 0, false, module->GetTypeCode());
+        }
+        for (int32_t subAddress : subAddresses) {
+            AppendRecord(records, module->GetAddress(), subAddress, true, module->GetTypeCode());
+        }
+    }
+    return records;
+}
+
+// Command 35: the group index, owner address and output number of every control-group output.
+std::vector<uint8_t> BuildOutputTriples(const CDeviceHelper& helper, CDeviceObject* transmitter) {
+    std::vector<ControlOutputRecord> outputs;
+    std::vector<CDeviceObject*> buses;
+    helper.CollectRelatedObjects(transmitter, kDeviceKindBus, buses);
+    for (CDeviceObject* bus : buses) {
+        bus->QueryRecords(outputs);
+    }
+    outputs.resize(std::min(outputs.size(), CCommandProcessor::kMaxConfigurationRecords));
+    std::vector<uint8_t> triples;
+    for (const ControlOutputRecord& output : outputs) {
+        triples.insert(triples.end(),
+                       {output.groupIndex, output.ownerAddress, output.outputNumber});
+    }
+    return triples;
+}
+
+}  // namespace
+
+bool CCommandProcessor::IsHostCommand(int32_t code) {
+    switch (code) {
+        case 14:
+        case 27:
+        case 28:
+        case 35:
+        case 36:
+        case 39:
+        case 40:
+        case 41:
+        case 59:
+        case 65:
+        case 90:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CCommandProcessor::BuildHostCommand(CDeviceObject* object, int32_t code, int32_t parameter,
+                                         std::span<uint8_t> buffer, uint32_t& length) {
+    length = 0;
+    CDeviceObject* transmitter = helper_.GetMasterTransmitter(object);
+    std::vector<uint8_t> data;
+    switch (code) {
+        case kWriteConfigurationCode:
+            if (transmitter != nullptr) {
+                data = BuildConfigurationRecords(helper_, transmitter);
+            }
+            break;
+        case kWriteOutputsCode:
+            if (transmitter != nullptr) {
+                data = BuildOutputTriples(helper_, transmitter);
+            }
+            break;
+        case 39:  // control output on, off, pulse: the output number
+        case 40:
+        case 41:
+        case 65:  // clear the event log: the bank
+            data.push_back(static_cast<uint8_t>(parameter));
+            break;
+        case 59:  // restart
+            data.assign(4, 0);
+            break;
+        default:
+            break;
+    }
+    const size_t size = std::min(data.size(), buffer.size());
+    std::copy_n(data.begin(), size, buffer.begin());
+    length = static_cast<uint32_t>(size);
+    return true;
+}
+
+bool CCommandProcessor::AcceptHostAnswer(CDeviceObject* object, int32_t code,
+                                         std::span<const uint8_t> data) {
+    if (code != kReadConfigurationCode) {
+        return true;
+    }
+    CDeviceObject* transmitter = helper_.GetMasterTransmitter(object);
+    return transmitter != nullptr && RebuildFromConfiguration(transmitter, data);
+}
+
+bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
+                                                 std::span<const uint8_t> data) {
+    const int32_t code = kReadConfigurationCode;
+    // Every record is classified, and the partitions it makes checked, before anything changes.
+    const CModuleTypes types(helper_.GetModuleManager());
+    std::vector<ConfigurationRecord> records;
+    for (size_t offset = 0; offset + kConfigurationRecordSize <= data.size();
+         offset += kConfigurationRecordSize) {
+        ConfigurationRecord record;
+        record.address = data[offset];
+        record.partition = data[offset + 1];
+        record.flag = data[offset + 2] != 0;
+        record.model = data[offset + 3];
+        record.panelType = types.Find(kDeviceKindPkp, record.model);
+        record.moduleType = types.Find(kDeviceKindExt, record.model);
+        if (!record.IsPanel() && record.moduleType.empty()) {
+            return Fail(
+                "Не зарегистрирован класс устройства [" + std::to_string(record.model) + "]", code);
+        }
+        if (record.MakesPartition()) {
+            record.partitionType = types.Find(kDeviceKindPar, record.model);
+            if (record.partitionType.empty()) {
+                return Fail("Не зарегистрирован класс устройства Раздела", code);
+            }
+            for (const ConfigurationRecord& earlier : records) {
+                if (earlier.MakesPartition() && earlier.partition == record.partition) {
+                    return Fail("Раздел с таким номером уже существует", code);
+                }
+            }
+        }
+        records.push_back(std::move(record));
+    }
+
+    helper_.RemoveObjectTree(transmitter, true);
+    const int32_t pid = transmitter->GetDeviceID();
+    // A new child of the transmitter at that address; null after a failure line.
+    auto createChild = [&](const std::string& typeId, int32_t address, const char* failure) {
+        CDeviceObject* child = helper_.CreateObject(-1, typeId, nullptr);
+        if (child == nullptr) {
+            Fail(failure, code);
+            return child;
+        }
+        child->SetPID(pid);
+        child->SetAddress(address);
+        return child;
+    };
+    for (const ConfigurationRecord& master : records) {
+        if (!master.MakesPartition()) {
+            continue;
+        }
+        if (helper_.FindChild(pid, master.partition, kDeviceKindPar) != nullptr) {
+            return Fail("Раздел с таким номером уже существует", code);
+        }
+        CDeviceObject* partition =
+            createChild(master.partitionType, master.partition, "Невозможно создать раздел");
+        if (partition == nullptr) {
+            return false;
+        }
+        helper_.SaveObject(partition);
+        // The partition's panels: records of its number whose model is no extension module.
+        for (const ConfigurationRecord& record : records) {
+            if (record.partition != master.partition || !record.moduleType.empty()) {
+                continue;
+            }
+            CDeviceObject* panel =
+                createChild(record.panelType, record.address, "Невозможно создать ПКП");
+            if (panel == nullptr) {
+                return false;
+            }
+            panel->SetPartition(partition->GetAddress());
+            panel->ModifyDeviceFlags(record.flag ? CDeviceObject::kMasterFlag : 0,
+                                     record.flag ? 0 : CDeviceObject::kMasterFlag);
+            helper_.SaveObject(panel);
+        }
+    }
+    for (const ConfigurationRecord& record : records) {
+        if (record.IsPanel() || helper_.FindChild(pid, record.address, kDeviceKindExt) != nullptr) {
+            continue;
+        }
+        CDeviceObject* module = createChild(record.moduleType, record.address,
+                                            "Невозможно создать устройство расширения");
+        if (module == nullptr) {
+            return false;
+        }
+        helper_.SaveObject(module);
+        std::vector<int32_t> subAddresses;
+        for (const ConfigurationRecord& other : records) {
+            if (other.address == record.address) {
+                subAddresses.push_back(other.partition);
+            }
+        }
+        module->SetAddressList(subAddresses);
+        helper_.SaveObject(module);
+    }
+    return true;
+}
+
+bool CCommandProcessor::BuildCommandList(const CDeviceHelper& helper, CDeviceObject* transmitter,
+                                         bool write, std::vector<CommandEntry>& list) {
+    if (transmitter == nullptr || transmitter->GetKind() != kDeviceKindSpi) {
+        return false;
+    }
+    std::vector<CDeviceObject*> objects;
+    helper.CollectRelatedObjects(transmitter, -1, objects);
+    objects.push_back(transmitter);
+    const uint32_t mask = write ? kWriteMask : kReadMask;
+    for (CDeviceObject* object : objects) {
+        std::vector<int32_t> codes;
+        object->GetCommandCodes(mask, codes);
+        for (int32_t commandCode : codes) {
+            list.push_back(CommandEntry{object->GetObjectId(), commandCode, 0});
+        }
+    }
+    return true;
+}
+
+bool CCommandProcessor::FindModuleTypeId(const CObjectModuleManager& modules, int kind,
+                                         uint32_t model, std::string& typeId) {
+    typeId = CModuleTypes(modules).Find(kind, model);
+    return !typeId.empty();
+}

@@ -1,0 +1,119 @@
+// The read-configuration job over the serial adapter, the modem data call and USB, each against
+// the simulator behind its own front end.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JobTestSupport.h"
+#include "LineFrontEnd.h"
+#include "ModemDeviceSimulator.h"
+#include "UsbDeviceSimulator.h"
+#include "channels/serial/Modem.h"
+
+namespace {
+
+using devsim::SimAnswer;
+using devsim::SimRequest;
+using jobtest::JobFixture;
+
+class ChannelJobTest : public JobFixture {
+protected:
+    std::shared_ptr<devsim::CDeviceEngine> MakeEngine() {
+        devsim::DeviceScenario scenario = jobtest::MakeScenario();
+        scenario.blocks[{jobtest::kMasterPanel, 6}] = {0x2D, 0, 1, 0};
+        scenario.blocks[{jobtest::kMasterPanel, 2}] = {5, 0, 2, 0};
+        scenario.blocks[{jobtest::kSecondPanel, 2}] = {6, 0, 1, 0};
+        scenario.blocks[{0, 16}] = {7, 0, 0, 0, 0x1E, 0, 0, 0};
+        auto engine = std::make_shared<devsim::CDeviceEngine>(scenario);
+        engine->SetCommandHandler(28, [](const SimRequest&) {
+            return SimAnswer{0, {2, 1, 1, 0x61, 3, 1, 0, 0x61}};
+        });
+        return engine;
+    }
+
+    // "Прочитать базу" with the follow-up list; the channel is described as given.
+    void ReadConfiguration(const std::string& description, const std::string& moreConfig = "") {
+        CDeviceObject* transmitter = Add("SPI.TEST.01", jobtest::kDeviceId, -1, 0, -1, moreConfig);
+        ASSERT_NE(transmitter, nullptr);
+        EXPECT_TRUE(Execute(transmitter, {{transmitter->GetObjectId(), 28, 0}}, true));
+        const std::vector<std::string> lines = Lines();
+        ASSERT_EQ(lines.size(), 14u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(lines[0], "0|-1|Открытие соединения (" + description + ") ...");
+        EXPECT_EQ(lines[2],
+                  "0|28|Устройство: Тестовый СПИ, адрес: 0. Команда: Чтение конфигурации");
+        EXPECT_EQ(lines[10],
+                  "0|16|Устройство: Тестовый СПИ, адрес: 0. Команда: Чтение параметров "
+                  "TCP/IP");
+        for (size_t i = 1; i < lines.size(); i += 2) {
+            EXPECT_EQ(lines[i].substr(lines[i].find('|', 2)), "| - OK") << lines[i - 1];
+        }
+        EXPECT_EQ(lines[12], jobtest::kClose);
+        const std::vector<CDeviceObject*> objects = helper_->GetObjects();
+        ASSERT_EQ(objects.size(), 4u);
+        EXPECT_EQ(objects[1]->GetTypeId(), "PAR.TEST.01");
+        EXPECT_EQ(objects[2]->GetAddress(), jobtest::kMasterPanel);
+        EXPECT_EQ(Parameter(objects[3], 257), "6");
+        ExpectStoreMirrorsObjects();
+    }
+};
+
+TEST_F(ChannelJobTest, OverTheSerialAdapter) {
+    auto engine = MakeEngine();
+    devsim::CSerialDeviceSimulator simulator(engine);
+    std::string error;
+    ASSERT_TRUE(simulator.Start(error)) << error;
+    WriteIni("[Main]\r\nChannel=Channel.Port\r\n[Channel.Port]\r\nPort=" + simulator.GetPath() +
+             "\r\nSpeed=115200\r\n");
+    StartHelper();
+    ReadConfiguration("Соединение через адаптер");
+    // The authentication, five type checks and five commands.
+    EXPECT_EQ(simulator.GetFrameCount(), 11);
+}
+
+TEST_F(ChannelJobTest, OverAModemDataCall) {
+    auto engine = MakeEngine();
+    devsim::ModemBehaviour behaviour;
+    behaviour.escapeSilenceMs = 30;
+    devsim::CModemDeviceSimulator simulator(engine, behaviour);
+    std::string error;
+    ASSERT_TRUE(simulator.Start(error)) << error;
+    WriteIni("[Main]\r\nChannel=Channel.Modem\r\n[Channel.Modem]\r\nPort=" + simulator.GetPath() +
+             "\r\nSpeed=9600\r\nInit=AT+CBST=71,0,1\r\n");
+    StartHelper();
+    // Short waits of the modem dialogue.
+    ModemTimings timings;
+    timings.dialMs = 2000;
+    timings.escapeGuardMs = 60;
+    timings.dtrDropMs = 5;
+    timings.hangUpAnswerMs = 2000;
+    auto modem = std::make_unique<CModem>();
+    modem->SetTimings(timings);
+    helper_->GetModemChannel().SetModem(std::move(modem));
+    ChannelTimings channelTimings;
+    channelTimings.modemAnswerMs = 300;
+    helper_->GetModemChannel().SetTimings(channelTimings);
+
+    ReadConfiguration("Соединение через канал DATA", "PhoneNumber=5551234\r\n");
+    const devsim::CModemEmulator& modemEmulator = simulator.GetModem();
+    EXPECT_EQ(modemEmulator.GetCommands(),
+              (std::vector<std::string>{CPortConnectorDevice::kModemSetup, "AT+CBST=71,0,1",
+                                        "atd5551234", "ath0"}));
+    EXPECT_EQ(modemEmulator.GetDialledNumber(), "5551234");
+    EXPECT_EQ(modemEmulator.GetHangUpCount(), 1);
+}
+
+TEST_F(ChannelJobTest, OverUsb) {
+    auto engine = MakeEngine();
+    devsim::CUsbDeviceSimulator simulator(engine);
+    std::string error;
+    ASSERT_TRUE(simulator.Start(error)) << error;
+    WriteIni("[Main]\r\nChannel=Channel.USB\r\n[Channel.USB]\r\nDevice=" + simulator.GetPath() +
+             "\r\n");
+    StartHelper();
+    ReadConfiguration("Соединение через канал USB");
+    EXPECT_FALSE(simulator.GetReceivedReports().empty());
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+#include "transmitter/codecs/ParameterAccess.h"
+
+namespace panel {
+
+// The panel codecs read and write parameter values through the same view of a device object as
+// the transmitter codecs: values are stored as they are, and a parsed channel bit is reported.
+using SpiCodecs::CParameterAccess;
+
+// The value read as a leading decimal number (LeadingInt); 0 for a missing parameter.
+int GetInt(const CParameterAccess& values, int id);
+// Stores the decimal text of a number.
+void SetInt(CParameterAccess& values, int id, int64_t number);
+
+}  // namespace panel

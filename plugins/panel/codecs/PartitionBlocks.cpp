@@ -1,0 +1,206 @@
+#include "codecs/PartitionBlocks.h"
+
+#include <array>
+#include <vector>
+
+#include "base/TextHelpers.h"
+#include "codecs/BlockBuffer.h"
+#include "codecs/PanelBlocks.h"
+#include "transmitter/codecs/BlockFields.h"
+#include "transmitter/codecs/FieldValues.h"
+
+namespace panel {
+
+using namespace par;
+using namespace SpiCodecs::Fields;
+using SpiCodecs::BlockLayout;
+using SpiCodecs::Field;
+
+namespace {
+
+constexpr Field kGeneration2Fields[] = {
+    U8(1, kArmingAttempts),
+    U16(2, kArmingDelay),
+    U8(4, 260),  // arming mode by loop 1
+    U8(5, 261),  // arming control method
+    U8(6, 263),  // RS 485 event
+    U8(7, 264),  // lamp acknowledgement
+    U8(8, 265),  // sound
+    Text(11, kServiceCodeBytes, kServiceCode, kServiceCodeBytes),
+    U8(16, 262),  // hidden-switch inversion
+};
+constexpr size_t kExtensionTypeAt = 19;
+
+constexpr Field kL3_02Fields[] = {
+    U8(1, kArmingAttempts),
+    U16(2, kArmingDelay),
+    U8(4, 260),   // arming mode by loop 1
+    U8(5, 261),   // arming control method
+    U8(7, 263),   // lamp acknowledgement
+    U8(16, 264),  // hidden-switch inversion
+};
+// Bytes 8 and 9 of the "PAR.Irvak.L3.02" record hold the constant 0x0100; not read back.
+constexpr size_t kL3_02ConstantAt = 8;
+constexpr uint32_t kL3_02Constant = 0x0100;
+
+BlockLayout ConfigRecord(ConfigRecordLayout layout) {
+    if (layout == ConfigRecordLayout::Generation2) {
+        return MarkedBlock(kConfigRecordSize, 139, kGeneration2Fields);
+    }
+    return MarkedBlock(kConfigRecordSize, 139, kL3_02Fields);
+}
+
+constexpr Field kGeneration1Fields[] = {
+    U8(0, kArmingAttempts), U8(1, kArmingDelay),    U8(2, 260), U8(3, 261), U8(4, 262), U8(5, 263),
+    SuppressionOff(6, 264), SuppressionOff(7, 265),
+};
+constexpr Field kDrv05_02Fields[] = {
+    U8(0, kArmingAttempts), U8(1, kArmingDelay),    U8(2, 259), U8(3, 260), U8(4, 261), U8(5, 262),
+    SuppressionOff(6, 263), SuppressionOff(7, 264),
+};
+constexpr Field kL3Fields[] = {
+    U8(0, kArmingAttempts), U8(1, kArmingDelay), U8(2, 260), U8(3, 261), U8(4, 262),
+    SuppressionOff(6, 263),
+};
+// Byte 5 of the L3 block is always 1; not read back.
+constexpr size_t kL3ConstantAt = 5;
+
+BlockLayout ConfigBlock(ConfigBlockLayout layout) {
+    switch (layout) {
+        case ConfigBlockLayout::Generation1:
+            return PlainBlock(kConfigBlockSize, 11, kGeneration1Fields);
+        case ConfigBlockLayout::Drv05_02:
+            return PlainBlock(kConfigBlockSize, 11, kDrv05_02Fields);
+        case ConfigBlockLayout::L3:
+            break;
+    }
+    return PlainBlock(kConfigBlockSize, 11, kL3Fields);
+}
+
+constexpr Field kRestoreFields[] = {U16(0, kRestoreTime)};
+constexpr BlockLayout kRestoreBlock = PlainBlock(kRestoreBlockSize, 87, kRestoreFields);
+
+constexpr size_t kKeyBytes = 8;
+
+size_t FirstEntryOffset(KeyBaseLayout layout) {
+    return layout == KeyBaseLayout::Generation2 ? 8 : 0;
+}
+
+}  // namespace
+
+bool BuildConfigRecord(const CParameterAccess& values, ConfigRecordLayout layout, int extensionType,
+                       std::span<uint8_t> buffer, uint32_t& length) {
+    if (!BuildFieldBlock(ConfigRecord(layout), values, buffer, length)) {
+        return false;
+    }
+    if (layout == ConfigRecordLayout::Generation2) {
+        buffer[kExtensionTypeAt] = static_cast<uint8_t>(extensionType);
+    } else {
+        SpiCodecs::PutLe(buffer.subspan(kL3_02ConstantAt, 2), kL3_02Constant);
+    }
+    return true;
+}
+
+bool ParseConfigRecord(CParameterAccess& values, ConfigRecordLayout layout,
+                       std::span<const uint8_t> answer, uint32_t& length) {
+    return ParseFieldBlock(ConfigRecord(layout), values, answer, length);
+}
+
+bool BuildConfigBlock(const CParameterAccess& values, ConfigBlockLayout layout,
+                      std::span<uint8_t> buffer, uint32_t& length) {
+    if (!BuildFieldBlock(ConfigBlock(layout), values, buffer, length)) {
+        return false;
+    }
+    if (layout == ConfigBlockLayout::L3) {
+        buffer[kL3ConstantAt] = 1;
+    }
+    return true;
+}
+
+bool ParseConfigBlock(CParameterAccess& values, ConfigBlockLayout layout,
+                      std::span<const uint8_t> answer, uint32_t& length) {
+    return ParseFieldBlock(ConfigBlock(layout), values, answer, length);
+}
+
+bool BuildRestoreBlock(const CParameterAccess& values, std::span<uint8_t> buffer,
+                       uint32_t& length) {
+    return BuildFieldBlock(kRestoreBlock, values, buffer, length);
+}
+
+bool ParseRestoreBlock(CParameterAccess& values, std::span<const uint8_t> answer,
+                       uint32_t& length) {
+    return ParseFieldBlock(kRestoreBlock, values, answer, length);
+}
+
+size_t KeyBaseSize(KeyBaseLayout layout) {
+    return layout == KeyBaseLayout::Generation2 ? 280 : 128;
+}
+
+int KeyBaseEntries(KeyBaseLayout layout) {
+    return layout == KeyBaseLayout::Generation2 ? 32 : 16;
+}
+
+std::string KeyOfEntry(std::string_view value) {
+    size_t semicolon = value.find(';');
+    return semicolon == std::string_view::npos ? std::string()
+                                               : std::string(value.substr(0, semicolon));
+}
+
+std::string OwnerOfEntry(std::string_view value) {
+    size_t semicolon = value.find(';');
+    return semicolon == std::string_view::npos ? std::string()
+                                               : std::string(value.substr(semicolon + 1));
+}
+
+bool BuildKeyBase(const CParameterAccess& values, KeyBaseLayout layout, std::span<uint8_t> buffer,
+                  uint32_t& length, std::string& error) {
+    size_t size = KeyBaseSize(layout);
+    if (buffer.size() < size) {
+        return false;
+    }
+    // Every key is decoded before anything is written, so a refused base leaves the buffer alone.
+    std::vector<uint8_t> block(size, 0);
+    if (layout == KeyBaseLayout::Generation2) {
+        block[0] = SpiCodecs::kBlockMarker;
+    }
+    for (int i = 0; i < KeyBaseEntries(layout); ++i) {
+        std::string key = KeyOfEntry(values.GetValue(kFirstKey + i));
+        std::array<uint8_t, kKeyBytes> bytes{};
+        if (!HexToBytes(key, bytes.data(), bytes.size())) {
+            error = "Некорректный номер ключа в записи " + std::to_string(i + 1);
+            return false;
+        }
+        size_t offset = FirstEntryOffset(layout) + kKeyBytes * static_cast<size_t>(i);
+        for (size_t b = 0; b < kKeyBytes; ++b) {
+            block[offset + b] = bytes[kKeyBytes - 1 - b];
+        }
+    }
+    std::copy(block.begin(), block.end(), buffer.begin());
+    length = static_cast<uint32_t>(size);
+    return true;
+}
+
+bool ParseKeyBase(CParameterAccess& values, KeyBaseLayout layout, std::span<const uint8_t> answer,
+                  uint32_t& length) {
+    size_t size = KeyBaseSize(layout);
+    std::vector<uint8_t> block = CopyAnswer(answer, size);
+    for (int i = 0; i < KeyBaseEntries(layout); ++i) {
+        size_t offset = FirstEntryOffset(layout) + kKeyBytes * static_cast<size_t>(i);
+        std::array<uint8_t, kKeyBytes> bytes{};
+        bool empty = true;
+        for (size_t b = 0; b < kKeyBytes; ++b) {
+            bytes[b] = block[offset + kKeyBytes - 1 - b];
+            empty = empty && bytes[b] == 0;
+        }
+        std::string key;
+        if (!empty) {
+            BytesToHex(bytes.data(), bytes.size(), key);
+        }
+        int id = kFirstKey + i;
+        values.SetValue(id, key + ";" + OwnerOfEntry(values.GetValue(id)));
+    }
+    length = static_cast<uint32_t>(size);
+    return true;
+}
+
+}  // namespace panel

@@ -1,0 +1,15 @@
+#include "ModelTables.h"
+
+#include "codecs/ControlPanelModels.h"
+#include "codecs/ModuleModels.h"
+#include "codecs/PartitionModels.h"
+
+panel::ParameterTable ParameterTableOf(std::string_view typeId) {
+    if (const panel::ControlPanelModel* model = panel::FindControlPanelModel(typeId)) {
+        return panel::MakeControlPanelParameters(*model);
+    }
+    if (const panel::PartitionModel* model = panel::FindPartitionModel(typeId)) {
+        return panel::MakePartitionParameters(model->family);
+    }
+    return panel::MakeModuleParameters(typeId);
+}
