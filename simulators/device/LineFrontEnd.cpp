@@ -94,11 +94,16 @@ void CLineFrontEnd::Serve() {
     uint8_t buffer[4096];
     while (!stopping_) {
         pollfd waits[2] = {{fd_, POLLIN, 0}, {stop_.GetFd(), POLLIN, 0}};
-        if (::poll(waits, 2, -1) < 0 && errno != EINTR) {
+        const int ready = ::poll(waits, 2, GetIdleTimeoutMs());
+        if (ready < 0 && errno != EINTR) {
             return;
         }
         if (waits[1].revents != 0) {
             return;
+        }
+        if (ready == 0) {
+            OnIdle();
+            continue;
         }
         if (waits[0].revents == 0) {
             continue;

@@ -41,6 +41,11 @@ public:
 protected:
     // On the front end's thread: bytes that came down the line at `when`.
     virtual void OnLineBytes(const uint8_t* data, size_t length, Clock::time_point when) = 0;
+    // How long the line may stay silent before OnIdle is called (-1: never). Asked again after
+    // every read and every OnIdle.
+    virtual int GetIdleTimeoutMs() const { return -1; }
+    // On the front end's thread, after the idle time-out passed in silence.
+    virtual void OnIdle() {}
 
     // Hands bytes of the data stream to the device; false when it drops the connection.
     bool ToDevice(const uint8_t* data, size_t length) {

@@ -8,6 +8,12 @@
 //           [--silent-setup] [--silent-at]
 //                         a modem on a new pseudo-terminal that answers the AT dialogue
 //   --usb                 the USB report device on a new pseudo-terminal (64-byte reports)
+//   --boot-loader         a boot loader that takes firmware by XMODEM-CRC on a new
+//                         pseudo-terminal
+// The transmitter takes firmware in kind-10 blocks and keeps a short event log in banks 0 and 1.
+//
+//   irvak-device-simulator --make-firmware FILE BODY-SIZE [--settings-base]
+// writes a firmware file with a body of BODY-SIZE bytes (and the settings-base flag) and ends.
 
 #include <csignal>
 #include <cstdio>
@@ -17,7 +23,11 @@
 #include <memory>
 #include <string>
 
+#include "BootLoaderSimulator.h"
 #include "DeviceScenario.h"
+#include "EventLogDevice.h"
+#include "FirmwareImage.h"
+#include "FirmwareReceiver.h"
 #include "LineFrontEnd.h"
 #include "ModemDeviceSimulator.h"
 #include "TcpDeviceSimulator.h"
@@ -26,14 +36,15 @@
 
 namespace {
 
-enum class FrontEnd { kTcp, kSerial, kModem, kUsb };
+enum class FrontEnd { kTcp, kSerial, kModem, kUsb, kBootLoader };
 
 int Usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s [--scenario file.ini] [--port N | --serial [PATH] | --usb |\n"
                  "       --modem [--dial connect|ok-connect|no-carrier|busy|no-dial-tone|silent]"
-                 " [--silent-setup] [--silent-at]]\n",
-                 program);
+                 " [--silent-setup] [--silent-at] | --boot-loader]\n"
+                 "       %s --make-firmware FILE BODY-SIZE [--settings-base]\n",
+                 program, program);
     return 2;
 }
 
@@ -53,9 +64,39 @@ bool ParseDialOutcome(const std::string& text, devsim::DialOutcome& outcome) {
     return true;
 }
 
+// A few events of every kind in bank 0 and one in bank 1, for trying the download by hand.
+void InstallEventLog(devsim::CEventLogDevice& log, devsim::CDeviceEngine& engine) {
+    namespace ev = devsim::events;
+    const uint32_t time = ev::PackTime(2024, 5, 17, 9, 30, 0);
+    log.SetBank(
+        0, {ev::DeviceEvent(time, 1234, 1, 1, 2001, 3, 9, 884, 1, {5}),
+            ev::OwnEvent(time, 1029, 4, {0x34, 0x82}), ev::OwnEvent(time, 1043, 5, {0xBC, 0x0A}),
+            ev::TextEvent(time, "TEST"), ev::SkippedRecord(1)});
+    log.SetBank(1, {ev::OwnEvent(time, 775, 1, {})});
+    log.Install(engine);
+}
+
+int MakeFirmware(int argc, char** argv) {
+    int size = 0;
+    if (argc < 4 || !ParseInt(argv[3], size) || size < 0) {
+        return Usage(argv[0]);
+    }
+    devsim::FirmwareImageSpec spec;
+    spec.body = devsim::MakeFirmwareBody(static_cast<size_t>(size));
+    spec.settingsBaseFlag = argc > 4 && std::strcmp(argv[4], "--settings-base") == 0;
+    if (!devsim::WriteFirmwareFile(argv[2], spec)) {
+        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--make-firmware") == 0) {
+        return MakeFirmware(argc, argv);
+    }
     devsim::DeviceScenario scenario;
     FrontEnd frontEnd = FrontEnd::kTcp;
     int port = 0;
@@ -92,6 +133,8 @@ int main(int argc, char** argv) {
             modem.answersAt = false;
         } else if (arg == "--usb") {
             frontEnd = FrontEnd::kUsb;
+        } else if (arg == "--boot-loader") {
+            frontEnd = FrontEnd::kBootLoader;
         } else {
             return Usage(argv[0]);
         }
@@ -104,6 +147,10 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     auto engine = std::make_shared<devsim::CDeviceEngine>(scenario);
+    devsim::CFirmwareReceiver firmware;
+    firmware.Install(*engine);
+    devsim::CEventLogDevice eventLog;
+    InstallEventLog(eventLog, *engine);
     std::unique_ptr<devsim::CTcpDeviceSimulator> tcp;
     std::unique_ptr<devsim::CLineFrontEnd> line;
     std::string error;
@@ -126,6 +173,9 @@ int main(int argc, char** argv) {
         case FrontEnd::kUsb:
             line = std::make_unique<devsim::CUsbDeviceSimulator>(engine);
             break;
+        case FrontEnd::kBootLoader:
+            line = std::make_unique<devsim::CBootLoaderSimulator>();
+            break;
     }
     if (line) {
         bool started = linePath.empty() ? line->Start(error) : line->StartOn(linePath, error);
@@ -133,7 +183,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot open the line: %s\n", error.c_str());
             return 1;
         }
-        const char* kinds[] = {"", "Serial line", "Modem line", "USB report device"};
+        const char* kinds[] = {"", "Serial line", "Modem line", "USB report device",
+                               "Boot loader line"};
         std::printf("%s: %s (DeviceID %d)\n", kinds[static_cast<int>(frontEnd)],
                     line->GetPath().c_str(), scenario.deviceId);
     }
@@ -145,6 +196,11 @@ int main(int argc, char** argv) {
     }
     if (line) {
         line->Stop();
+    }
+    if (auto* loader = dynamic_cast<devsim::CBootLoaderSimulator*>(line.get())) {
+        std::printf("Boot loader received %zu bytes\n", loader->GetReceived().size());
+    } else if (size_t size = firmware.GetBody().size(); size > 0) {
+        std::printf("Firmware received: %zu body bytes\n", size);
     }
     return 0;
 }

@@ -36,6 +36,12 @@ public:
     CConnectorDevice& operator=(const CConnectorDevice&) = delete;
     virtual ~CConnectorDevice() = default;
 
+    // One firmware exchange (see CConnector::SoftRequest): 0 acknowledged, a device error code,
+    // -1 no answer, -2 failed transfer, -3 the receiver is ready again.
+    virtual int SoftRequest(const uint8_t* data, size_t length, int& blockIndex,
+                            int& blockSize) = 0;
+    // Waits for the firmware receiver to be ready; true at once where there is no boot loader.
+    virtual bool SoftSync(uint32_t /*milliseconds*/) { return true; }
     virtual uint32_t GetFlags() const { return flags_; }
     // Sends a request built by the connector and stores the answer in it.
     virtual bool Transact(CRequestPacket* packet) = 0;

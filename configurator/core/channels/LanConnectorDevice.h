@@ -24,6 +24,10 @@ public:
     // random word, kind and the device's bytes.
     bool Transact(CRequestPacket* packet) override;
 
+    // A firmware block through the server's transparent request (kind 10, without CRC and
+    // scrambling). A length of 1 or less answers 0 without sending anything.
+    int SoftRequest(const uint8_t* data, size_t length, int& blockIndex, int& blockSize) override;
+
     // The station server connection of the job; not owned (null: none).
     void SetServerClient(CLanServerClient* client) { client_ = client; }
     CLanServerClient* GetServerClient() const { return client_; }

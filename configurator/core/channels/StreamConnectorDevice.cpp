@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "protocol/Crc16.h"
+#include "protocol/FirmwareBlock.h"
 #include "protocol/PacketLog.h"
 #include "protocol/RequestPacket.h"
+#include "protocol/SoftProtocol.h"
 #include "protocol/StreamProtocol.h"
 
 std::shared_ptr<CProtocol> CStreamConnectorDevice::GetProtocol() const {
@@ -62,4 +64,66 @@ bool CStreamConnectorDevice::Transact(CRequestPacket* packet) {
     }
     return packet->SetAnswer(bytes + CRequestPacket::kHeaderSize,
                              length - CRequestPacket::kHeaderSize);
+}
+
+int CStreamConnectorDevice::SoftRequest(const uint8_t* data, size_t length, int& blockIndex,
+                                        int& blockSize) {
+    if ((GetFlags() & kSoftMode) == 0) {
+        return StreamSoftRequest(data, length, blockIndex, blockSize);
+    }
+    blockIndex = -1;
+    blockSize = 0;
+    auto protocol = std::dynamic_pointer_cast<CIrvakSoftProtocol>(GetProtocol());
+    if (!protocol) {
+        return -1;
+    }
+    static const uint8_t kNothing = 0;
+    return protocol->Exchange(
+        data != nullptr ? data : &kNothing, length,
+        length > 0 ? GetTimings().softAnswerMs : GetTimings().softFinalAnswerMs);
+}
+
+bool CStreamConnectorDevice::SoftSync(uint32_t milliseconds) {
+    if ((GetFlags() & kSoftMode) == 0) {
+        return true;
+    }
+    auto protocol = std::dynamic_pointer_cast<CIrvakSoftProtocol>(GetProtocol());
+    return protocol && protocol->Wait(milliseconds) &&
+           protocol->GetAnswerByte(0) == CIrvakSoftProtocol::kReady;
+}
+
+int CStreamConnectorDevice::StreamSoftRequest(const uint8_t* data, size_t length, int& blockIndex,
+                                              int& blockSize) {
+    blockSize = 0;
+    if (length <= 1) {
+        blockIndex = -1;
+        return 0;
+    }
+    FirmwareRequestView request;
+    if (data == nullptr || !ParseFirmwareRequest({data, length}, request)) {
+        return -2;
+    }
+    const uint32_t sessionKey = GetSessionKey();
+    CRequestPacket packet;
+    packet.Init(CRequestPacket::kFirmwareKind, static_cast<int>(GetTimings().firmwareAnswerMs));
+    packet.SetHeader(static_cast<uint32_t>(GetDeviceId()), 0);
+    if (!AppendFirmwareBlockBody(packet.GetPayload(), request, blockIndex)) {
+        return -2;
+    }
+    packet.SealPayload(sessionKey);
+    if (!Transact(&packet)) {
+        return -2;
+    }
+    packet.UnscrambleAnswer(sessionKey);
+    CByteBuffer& reader = packet.GetAnswer();
+    uint16_t randomWord = 0;
+    uint8_t kind = 0;  // not compared
+    FirmwareAnswer answer;
+    if (!packet.CheckAnswerCrc() || !reader.ReadU16(randomWord) || !reader.ReadByte(kind) ||
+        !ReadFirmwareAnswer(reader, answer)) {
+        return -2;
+    }
+    blockIndex = answer.blockIndex;
+    blockSize = answer.blockSize;
+    return answer.result;
 }

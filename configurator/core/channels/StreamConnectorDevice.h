@@ -18,6 +18,17 @@ public:
     bool Transact(CRequestPacket* packet) override;
     std::shared_ptr<CProtocol> GetProtocol() const override;
 
+    // With the firmware-mode protocol attached: the data goes to the boot loader and the answer
+    // is awaited (only awaited for a length of 0); otherwise StreamSoftRequest.
+    int SoftRequest(const uint8_t* data, size_t length, int& blockIndex, int& blockSize) override;
+    // With the firmware-mode protocol attached: true when the boot loader sent its ready
+    // character within the time; otherwise true at once.
+    bool SoftSync(uint32_t milliseconds) override;
+    // Sends firmware request data as a kind-10 packet scrambled with the session key and reads
+    // the device's answer. A length of 1 or less answers 0 without sending anything.
+    virtual int StreamSoftRequest(const uint8_t* data, size_t length, int& blockIndex,
+                                  int& blockSize);
+
     // The lower device; null while the channel has none.
     virtual CLowerDevice* GetLowerDevice() const = 0;
 

@@ -157,6 +157,12 @@ public:
     // Uploads a firmware file into the object's device (a control panel's serial number is
     // asked first). False when the job could not start.
     bool UploadFirmware(CDeviceObject* object, const std::string& path, bool continuous);
+    // One command to address 0 in the job's open session (the event-log download's): posts
+    // "Команда: <name>", sends the request data with the answer time-out and, on a result byte
+    // of 0, copies the answer data (at most the buffer) and posts " - OK". False after a failure
+    // line.
+    bool RunSimpleCommand(int code, const uint8_t* data, size_t length, uint8_t* answer,
+                          size_t answerSize, size_t& answerLength);
     // The answer time-out of a device command: `Timeout` of section Main (seconds) in
     // milliseconds, read anew on every call, unless an override is set.
     int GetAnswerTimeoutMs() const;

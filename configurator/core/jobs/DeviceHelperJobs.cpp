@@ -7,6 +7,7 @@
 #include "base/Config.h"
 #include "devices/DeviceHelper.h"
 #include "jobs/CommandProcessor.h"
+#include "jobs/FirmwareFile.h"
 #include "jobs/JobSetup.h"
 #include "jobs/TransferJobs.h"
 

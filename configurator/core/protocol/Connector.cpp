@@ -7,11 +7,9 @@
 #include <utility>
 
 #include "channels/ConnectorDevice.h"
-#include "protocol/Crc16.h"
 #include "protocol/PacketLog.h"
 #include "protocol/ProtocolConstants.h"
 #include "protocol/RequestPacket.h"
-#include "protocol/Scrambler.h"
 
 namespace {
 
@@ -23,13 +21,6 @@ size_t CommandPrefixLength(const CRequestPacket& packet) {
         return 3;
     }
     return packet.GetAddress() >= 0 ? 5 : 4;
-}
-
-// Reads the CRC-16 stored little-endian after `length` bytes.
-bool CrcMatches(const uint8_t* bytes, size_t lengthWithCrc) {
-    size_t length = lengthWithCrc - 2;
-    uint16_t stored = static_cast<uint16_t>(bytes[length] | bytes[length + 1] << 8);
-    return Crc16(bytes, length, 0) == stored;
 }
 
 }  // namespace
@@ -114,24 +105,20 @@ bool CConnector::Open() {
                 static_cast<uint16_t>(NextRandom() & 0x7FFF));
     packet.SetHeader(static_cast<uint32_t>(deviceId), sessionWord_);
     uint32_t sessionKey = NextRandom();
-    CByteBuffer& payload = packet.GetPayload();
-    payload.AppendU32(sessionKey);
-    payload.AppendU16(Crc16(payload.GetData(), payload.GetLength(), 0));
-    std::span<uint8_t> bytes = payload.MutableBytes();
-    ScrambleBytes(static_cast<uint16_t>(bytes.size()), bytes.data(), passwordKey_);
+    packet.GetPayload().AppendU32(sessionKey);
+    packet.SealPayload(passwordKey_);
 
     std::string failure;
     if (!channel->Transact(&packet)) {
         failure = channel->GetErrorText();
     } else {
-        std::vector<uint8_t>& answer = packet.GetAnswerBytes();
-        if (answer.size() <= 4) {
+        if (packet.GetAnswerBytes().size() <= 4) {
             failure = "Неверный формат ответа";
         } else {
-            UnscrambleBytes(static_cast<uint16_t>(answer.size()), answer.data(), sessionKey);
+            packet.UnscrambleAnswer(sessionKey);
             sessionKey_ = sessionKey;
             channel->SetSessionKey(sessionKey);
-            if (!CrcMatches(answer.data(), answer.size())) {
+            if (!packet.CheckAnswerCrc()) {
                 failure = "Неверная контрольная сумма пакета аутентификации";
             }
         }
@@ -143,6 +130,39 @@ bool CConnector::Open() {
     PostResult(failure, -1, true);
     Close();
     return false;
+}
+
+bool CConnector::OpenForFirmware() {
+    CConnectorDevice* channel = channel_;
+    int deviceId = deviceId_;
+    if (channel == nullptr || deviceId == -1) {
+        return false;
+    }
+    stop_ = false;
+    SetFirmwareProgress(0, 0);
+    channel->SetDeviceId(deviceId);
+    if ((channel->GetFlags() & CConnectorDevice::kSoftMode) == 0) {
+        return Open();  // kind-10 blocks travel in an authenticated session
+    }
+    PostProgress("Открытие соединения (" + DescribeChannel(channel->GetSectionName()) + ") ...",
+                 -1);
+    if (!channel->OpenForFirmware(deviceId)) {
+        PostResult("Невозможно открыть порт соединения", -1, true);
+        return false;
+    }
+    PostResult(kOk, -1, false);
+    return true;
+}
+
+int CConnector::SoftRequest(const uint8_t* data, size_t length, int& blockIndex, int& blockSize) {
+    CConnectorDevice* channel = channel_;
+    if (channel == nullptr || deviceId_ == -1) {
+        return -3;
+    }
+    if (length > 0 && data != nullptr) {
+        LogPayload("Soft Data SEND:", data, length, length);
+    }
+    return channel->SoftRequest(data, length, blockIndex, blockSize);
 }
 
 bool CConnector::Transact(CRequestPacket* packet) {
@@ -162,9 +182,7 @@ bool CConnector::Transact(CRequestPacket* packet) {
 
     const bool plain = (channel->GetFlags() & CConnectorDevice::kPlainPayload) != 0;
     if (!plain) {
-        payload.AppendU16(Crc16(payload.GetData(), payload.GetLength(), 0));
-        std::span<uint8_t> bytes = payload.MutableBytes();
-        ScrambleBytes(static_cast<uint16_t>(bytes.size()), bytes.data(), sessionKey_);
+        packet->SealPayload(sessionKey_);
     }
     if (!channel->Transact(packet)) {
         PostResult(channel->GetErrorText(), code, true);
@@ -180,15 +198,12 @@ bool CConnector::Transact(CRequestPacket* packet) {
         return fail("Неверный формат ответа");
     }
     if (!plain) {
-        UnscrambleBytes(static_cast<uint16_t>(answer.size()), answer.data(), sessionKey_);
+        packet->UnscrambleAnswer(sessionKey_);
     }
     // The answer's prefix is one byte longer than the request's: the result byte.
     LogPayload("Data RECV:", answer.data(), answer.size(), secret ? prefix + 1 : answer.size());
-    if (!plain) {
-        if (!CrcMatches(answer.data(), answer.size())) {
-            return fail("Неверная контрольная сумма пакета");
-        }
-        packet->GetAnswer().SetLength(answer.size() - 2);
+    if (!plain && !packet->CheckAnswerCrc()) {
+        return fail("Неверная контрольная сумма пакета");
     }
     CByteBuffer& reader = packet->GetAnswer();
     uint16_t randomWord = 0;

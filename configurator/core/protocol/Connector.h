@@ -41,6 +41,16 @@ public:
     // Opens the channel with the device ID and authenticates with a fresh session key (unless
     // the channel opens without authentication). A failure after the channel opened closes it.
     bool Open();
+    // Opens the channel for a firmware upload: with the firmware-mode protocol attached the
+    // channel opens without authentication, otherwise as Open. Clears the stop flag and the
+    // block counters.
+    bool OpenForFirmware();
+    // One firmware exchange through the channel: the firmware request data (stream mode) or an
+    // XMODEM block (firmware mode). Returns 0 acknowledged, a device error code, or -1 (no
+    // answer), -2 (failed transfer), -3 (no connection, or the receiver is ready again).
+    // `blockIndex` goes in as the block's index and comes back as the device's block index (-1:
+    // none); `blockSize` comes back as the device's preferred block size (0: none).
+    int SoftRequest(const uint8_t* data, size_t length, int& blockIndex, int& blockSize);
     // Sends one built packet and checks the answer; on success the packet's answer reader
     // stands at the answer data and its result code is set.
     bool Transact(CRequestPacket* packet);

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "protocol/Crc16.h"
+#include "protocol/Scrambler.h"
 
 uint16_t CRequestPacket::DrawRandomWord() {
     thread_local std::minstd_rand generator{std::random_device{}()};
@@ -53,6 +54,30 @@ void CRequestPacket::WriteHeader(uint8_t out[kHeaderSize]) const {
     }
     out[8] = static_cast<uint8_t>(headerCrc_);
     out[9] = static_cast<uint8_t>(headerCrc_ >> 8);
+}
+
+void CRequestPacket::SealPayload(uint32_t key) {
+    payload_.AppendU16(Crc16(payload_.GetData(), payload_.GetLength(), 0));
+    std::span<uint8_t> bytes = payload_.MutableBytes();
+    ScrambleBytes(static_cast<uint16_t>(bytes.size()), bytes.data(), key);
+}
+
+void CRequestPacket::UnscrambleAnswer(uint32_t key) {
+    UnscrambleBytes(static_cast<uint16_t>(answerBytes_.size()), answerBytes_.data(), key);
+}
+
+bool CRequestPacket::CheckAnswerCrc() {
+    if (answerBytes_.size() <= 2) {
+        return false;
+    }
+    const size_t length = answerBytes_.size() - 2;
+    const uint16_t stored =
+        static_cast<uint16_t>(answerBytes_[length] | answerBytes_[length + 1] << 8);
+    if (Crc16(answerBytes_.data(), length, 0) != stored) {
+        return false;
+    }
+    answer_.SetLength(length);
+    return true;
 }
 
 bool CRequestPacket::SetAnswer(const void* data, size_t length) {

@@ -39,8 +39,16 @@ public:
     // The 10 header bytes as they go on the wire.
     void WriteHeader(uint8_t out[kHeaderSize]) const;
 
+    // Appends the CRC-16 of the payload and scrambles the whole payload with the key.
+    void SealPayload(uint32_t key);
+
     // Replaces the answer by a copy of the bytes and lays the answer reader over it.
     bool SetAnswer(const void* data, size_t length);
+    // Unscrambles the answer bytes in place with the key.
+    void UnscrambleAnswer(uint32_t key);
+    // True when the answer's last two bytes are the CRC-16 of the bytes before them; they are
+    // then cut off the answer reader. An answer of two bytes or less fails.
+    bool CheckAnswerCrc();
     // Reads the address byte (addressed packets), the command byte and the result byte from the
     // answer reader; any missing or different byte fails.
     bool ParseResult();

@@ -7,6 +7,7 @@
 
 #include "JobTestSupport.h"
 #include "channels/LanServerClient.h"
+#include "jobs/FirmwareFile.h"
 #include "jobs/JobSetup.h"
 #include "jobs/TransferJobs.h"
 
@@ -127,7 +128,7 @@ TEST_F(JobSetupTest, TheLanChannelNeedsTheServerConnection) {
     EXPECT_FALSE(helper_->ExecuteCommands(transmitter_, {{t, 16, 0}}, false, false));
     ui_.SetEventLogAnswer(EventLogParameters{});
     EXPECT_FALSE(helper_->DownloadEventLog(transmitter_, false));
-    EXPECT_FALSE(helper_->UploadFirmware(transmitter_, WriteFirmware(12), false));
+    EXPECT_FALSE(helper_->UploadFirmware(transmitter_, WriteFirmware(128), false));
     const std::string eventLog = std::to_string(static_cast<int>(CallKind::kEventLogParameters));
     EXPECT_EQ(UiCalls(), (std::vector<std::string>{
                              Message("Отсутсвует подключение к серверу ПЦН"),
@@ -168,7 +169,7 @@ TEST_F(JobSetupTest, NothingToDoAndNobodyToDoItFor) {
     ui_.SetEventLogAnswer(EventLogParameters{});
     EXPECT_FALSE(helper_->DownloadEventLog(stray, false));
     EXPECT_FALSE(helper_->DownloadEventLog(nullptr, false));
-    EXPECT_FALSE(helper_->UploadFirmware(nullptr, WriteFirmware(12), false));
+    EXPECT_FALSE(helper_->UploadFirmware(nullptr, WriteFirmware(128), false));
     EXPECT_TRUE(ui_.GetCalls(CallKind::kMessage).empty());
     ExpectNothingStarted();
 }
@@ -177,7 +178,7 @@ TEST_F(JobSetupTest, DialogsCancelledStartNothing) {
     StartWithChannel("Channel.Lan");
     EXPECT_TRUE(helper_->DownloadEventLog(transmitter_, false));
     CDeviceObject* panel = AddPanel(2, 1, true);
-    EXPECT_TRUE(helper_->UploadFirmware(panel, WriteFirmware(12), false));
+    EXPECT_TRUE(helper_->UploadFirmware(panel, WriteFirmware(128), false));
     EXPECT_EQ(UiCalls(),
               (std::vector<std::string>{
                   std::to_string(static_cast<int>(CallKind::kEventLogParameters)) + "||event.log",
@@ -185,7 +186,7 @@ TEST_F(JobSetupTest, DialogsCancelledStartNothing) {
               }));
     // Confirmed, the panel's upload goes on to the channel.
     ui_.SetSerialNumberAnswer("4321");
-    EXPECT_FALSE(helper_->UploadFirmware(panel, WriteFirmware(12), false));
+    EXPECT_FALSE(helper_->UploadFirmware(panel, WriteFirmware(128), false));
     EXPECT_EQ(UiCalls().back(), Message("Не загружена библиотека клиента ПЦН"));
     ExpectNothingStarted();
 }
@@ -197,13 +198,10 @@ TEST_F(JobSetupTest, FirmwareFilesOfTheWrongSizeAreRefusedBeforeConnecting) {
         bool readable;
     };
     const Case cases[] = {
-        {WriteFirmware(11), false},
-        {WriteFirmware(12), true},
-        {WriteFirmware(1048576), true},
-        {WriteFirmware(1048577), false},
-        {temp_.File("missing.sbin"), false},
-        {temp_.Path(), false},
-        {"", false},
+        {WriteFirmware(11), false},      {WriteFirmware(127), false},  // shorter than its header
+        {WriteFirmware(128), true},      {WriteFirmware(1048576), true},
+        {WriteFirmware(1048577), false}, {temp_.File("missing.sbin"), false},
+        {temp_.Path(), false},           {"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

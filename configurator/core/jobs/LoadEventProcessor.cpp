@@ -1,0 +1,186 @@
+#include "jobs/LoadEventProcessor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+#include <vector>
+
+#include "base/ByteBuffer.h"
+#include "jobs/EventRecords.h"
+#include "jobs/TransferJobHost.h"
+#include "protocol/Connector.h"
+
+namespace {
+
+// Answer of command 63: the start position (32 bits) and two more bytes.
+constexpr size_t kOpenAnswerSize = 6;
+// Answer of command 64 before its records: next position (32 bits), a word that is 0 when no
+// events follow (16 bits).
+constexpr size_t kPageHeaderSize = 6;
+
+std::string SystemReason(int error) {
+    return std::system_category().message(error);
+}
+
+}  // namespace
+
+// The output file: opened (created when missing) before connecting, so that a name that cannot
+// be written is known before the device is disturbed, and emptied once the log is open.
+class CLoadEventProcessor::COutputFile {
+public:
+    explicit COutputFile(const std::string& path) : path_(path) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        error_ = fd_ < 0 ? errno : 0;
+    }
+    COutputFile(const COutputFile&) = delete;
+    COutputFile& operator=(const COutputFile&) = delete;
+    ~COutputFile() { Close(); }
+
+    bool IsOpen() const { return fd_ >= 0; }
+    // Empties a regular file; other files (a terminal, a pipe) have nothing to empty.
+    bool Truncate() {
+        struct stat info {};
+        return Check(::fstat(fd_, &info) == 0) &&
+               (!S_ISREG(info.st_mode) || Check(::ftruncate(fd_, 0) == 0));
+    }
+    bool Write(const std::string& text) {
+        const char* data = text.data();
+        size_t left = text.size();
+        while (left > 0) {
+            ssize_t n = ::write(fd_, data, left);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (!Check(n > 0)) {
+                return false;
+            }
+            data += n;
+            left -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+    bool Close() {
+        if (fd_ < 0) {
+            return true;
+        }
+        int fd = fd_;
+        fd_ = -1;
+        return Check(::close(fd) == 0);
+    }
+    std::string CreateFailure() const {
+        return "Невозможно создать файл " + path_ + ": " + SystemReason(error_);
+    }
+    std::string WriteFailure() const {
+        return "Невозможно записать файл " + path_ + ": " +
+               SystemReason(error_ != 0 ? error_ : EIO);
+    }
+
+private:
+    bool Check(bool ok) {
+        if (!ok) {
+            error_ = errno;
+        }
+        return ok;
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+CLoadEventProcessor::CLoadEventProcessor(CTransferJobHost& host, uint16_t maxCount, uint8_t bank,
+                                         std::string fileName)
+    : host_(host), maxCount_(maxCount), bank_(bank), fileName_(std::move(fileName)) {}
+
+CLoadEventProcessor::~CLoadEventProcessor() {
+    Wait();
+}
+
+unsigned CLoadEventProcessor::Run() {
+    CConnector& connector = host_.GetConnector();
+    COutputFile file(fileName_);
+    if (!file.IsOpen()) {
+        connector.PostResult(file.CreateFailure(), -1, true);
+        connector.SetDeviceId(-1);
+        return 0;
+    }
+    if (!connector.Open()) {
+        connector.SetDeviceId(-1);
+        return 0;
+    }
+
+    CByteBuffer request;
+    request.AppendU16(maxCount_);
+    request.AppendByte(bank_);
+    std::vector<uint8_t> answer(kMaxAnswerBytes);
+    size_t length = 0;
+    std::string final;
+    bool failed = true;
+    if (!file.Truncate()) {
+        final = file.WriteFailure();
+    } else if (!host_.RunSimpleCommand(kOpenLogCode, request.Bytes(), answer, length) ||
+               length != kOpenAnswerSize) {
+        final = "Невозможно открыть журнал событий";
+    } else {
+        CByteBuffer reader = CByteBuffer::View(answer.data(), length);
+        uint32_t start = 0;
+        reader.ReadU32(start);
+        final = ReadPages(start, file, failed);
+    }
+    if (!file.Close() && !failed) {
+        final = file.WriteFailure();
+        failed = true;
+    }
+    if (failed) {
+        connector.PostResult(final, -1, true);
+    } else {
+        connector.PostProgress(final, -1);
+    }
+    connector.Close();
+    connector.SetDeviceId(-1);
+    return 0;
+}
+
+std::string CLoadEventProcessor::ReadPages(uint32_t position, COutputFile& file, bool& failed) {
+    std::vector<uint8_t> answer(kMaxAnswerBytes);
+    int written = 0;
+    failed = true;
+    for (;;) {
+        CByteBuffer request;
+        request.AppendU32(position);
+        request.AppendU16(kMaxAnswerBytes);
+        request.AppendByte(bank_);
+        size_t length = 0;
+        if (!host_.RunSimpleCommand(kReadEventsCode, request.Bytes(), answer, length)) {
+            return "Невозможно прочитать журнал событий";
+        }
+        if (length < kPageHeaderSize) {
+            return "Ошибка в формате данных событий";
+        }
+        CByteBuffer reader = CByteBuffer::View(answer.data(), length);
+        uint32_t next = 0;
+        uint16_t more = 0;
+        reader.ReadU32(next);
+        reader.ReadU16(more);
+        if (next == position || more == 0) {
+            failed = false;
+            return "Загрузка журнала событий закончена. Загружено " + std::to_string(written) +
+                   " событий";
+        }
+        std::string page;
+        for (const std::string& line :
+             DecodeEventRecords({answer.data() + kPageHeaderSize, length - kPageHeaderSize})) {
+            char number[16];
+            std::snprintf(number, sizeof(number), "[%04d] ", ++written);
+            page += number + line + "\r\n";
+        }
+        if (!file.Write(page)) {
+            return file.WriteFailure();
+        }
+        position = next;
+    }
+}

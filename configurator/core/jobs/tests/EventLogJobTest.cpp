@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EventLogDevice.h"
+#include "NetSession.h"
+#include "ScopedLogFolder.h"
+#include "TcpDeviceSimulator.h"
+#include "TempFolder.h"
+#include "TransferTestSupport.h"
+#include "base/Cp1251.h"
+#include "base/FileHelpers.h"
+#include "jobs/LoadEventProcessor.h"
+#include "protocol/RequestPacket.h"
+
+namespace {
+
+namespace ev = devsim::events;
+
+constexpr uint32_t kPasswordKey = 0x101211DD;  // "85207" with DeviceID 1234
+
+const uint32_t kT1 = ev::PackTime(2013, 4, 21, 5, 42, 7);
+const uint32_t kT2 = ev::PackTime(2024, 12, 31, 23, 59, 59);
+const uint32_t kT3 = ev::PackTime(2000, 1, 2, 3, 4, 5);
+
+std::vector<uint8_t> FloatBytes(float value) {
+    std::vector<uint8_t> bytes(4);
+    std::memcpy(bytes.data(), &value, 4);
+    return bytes;
+}
+
+std::vector<uint8_t> Text(const std::string& utf8) {
+    std::string bytes = Utf8ToCp1251(utf8);
+    return {bytes.begin(), bytes.end()};
+}
+
+// Every record and value type, four records a page. The fifth page opens with an unknown record
+// type, which hides the rest of that page; the sixth ends in a record cut short.
+std::vector<std::vector<uint8_t>> ScriptedLog() {
+    return {
+        ev::DeviceEvent(kT1, 1234, 1, 77, 555, 3, 9, 884, 1, {0x05}),
+        ev::SkippedRecord(1),
+        ev::OwnEvent(kT1, 1029, 4, {0x34, 0x82}),
+        ev::OwnEvent(kT2, 1043, 5, {0xBC, 0x0A}),
+
+        ev::OwnEvent(kT2, 1000, 1, {0x10, 0x27}),
+        ev::SkippedRecord(3),
+        ev::TextEvent(kT3, Utf8ToCp1251("Проверка связи")),
+        ev::OwnEvent(kT3, 773, 2, FloatBytes(123.456f)),
+
+        ev::OwnEvent(kT3, 1281, 8, {0x01, 0x02, 0x03}),
+        ev::SkippedRecord(4),
+        ev::OwnEvent(kT3, 1055, 3, Text("AT+CMGR")),
+        ev::DeviceEvent(kT1, 1234, 2, 65535, 0xFFFFFFFF, 255, 1, 777, 6, {0x01, 0x02}),
+
+        ev::OwnEvent(kT1, 880, 1, {0x00, 0x01}),
+        ev::OwnEvent(kT1, 259, 1, std::vector<uint8_t>(9, 0x01)),
+        ev::DeviceEvent(kT2, 1234, 0, 1, 7, 4, 2, 1792, 4, {0x39, 0x30}),
+        ev::OwnEvent(kT2, 1805, 1, {0x02}),
+
+        {0x09, 0x01, 0x02, 0x03, 0x04},
+        ev::OwnEvent(kT1, 1026, 1, {0x07}),
+        ev::TextEvent(kT1, "lost"),
+        ev::OwnEvent(kT1, 1026, 1, {0x08}),
+
+        ev::OwnEvent(kT1, 1026, 1, {0x01}),
+        {0x07, 0x0D, 0xD5, 0xA2, 0x1E, 0x02, 0x04, 0x01, 0x0A, 0x01, 0x02},
+    };
+}
+
+// The download through the real connector and NET channel against the simulated transmitter.
+class EventLogJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log_.SetPageSize(4);
+        log_.Install(simulator_.GetEngine());
+        std::string error;
+        ASSERT_TRUE(simulator_.Start(0, error)) << error;
+        session_ = std::make_unique<NetSession>(simulator_.GetPort(), 1234, kPasswordKey);
+        host_ = std::make_unique<CTestJobHost>(session_->connector);
+    }
+
+    std::vector<std::string> Download(uint16_t maxCount, uint8_t bank, const std::string& path) {
+        session_->connector.SetDeviceId(1234);  // as the job set-up does
+        CLoadEventProcessor job(*host_, maxCount, bank, path);
+        RunJob(job, session_->connector);
+        return TakeLines(session_->connector);
+    }
+
+    std::string OutputPath() const { return JoinPath(folder_.Path(), "event.log"); }
+
+    std::string ReadOutput() const {
+        std::string text;
+        EXPECT_TRUE(ReadWholeFile(OutputPath(), text));
+        return text;
+    }
+
+    std::vector<devsim::SimRequest> Requests(int code) {
+        std::vector<devsim::SimRequest> found;
+        for (const auto& request : simulator_.GetEngine().GetRequests()) {
+            if (request.code == code) {
+                found.push_back(request);
+            }
+        }
+        return found;
+    }
+
+    testsupport::TempFolder folder_;
+    ScopedLogFolder logFolder_{folder_.Path()};
+    devsim::CEventLogDevice log_;
+    devsim::CTcpDeviceSimulator simulator_;
+    std::unique_ptr<NetSession> session_;
+    std::unique_ptr<CTestJobHost> host_;
+};
+
+const std::string kOpening = "0|-1|Открытие соединения (Соединение через канал TCP/IP) ...";
+const std::string kOpenLog = "0|63|Команда: Чтение адреса события с указанной глубиной";
+const std::string kRead = "0|64|Команда: Чтение событий по адресу";
+
+std::vector<std::string> Expected(int pages, const std::string& final) {
+    std::vector<std::string> lines = {kOpening, "1|-1| - OK", kOpenLog, "1|63| - OK"};
+    for (int i = 0; i < pages; ++i) {
+        lines.push_back(kRead);
+        lines.push_back("1|64| - OK");
+    }
+    lines.push_back(final);
+    lines.push_back("0|-1|Закрытие соединения ...");
+    lines.push_back("1|-1| - OK");
+    return lines;
+}
+
+TEST_F(EventLogJobTest, WholeLogMatchesTheGoldenFile) {
+    log_.SetBank(0, ScriptedLog());
+    EXPECT_EQ(Download(100, 0, OutputPath()),
+              Expected(7, "0|-1|Загрузка журнала событий закончена. Загружено 14 событий"));
+
+    std::string golden;
+    ASSERT_TRUE(ReadWholeFile(
+        IRVAK_SOURCE_DIR "/configurator/core/jobs/tests/data/EventLogGolden.txt", golden));
+    EXPECT_EQ(ReadOutput(), golden);
+
+    // Each page goes on from the position the device gave; the last answer repeats it.
+    EXPECT_EQ(log_.GetReadPositions(),
+              (std::vector<uint32_t>{5000, 5004, 5008, 5012, 5016, 5020, 5022}));
+    auto open = Requests(63);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].address, 0);
+    EXPECT_EQ(open[0].data, (std::vector<uint8_t>{100, 0, 0}));
+    auto reads = Requests(64);
+    ASSERT_EQ(reads.size(), 7u);
+    EXPECT_EQ(reads[1].data, (std::vector<uint8_t>{0x8C, 0x13, 0, 0, 0x00, 0x10, 0}));
+}
+
+TEST_F(EventLogJobTest, CountBankAndBothEndConditions) {
+    std::vector<std::vector<uint8_t>> bank;
+    for (uint8_t i = 1; i <= 6; ++i) {
+        bank.push_back(ev::OwnEvent(kT1, 1026, 1, {i}));
+    }
+    log_.SetBank(1, bank);
+    log_.SetEnd(devsim::EventLogEnd::kZeroWord);
+    // The latest three events of bank 1.
+    auto lines = Download(3, 1, OutputPath());
+    EXPECT_EQ(lines.back(), "1|-1| - OK");
+    EXPECT_EQ(lines[lines.size() - 3],
+              "0|-1|Загрузка журнала событий закончена. Загружено 3 событий");
+    EXPECT_EQ(ReadOutput(),
+              "[0001] 21.04.2013 05:42:07 - Норма 220В, Данные: 4\r\n"
+              "[0002] 21.04.2013 05:42:07 - Норма 220В, Данные: 5\r\n"
+              "[0003] 21.04.2013 05:42:07 - Норма 220В, Данные: 6\r\n");
+    EXPECT_EQ(Requests(63).back().data, (std::vector<uint8_t>{3, 0, 1}));
+    // The word 0 ended it although the next position moved on.
+    EXPECT_EQ(log_.GetReadPositions(), (std::vector<uint32_t>{5003, 5006}));
+
+    // Command 65 empties the bank; the next position is then the one sent: 0 events.
+    session_->connector.SetDeviceId(1234);
+    ASSERT_TRUE(session_->connector.Open());
+    CRequestPacket clear;
+    clear.InitCommand(0, 65, 2000);
+    clear.GetPayload().AppendByte(1);
+    ASSERT_TRUE(session_->connector.Transact(&clear));
+    ASSERT_TRUE(session_->connector.Close());
+    TakeLines(session_->connector);
+    log_.SetEnd(devsim::EventLogEnd::kSamePosition);
+    EXPECT_EQ(Download(3, 1, OutputPath()),
+              Expected(1, "0|-1|Загрузка журнала событий закончена. Загружено 0 событий"));
+    EXPECT_EQ(ReadOutput(), "");  // the earlier file was emptied
+}
+
+// A device that answers the commands other than the Part allows: each failure is a failure line,
+// what was written stays, and the connection is closed.
+TEST_F(EventLogJobTest, FailuresAreFailureLines) {
+    auto answer = [](int result, std::vector<uint8_t> data) {
+        return [result, data](const devsim::SimRequest&) {
+            return std::optional<devsim::SimAnswer>(devsim::SimAnswer{result, data});
+        };
+    };
+    const std::vector<uint8_t> onePage = {0x89, 0x13, 0,    0,    1,    0,    0x07, 0x0D,
+                                          0xD5, 0xA2, 0x1E, 0x02, 0x04, 0x01, 0x01, 0x09};
+    struct Case {
+        const char* name;
+        int code;
+        int result;
+        std::vector<uint8_t> data;
+        std::vector<std::string> tail;  // the lines after the opening of the connection
+        std::string file;
+    };
+    const std::string closing[] = {"0|-1|Закрытие соединения ...", "1|-1| - OK"};
+    const Case cases[] = {
+        {"63 answers 5 bytes",
+         63,
+         0,
+         {1, 2, 3, 4, 5},
+         {kOpenLog, "1|63| - OK", "2|-1|Невозможно открыть журнал событий"},
+         ""},
+        {"63 fails",
+         63,
+         5,
+         {},
+         {kOpenLog, "2|63|Номер реле вне допустимого диапазона",
+          "2|-1|Невозможно открыть журнал событий"},
+         ""},
+        {"64 answers 5 bytes",
+         64,
+         0,
+         {1, 2, 3, 4, 5},
+         {kOpenLog, "1|63| - OK", kRead, "1|64| - OK", "2|-1|Ошибка в формате данных событий"},
+         ""},
+        {"64 fails after a page",
+         64,
+         30,
+         {},
+         {kOpenLog, "1|63| - OK", kRead, "1|64| - OK", kRead,
+          "2|64|Ошибка выполнения команды. Код = 30", "2|-1|Невозможно прочитать журнал событий"},
+         "[0001] 21.04.2013 05:42:07 - Норма 220В, Данные: 9\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log_.SetBank(0, {ev::OwnEvent(kT1, 1026, 1, {0x09})});
+        if (c.name == std::string("64 fails after a page")) {
+            auto pages = std::make_shared<int>(0);
+            simulator_.GetEngine().SetCommandHandler(64, [pages,
+                                                          onePage](const devsim::SimRequest&) {
+                return std::optional<devsim::SimAnswer>(
+                    (*pages)++ == 0 ? devsim::SimAnswer{0, onePage} : devsim::SimAnswer{30, {}});
+            });
+        } else {
+            simulator_.GetEngine().SetCommandHandler(c.code, answer(c.result, c.data));
+        }
+        std::vector<std::string> expected = {kOpening, "1|-1| - OK"};
+        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+        expected.insert(expected.end(), std::begin(closing), std::end(closing));
+        EXPECT_EQ(Download(10, 0, OutputPath()), expected);
+        EXPECT_EQ(ReadOutput(), c.file);
+        log_.Install(simulator_.GetEngine());  // the normal answers again
+    }
+}
+
+TEST_F(EventLogJobTest, AFileThatCannotBeCreatedStopsBeforeConnecting) {
+    const std::string path = JoinPath(folder_.Path(), "no-such-folder/event.log");
+    EXPECT_EQ(Download(10, 0, path),
+              (std::vector<std::string>{"2|-1|Невозможно создать файл " + path +
+                                        ": No such file or directory"}));
+    EXPECT_EQ(simulator_.GetConnectionCount(), 0);
+}
+
+TEST_F(EventLogJobTest, AFailedOpenEndsTheJob) {
+    simulator_.Stop();  // nobody listens any more
+    log_.SetBank(0, ScriptedLog());
+    EXPECT_EQ(Download(10, 0, OutputPath()),
+              (std::vector<std::string>{kOpening, "2|-1|Невозможно открыть устройство"}));
+}
+
+TEST_F(EventLogJobTest, AFileThatCannotBeWrittenIsAFailure) {
+    struct stat info {};
+    if (::stat("/dev/full", &info) != 0) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    log_.SetBank(0, ScriptedLog());
+    auto lines = Download(10, 0, "/dev/full");
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[lines.size() - 3],
+              "2|-1|Невозможно записать файл /dev/full: No space left on device");
+    EXPECT_EQ(log_.GetReadPositions().size(), 1u);  // nothing more was read
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+// A pseudo-terminal whose master side runs one of lrzsz's programs (a peer we did not write), as
+// at the far end of a serial line: the configurator, or another lrzsz program, opens the terminal
+// side by its path. The programs run in a working folder and take file names relative to it
+// (lrzsz refuses other paths).
+class LrzszPeer {
+public:
+    explicit LrzszPeer(std::string folder) : folder_(std::move(folder)) {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char name[128];
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
+            ::ptsname_r(master_, name, sizeof(name)) != 0) {
+            return;
+        }
+        path_ = name;
+    }
+    LrzszPeer(const LrzszPeer&) = delete;
+    LrzszPeer& operator=(const LrzszPeer&) = delete;
+    ~LrzszPeer() {
+        Finish(0);
+        if (master_ >= 0) {
+            ::close(master_);
+        }
+    }
+
+    // The terminal side, for the sender.
+    const std::string& Path() const { return path_; }
+    bool IsReady() const { return !path_.empty(); }
+
+    // Starts the program with its standard input and output on the master side.
+    bool Run(std::vector<std::string> args) { return Spawn(args, master_, pid_); }
+
+    // Starts a second program on the terminal side (the other end of the line).
+    bool RunOnTerminal(std::vector<std::string> args) {
+        int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        bool started = Spawn(args, fd, terminalPid_);
+        ::close(fd);
+        return started;
+    }
+
+    // Waits up to the time for the program on the master side to end (and ends it after it);
+    // true when it ended by itself with exit code 0. A program on the terminal side is ended
+    // then too: lrzsz's senders go on waiting for an answer that the receiver, gone, never
+    // sends.
+    bool Finish(int limitMs) {
+        bool ok = Reap(pid_, limitMs);
+        Reap(terminalPid_, 0);
+        return ok;
+    }
+
+private:
+    bool Spawn(std::vector<std::string>& args, int fd, pid_t& pid) {
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_adddup2(&actions, fd, 0);
+        ::posix_spawn_file_actions_adddup2(&actions, fd, 1);
+        ::posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
+        ::posix_spawn_file_actions_addopen(&actions, 2, "lrzsz.log", O_WRONLY | O_CREAT | O_APPEND,
+                                           0600);
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        int result = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        ::posix_spawn_file_actions_destroy(&actions);
+        if (result != 0) {
+            pid = -1;
+        }
+        return result == 0;
+    }
+
+    static bool Reap(pid_t& pid, int limitMs) {
+        if (pid <= 0) {
+            return false;
+        }
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::kill(pid, SIGTERM);
+                ::waitpid(pid, &status, 0);
+                pid = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        pid = -1;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    std::string folder_;
+    int master_ = -1;
+    std::string path_;
+    pid_t pid_ = -1;
+    pid_t terminalPid_ = -1;
+};
