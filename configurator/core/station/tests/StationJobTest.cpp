@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "EngineFakeDevice.h"
+#include "FirmwareImage.h"
+#include "FirmwareReceiver.h"
 #include "JobTestSupport.h"
 #include "StationServerSim.h"
 #include "TcpDeviceSimulator.h"
@@ -113,6 +115,40 @@ TEST_F(StationJobTest, ReadingTheConfigurationGivesTheSameStoreAsOverNet) {
         step += "p";
     }
     EXPECT_EQ(kinds(lanEngine->GetRequests()), netTrail);
+}
+
+// Over the server the body goes in 256-byte blocks with its whitening removed, then the filler
+// block; the device reassembles it.
+TEST_F(StationJobTest, FirmwareUploadReassemblesTheBody) {
+    auto engine = jobtest::MakeConfigurationEngine();
+    devsim::CFirmwareReceiver receiver;
+    receiver.Install(*engine);
+    ASSERT_NO_FATAL_FAILURE(StartOverLan(engine));
+    CDeviceObject* transmitter = Add("SPI.TEST.01", jobtest::kDeviceId, -1, 0, -1);
+    ASSERT_NE(transmitter, nullptr);
+    devsim::FirmwareImageSpec spec;
+    spec.body = devsim::MakeFirmwareBody(1000);
+    const std::string path = temp_.File("firmware.sbin");
+    ASSERT_TRUE(devsim::WriteFirmwareFile(path, spec));
+
+    EXPECT_TRUE(helper_->UploadFirmware(transmitter, path, false));
+    // The body, the rest of its last block, then the filler block of 0xFF.
+    std::vector<uint8_t> expected = spec.body;
+    expected.resize(1024, 0);
+    expected.resize(1280, 0xFF);
+    EXPECT_EQ(receiver.GetBody(), expected);
+    EXPECT_EQ(receiver.GetHeader(), devsim::ReadPlainHeader(devsim::MakeFirmwareFile(spec)));
+    std::vector<std::string> sizes;
+    for (const devsim::ReceivedFirmwareBlock& block : receiver.GetBlocks()) {
+        sizes.push_back(block.header ? "H" : std::to_string(block.size));
+    }
+    // Four body blocks and the filler block.
+    EXPECT_EQ(sizes, (std::vector<std::string>{"H", "256", "256", "256", "232", "256"}));
+    const std::vector<std::string> lines = Lines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines.front(), kOpenLan);
+    EXPECT_EQ(lines[lines.size() - 3], "1|-1|ПО успешно записано");
+    EXPECT_EQ(helper_->GetConnector().GetDeviceId(), -1);
 }
 
 TEST_F(StationJobTest, CommandsNeedTheServerConnection) {
