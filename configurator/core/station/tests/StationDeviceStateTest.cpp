@@ -60,12 +60,7 @@ protected:
     void TearDown() override { connection_.reset(); }
 
     void Connect() {
-        std::string error;
-        ASSERT_EQ(
-            connection_->Connect(GetFirstServerClientLibrary(),
-                                 {"127.0.0.1", server_.GetPort(), "operator", "secret"}, error),
-            CStationConnection::Result::kConnected)
-            << error;
+        ASSERT_NO_FATAL_FAILURE(stationtest::ConnectAsOperator(*connection_, server_.GetPort()));
     }
     // The object IDs of the tree refreshes since the last call.
     std::vector<int32_t> TakeRefreshes() {

@@ -13,6 +13,7 @@
 #include "FirmwareReceiver.h"
 #include "JobTestSupport.h"
 #include "StationServerSim.h"
+#include "StationTestSupport.h"
 #include "TcpDeviceSimulator.h"
 #include "station/DeviceStateUpdater.h"
 #include "station/RVC_ClientProxy.h"
@@ -43,12 +44,7 @@ protected:
         updater_ = std::make_unique<CDeviceStateUpdater>(*helper_);
         connection_ = std::make_unique<CStationConnection>(updater_.get(),
                                                            CDeviceStateUpdater::BindTo(*helper_));
-        std::string error;
-        ASSERT_EQ(
-            connection_->Connect(GetFirstServerClientLibrary(),
-                                 {"127.0.0.1", server_.GetPort(), "operator", "secret"}, error),
-            CStationConnection::Result::kConnected)
-            << error;
+        ASSERT_NO_FATAL_FAILURE(stationtest::ConnectAsOperator(*connection_, server_.GetPort()));
     }
 
     // "Прочитать базу" of a new transmitter with the follow-up list; the progress lines.

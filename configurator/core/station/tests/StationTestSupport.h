@@ -1,11 +1,16 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "StationServerSim.h"
+#include "station/RVC_ClientProxy.h"
+#include "station/StationConnection.h"
 
 namespace stationtest {
 
@@ -39,6 +44,15 @@ inline stationsim::SimRecord Event(int type, int subType, int64_t deviceNumber) 
         .Set("Type", type)
         .Set("SubType", subType)
         .Set("DeviceNumber", deviceNumber);
+}
+
+// Connects to the station simulator as "operator" with the first client library found.
+inline void ConnectAsOperator(CStationConnection& connection, uint16_t port) {
+    std::string error;
+    ASSERT_EQ(connection.Connect(GetFirstServerClientLibrary(),
+                                 {"127.0.0.1", port, "operator", "secret"}, error),
+              CStationConnection::Result::kConnected)
+        << error;
 }
 
 }  // namespace stationtest
