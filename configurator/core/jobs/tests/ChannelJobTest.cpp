@@ -14,25 +14,10 @@
 
 namespace {
 
-using devsim::SimAnswer;
-using devsim::SimRequest;
 using jobtest::JobFixture;
 
 class ChannelJobTest : public JobFixture {
 protected:
-    std::shared_ptr<devsim::CDeviceEngine> MakeEngine() {
-        devsim::DeviceScenario scenario = jobtest::MakeScenario();
-        scenario.blocks[{jobtest::kMasterPanel, 6}] = {0x2D, 0, 1, 0};
-        scenario.blocks[{jobtest::kMasterPanel, 2}] = {5, 0, 2, 0};
-        scenario.blocks[{jobtest::kSecondPanel, 2}] = {6, 0, 1, 0};
-        scenario.blocks[{0, 16}] = {7, 0, 0, 0, 0x1E, 0, 0, 0};
-        auto engine = std::make_shared<devsim::CDeviceEngine>(scenario);
-        engine->SetCommandHandler(28, [](const SimRequest&) {
-            return SimAnswer{0, {2, 1, 1, 0x61, 3, 1, 0, 0x61}};
-        });
-        return engine;
-    }
-
     // "Прочитать базу" with the follow-up list; the channel is described as given.
     void ReadConfiguration(const std::string& description, const std::string& moreConfig = "") {
         CDeviceObject* transmitter = Add("SPI.TEST.01", jobtest::kDeviceId, -1, 0, -1, moreConfig);
@@ -60,7 +45,7 @@ protected:
 };
 
 TEST_F(ChannelJobTest, OverTheSerialAdapter) {
-    auto engine = MakeEngine();
+    auto engine = jobtest::MakeConfigurationEngine();
     devsim::CSerialDeviceSimulator simulator(engine);
     std::string error;
     ASSERT_TRUE(simulator.Start(error)) << error;
@@ -73,7 +58,7 @@ TEST_F(ChannelJobTest, OverTheSerialAdapter) {
 }
 
 TEST_F(ChannelJobTest, OverAModemDataCall) {
-    auto engine = MakeEngine();
+    auto engine = jobtest::MakeConfigurationEngine();
     devsim::ModemBehaviour behaviour;
     behaviour.escapeSilenceMs = 30;
     devsim::CModemDeviceSimulator simulator(engine, behaviour);
@@ -105,7 +90,7 @@ TEST_F(ChannelJobTest, OverAModemDataCall) {
 }
 
 TEST_F(ChannelJobTest, OverUsb) {
-    auto engine = MakeEngine();
+    auto engine = jobtest::MakeConfigurationEngine();
     devsim::CUsbDeviceSimulator simulator(engine);
     std::string error;
     ASSERT_TRUE(simulator.Start(error)) << error;

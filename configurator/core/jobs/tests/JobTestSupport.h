@@ -52,6 +52,21 @@ inline devsim::DeviceScenario MakeScenario() {
     return scenario;
 }
 
+// The simulated transmitter of the read-configuration job: the usual devices, a 28 answer of a
+// master panel and a second panel of partition 1, and the blocks its follow-up list reads.
+inline std::shared_ptr<devsim::CDeviceEngine> MakeConfigurationEngine() {
+    devsim::DeviceScenario scenario = MakeScenario();
+    scenario.blocks[{kMasterPanel, 6}] = {0x2D, 0, 1, 0};
+    scenario.blocks[{kMasterPanel, 2}] = {5, 0, 2, 0};
+    scenario.blocks[{kSecondPanel, 2}] = {6, 0, 1, 0};
+    scenario.blocks[{0, 16}] = {7, 0, 0, 0, 0x1E, 0, 0, 0};
+    auto engine = std::make_shared<devsim::CDeviceEngine>(scenario);
+    engine->SetCommandHandler(28, [](const devsim::SimRequest&) {
+        return devsim::SimAnswer{0, {2, 1, 1, 0x61, 3, 1, 0, 0x61}};
+    });
+    return engine;
+}
+
 inline std::vector<uint8_t> PatternBytes(size_t count, uint8_t seed = 1) {
     std::vector<uint8_t> bytes(count);
     for (size_t i = 0; i < count; ++i) {

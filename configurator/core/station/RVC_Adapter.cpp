@@ -1,0 +1,108 @@
+#include "station/RVC_Adapter.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+
+#include "station/RVC_ClientProxy.h"
+#include "station/ServerRecords.h"
+#include "station/ServerStateListener.h"
+#include "station/ServerText.h"
+
+namespace {
+
+// Server events that change one device's state: Type 2 with these subtypes.
+constexpr int16_t kStateEventType = 2;
+bool IsDeviceStateEvent(const CSimpleEventData& event) {
+    return event.type == kStateEventType && (event.subType == 4 || event.subType == 5);
+}
+
+}  // namespace
+
+CRVC_Adapter::CRVC_Adapter(CRVC_ClientProxy* proxy, CServerStateListener* listener)
+    : CRVC_Client(proxy), listener_(listener), buffer_(kEventBufferSize, '\0') {}
+
+CRVC_Adapter::~CRVC_Adapter() {
+    StopEvents();
+    CloseSession();
+}
+
+void CRVC_Adapter::StartEvents() {
+    if (!IsStarted()) {
+        Start();
+    }
+}
+
+void CRVC_Adapter::StopEvents() {
+    stopping_ = true;
+    stopEvent_.Set();
+    Wait();
+}
+
+int CRVC_Adapter::OnServerNotify(int32_t code, const std::string&) {
+    if (listener_ != nullptr &&
+        (code == RVC_NOTIFY_DEVICE_ADDED || code == RVC_NOTIFY_DEVICE_DELETED)) {
+        listener_->RefreshAllDeviceStates();
+    }
+    return 0;
+}
+
+unsigned CRVC_Adapter::Run() {
+    const RvcFunctions& functions = GetProxy()->Functions();
+    while (!stopping_) {
+        const int32_t handle = GetHandle();
+        if (handle < 0) {
+            break;
+        }
+        const int32_t result = functions.waitEvent(handle, RVC_INFINITE, stopEvent_.GetFd());
+        if (stopping_) {
+            break;
+        }
+        if (result == RVC_OK) {
+            ReadEvents();
+        } else if (result == RVC_BAD_HANDLE) {
+            break;  // the session is gone (the library was finalised): no event comes any more
+        } else if (result != RVC_EXTRA_EVENT) {
+            stopEvent_.Wait(static_cast<uint32_t>(kRetryPause.count()));
+        }
+    }
+    return 0;
+}
+
+void CRVC_Adapter::ReadEvents() {
+    const RvcFunctions& functions = GetProxy()->Functions();
+    while (!stopping_) {
+        const int32_t handle = GetHandle();
+        if (handle < 0) {
+            return;
+        }
+        const int32_t result =
+            functions.readEvent(handle, buffer_.data(), static_cast<int32_t>(buffer_.size()));
+        if (result == RVC_BAD_ARGUMENT) {
+            if (buffer_.size() >= kMaxEventBufferSize) {
+                functions.resetEventQueue(handle);
+                return;
+            }
+            buffer_.resize(std::min(buffer_.size() * 2, kMaxEventBufferSize));
+            continue;
+        }
+        if (result != RVC_OK) {
+            return;
+        }
+        HandleEvent(ServerXmlToUtf8(TextInBuffer(buffer_)));
+    }
+}
+
+void CRVC_Adapter::HandleEvent(const std::string& xml) {
+    TiXmlDocument document;
+    if (!ParseUtf8Xml(xml, document)) {
+        return;  // an event that does not parse is skipped
+    }
+    const TiXmlElement* list = document.FirstChildElement("eventlist");
+    const TiXmlElement* element = list != nullptr ? list->FirstChildElement("event") : nullptr;
+    CSimpleEventData event;
+    if (element != nullptr && event.LoadXml(*element) && IsDeviceStateEvent(event) &&
+        listener_ != nullptr) {
+        listener_->RefreshDeviceState(static_cast<int32_t>(event.deviceNumber));
+    }
+}

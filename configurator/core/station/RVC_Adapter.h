@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "base/Event.h"
+#include "base/Thread.h"
+#include "station/RVC_Client.h"
+
+class CServerStateListener;
+
+// The station server connection of the program: a client whose event thread waits for the
+// server's events and tells the listener when a device's server state may have changed. The
+// thread waits in rvc_WaitEvent together with the adapter's own stop event, so stopping never
+// waits for the server.
+class CRVC_Adapter : public CRVC_Client, private SockTools::Win32::CThread {
+public:
+    static constexpr size_t kEventBufferSize = 65536;
+    // An event text that does not fit the buffer stays queued in the library; the buffer grows
+    // for it up to this size. An event larger still is dropped with the rest of the queue, so
+    // that it does not hold back every later event.
+    static constexpr size_t kMaxEventBufferSize = 16 * 1024 * 1024;
+
+    // The listener (may be null) is not owned and must outlive the adapter.
+    CRVC_Adapter(CRVC_ClientProxy* proxy, CServerStateListener* listener);
+    // Stops the event thread, then closes the session; once it returns no notification runs.
+    ~CRVC_Adapter() override;
+
+    // Starts the event thread (once).
+    void StartEvents();
+    // Wakes the event thread and waits until it has ended; it does not start again.
+    void StopEvents();
+    bool IsEventThreadRunning() const { return IsRunning(); }
+
+    // Codes 9 and 10 (device added or deleted on the server) refresh every device state.
+    int OnServerNotify(int32_t code, const std::string& xml) override;
+
+    // Pause after a failed wait before waiting again, so that a broken wait does not spin.
+    static constexpr std::chrono::milliseconds kRetryPause{100};
+
+private:
+    unsigned Run() override;
+    void ReadEvents();
+    void HandleEvent(const std::string& xml);
+
+    CServerStateListener* const listener_;
+    SockTools::Win32::CEventFd stopEvent_;
+    std::atomic<bool> stopping_{false};
+    std::vector<char> buffer_;
+};

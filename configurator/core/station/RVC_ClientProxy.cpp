@@ -1,0 +1,150 @@
+#include "station/RVC_ClientProxy.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
+
+#include "base/Cp1251.h"
+#include "station/RVC_Adapter.h"
+#include "station/RVC_Client.h"
+#include "station/ServerText.h"
+
+namespace {
+
+// The host callback of every library: the host context is the client given to rvc_Create.
+int32_t ServerNotifyCallback(void* hostContext, int32_t notifyCode, const char* xml,
+                             int32_t xmlLength, int32_t, int32_t, int32_t) {
+    if (hostContext == nullptr) {
+        return 0;
+    }
+    try {
+        const std::string text = xml != nullptr && xmlLength > 0
+                                     ? ServerXmlToUtf8(std::string_view(xml, xmlLength))
+                                     : std::string();
+        return static_cast<CRVC_Client*>(hostContext)->OnServerNotify(notifyCode, text);
+    } catch (...) {
+        return 0;  // nothing is thrown into the library
+    }
+}
+
+template <class Function>
+bool BindOne(void* module, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(::dlsym(module, name));
+    return function != nullptr;
+}
+
+}  // namespace
+
+CRVC_ClientProxy::~CRVC_ClientProxy() {
+    Unload();
+}
+
+bool CRVC_ClientProxy::Load(const std::string& path) {
+    if (module_ != nullptr) {
+        return false;
+    }
+    module_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module_ == nullptr) {
+        return false;
+    }
+    if (!Bind()) {
+        Unload();
+        return false;
+    }
+    path_ = path;
+    functions_.initialize(&ServerNotifyCallback);
+    std::vector<char> info(kInfoBufferSize, '\0');
+    if (functions_.getInfo(info.data(), static_cast<int32_t>(info.size())) == RVC_OK) {
+        info_ = ServerXmlToUtf8(TextInBuffer(info));
+    }
+    return true;
+}
+
+bool CRVC_ClientProxy::Bind() {
+    // Every name is looked up, so that rvc_Finalize is known even when another one is missing.
+    RvcFunctions& f = functions_;
+    bool all = BindOne(module_, "rvc_GetLastError", f.getLastError);
+    all = BindOne(module_, "rvc_Open", f.open) && all;
+    all = BindOne(module_, "rvc_Create", f.create) && all;
+    all = BindOne(module_, "rvc_IsConnected", f.isConnected) && all;
+    all = BindOne(module_, "rvc_Close", f.close) && all;
+    all = BindOne(module_, "rvc_WaitEvent", f.waitEvent) && all;
+    all = BindOne(module_, "rvc_ReadEvent", f.readEvent) && all;
+    all = BindOne(module_, "rvc_ResetEventQueue", f.resetEventQueue) && all;
+    all = BindOne(module_, "rvc_Initialize", f.initialize) && all;
+    all = BindOne(module_, "rvc_Finalize", f.finalize) && all;
+    all = BindOne(module_, "rvc_IOCtrl", f.ioctl) && all;
+    all = BindOne(module_, "rvc_GetInfo", f.getInfo) && all;
+    return all;
+}
+
+void CRVC_ClientProxy::Unload() {
+    if (module_ == nullptr) {
+        return;
+    }
+    if (functions_.finalize != nullptr) {
+        functions_.finalize();
+    }
+    ::dlclose(module_);
+    module_ = nullptr;
+    functions_ = {};
+}
+
+std::unique_ptr<CRVC_Client> CRVC_ClientProxy::CreateClient() {
+    if (module_ == nullptr) {
+        return nullptr;
+    }
+    auto client = std::make_unique<CRVC_Client>(this);
+    return client->CreateSession() ? std::move(client) : nullptr;
+}
+
+std::unique_ptr<CRVC_Adapter> CRVC_ClientProxy::CreateAdapter(CServerStateListener* listener) {
+    if (module_ == nullptr) {
+        return nullptr;
+    }
+    auto adapter = std::make_unique<CRVC_Adapter>(this, listener);
+    return adapter->CreateSession() ? std::move(adapter) : nullptr;
+}
+
+// ---- The libraries of the process ----
+
+namespace {
+
+std::mutex gLibrariesLock;
+bool gLibrariesLoaded = false;
+std::vector<std::unique_ptr<CRVC_ClientProxy>>* gLibraries = nullptr;
+
+}  // namespace
+
+size_t LoadServerClientLibraries(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(gLibrariesLock);
+    if (gLibrariesLoaded) {
+        return gLibraries != nullptr ? gLibraries->size() : 0;
+    }
+    gLibrariesLoaded = true;
+    std::vector<std::string> files;
+    FindFiles(folder, "rv_serverclientlib*.so", files, true, true);
+    std::vector<std::unique_ptr<CRVC_ClientProxy>> loaded;
+    for (const std::string& file : files) {
+        auto proxy = std::make_unique<CRVC_ClientProxy>();
+        if (proxy->Load(file)) {
+            loaded.push_back(std::move(proxy));
+        }
+    }
+    // Made only now, after the libraries' own objects: at exit it is destroyed before them, so
+    // each library is finalised while it is still whole.
+    static std::vector<std::unique_ptr<CRVC_ClientProxy>> libraries(std::move(loaded));
+    gLibraries = &libraries;
+    return libraries.size();
+}
+
+const std::vector<std::unique_ptr<CRVC_ClientProxy>>& GetServerClientLibraries() {
+    static const std::vector<std::unique_ptr<CRVC_ClientProxy>> kNone;
+    std::lock_guard<std::mutex> lock(gLibrariesLock);
+    return gLibraries != nullptr ? *gLibraries : kNone;
+}
+
+CRVC_ClientProxy* GetFirstServerClientLibrary() {
+    const auto& libraries = GetServerClientLibraries();
+    return libraries.empty() ? nullptr : libraries.front().get();
+}

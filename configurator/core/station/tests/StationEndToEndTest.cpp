@@ -1,0 +1,313 @@
+// The station adapter end to end: the real RV_ServerClientLib.so beside this test, the station
+// server simulator on 127.0.0.1 and, behind its transparent request, the transmitter
+// simulator's command engine.
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ChannelTestSupport.h"
+#include "DeviceEngine.h"
+#include "EngineFakeDevice.h"
+#include "StationServerSim.h"
+#include "StationTestSupport.h"
+#include "channels/LanConnectorDevice.h"
+#include "protocol/RequestPacket.h"
+#include "station/RVC_ClientProxy.h"
+#include "station/ServerRecords.h"
+#include "station/ServerStateListener.h"
+#include "station/StationConnection.h"
+
+namespace {
+
+using namespace stationtest;
+using stationsim::RecordKind;
+using stationsim::SimRecord;
+
+// Records what the adapter asks to refresh.
+class RecordingListener : public CServerStateListener {
+public:
+    void RefreshDeviceState(int32_t deviceId) override {
+        std::lock_guard<std::mutex> lock(lock_);
+        devices_.push_back(deviceId);
+        changed_.notify_all();
+    }
+    void RefreshAllDeviceStates() override {
+        std::lock_guard<std::mutex> lock(lock_);
+        ++all_;
+        changed_.notify_all();
+    }
+    bool WaitFor(const std::function<bool(const std::vector<int32_t>&, int)>& condition) {
+        std::unique_lock<std::mutex> lock(lock_);
+        return changed_.wait_for(lock, kLimit, [&] { return condition(devices_, all_); });
+    }
+    std::vector<int32_t> Devices() {
+        std::lock_guard<std::mutex> lock(lock_);
+        return devices_;
+    }
+    int All() {
+        std::lock_guard<std::mutex> lock(lock_);
+        return all_;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<int32_t> devices_;
+    int all_ = 0;
+};
+
+// A device that answers every request with nothing.
+class CEmptyDevice : public stationsim::IFakeDevice {
+public:
+    bool Transact(std::span<const uint8_t>, stationsim::Bytes& answer, std::string&) override {
+        answer.clear();
+        return true;
+    }
+};
+
+stationsim::DataSet MakeDataSet() {
+    stationsim::DataSet data;
+    data.devices.push_back(
+        SimRecord(RecordKind::Device).Set("ID", 201).Set("Number", 1).SetText("Name", "Прибор 1"));
+    data.objects.push_back(SimRecord(RecordKind::Object)
+                               .Set("ID", 101)
+                               .Set("Number", 1)
+                               .Set("DeviceID", 201)
+                               .SetText("Name", "Объект 1")
+                               .SetText("Settings", "Timer.2=30\r\nTimer.3=0"));
+    return data;
+}
+
+size_t CountThreads() {
+    size_t count = 0;
+    if (DIR* tasks = ::opendir("/proc/self/task")) {
+        while (dirent* entry = ::readdir(tasks)) {
+            count += entry->d_name[0] != '.' ? 1 : 0;
+        }
+        ::closedir(tasks);
+    }
+    return count;
+}
+
+class StationEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_GE(LoadServerClientLibraries(), 1u);
+        library_ = GetFirstServerClientLibrary();
+        server_.SetDataSet(MakeDataSet());
+        server_.SetDevice(std::make_shared<stationsim::CEngineFakeDevice>(engine_));
+        ASSERT_TRUE(server_.Start());
+        connector_.SetChannel(&channel_);
+    }
+
+    CStationConnection::Login MakeLogin(const std::string& password = "пароль") const {
+        return {"127.0.0.1", server_.GetPort(), "оператор", password};
+    }
+    void Connect() {
+        std::string error;
+        ASSERT_EQ(connection_.Connect(library_, MakeLogin(), error),
+                  CStationConnection::Result::kConnected)
+            << error;
+    }
+    // Opens the LAN channel and sends command 14, which is to fail; the lines posted for it.
+    std::vector<std::string> FailingCommandLines() {
+        connector_.SetDeviceId(1234);
+        EXPECT_TRUE(connector_.Open());
+        TakeLines(connector_);
+        CRequestPacket packet;
+        packet.InitCommand(0, 14, 100);
+        EXPECT_FALSE(connector_.Transact(&packet));
+        return TakeLines(connector_);
+    }
+    int TransparentRequests() const {
+        int count = 0;
+        for (uint32_t code : server_.GetRequestCodes()) {
+            count += code == stationsim::kReqTransparent ? 1 : 0;
+        }
+        return count;
+    }
+
+    CRVC_ClientProxy* library_ = nullptr;
+    std::shared_ptr<devsim::CDeviceEngine> engine_ = std::make_shared<devsim::CDeviceEngine>();
+    stationsim::CStationServerSim server_{"оператор", "пароль"};
+    RecordingListener listener_;
+    CLanConnectorDevice channel_{nullptr, "Channel.Lan"};
+    CConnector connector_;
+    CStationConnection connection_{
+        &listener_, [this](CRVC_Adapter* adapter) { channel_.SetServerClient(adapter); }};
+};
+
+TEST_F(StationEndToEnd, LanChannelCarriesCommandsThroughTheLibrary) {
+    Connect();
+    EXPECT_TRUE(connection_.IsConnected());
+    EXPECT_EQ(channel_.GetServerClient(), connection_.GetAdapter());
+    connector_.SetDeviceId(1234);
+    ASSERT_TRUE(connector_.Open());
+    EXPECT_EQ(
+        TakeLines(connector_),
+        (std::vector<std::string>{
+            "0|-1|Открытие соединения (Соединение через TCP/IP сервера ПЦН) ...", "1|-1| - OK"}));
+
+    CRequestPacket write;
+    write.InitCommand(0, 3, 100);
+    write.GetPayload().AppendBytes("\x01\x02\x03", 3);
+    ASSERT_TRUE(connector_.Transact(&write)) << TakeLines(connector_).back();
+    CRequestPacket read;
+    read.InitCommand(0, 4, 100);
+    ASSERT_TRUE(connector_.Transact(&read)) << TakeLines(connector_).back();
+    const CByteBuffer& answer = read.GetAnswer();
+    EXPECT_EQ(
+        std::vector<uint8_t>(answer.GetCurrent(), answer.GetCurrent() + answer.GetRemaining()),
+        (std::vector<uint8_t>{1, 2, 3}));
+    ASSERT_TRUE(connector_.Close());
+
+    // Two transparent requests reached the device, plain, with the channel's device ID.
+    EXPECT_EQ(TransparentRequests(), 2);
+    const auto requests = engine_->GetRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[0].plain);
+    EXPECT_EQ(requests[0].deviceId, 1234u);
+    EXPECT_EQ(requests[0].code, 3);
+    EXPECT_EQ(requests[0].data, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(requests[1].code, 4);
+}
+
+TEST_F(StationEndToEnd, OpenNeedsAConnectedSession) {
+    connector_.SetDeviceId(1234);
+    EXPECT_FALSE(connector_.Open());  // no session yet
+    EXPECT_EQ(TakeLines(connector_).back(), "2|-1|Необходимо установить соединение с сервером ПЦН");
+
+    Connect();
+    const int refreshes = listener_.All();
+    connection_.Disconnect();
+    EXPECT_FALSE(connection_.IsConnected());
+    EXPECT_EQ(listener_.All(), refreshes + 1);
+    connector_.SetDeviceId(1234);
+    EXPECT_FALSE(connector_.Open());  // the session is closed
+    EXPECT_EQ(TakeLines(connector_).back(), "2|-1|Необходимо установить соединение с сервером ПЦН");
+    EXPECT_EQ(TransparentRequests(), 0);
+}
+
+TEST_F(StationEndToEnd, AnEmptyServerAnswerIsTooShort) {
+    server_.SetDevice(std::make_shared<CEmptyDevice>());
+    Connect();
+    EXPECT_EQ(FailingCommandLines(), std::vector<std::string>{"2|14|Неверный формат ответа"});
+    EXPECT_EQ(TransparentRequests(), 1);
+}
+
+TEST_F(StationEndToEnd, TheServersErrorTextReachesTheProgressList) {
+    engine_->AddFault({devsim::Fault::kSilent, 9, 14, 1, 0});
+    Connect();
+    // Sent as windows-1251 by the server, read as UTF-8 by the program.
+    EXPECT_EQ(FailingCommandLines(),
+              std::vector<std::string>{std::string("2|14|") +
+                                       stationsim::CEngineFakeDevice::kTextNoAnswer});
+}
+
+TEST_F(StationEndToEnd, ConnectFailures) {
+    std::string error;
+    EXPECT_EQ(connection_.Connect(nullptr, MakeLogin(), error),
+              CStationConnection::Result::kNoLibrary);
+    EXPECT_EQ(error, "Невозможно загрузить библиотеку клиента ПЦН");
+    EXPECT_EQ(connection_.GetAdapter(), nullptr);
+
+    EXPECT_EQ(connection_.Connect(library_, MakeLogin("неверный"), error),
+              CStationConnection::Result::kOpenFailed);
+    EXPECT_EQ(error, "Неверное имя пользователя или пароль");
+    ASSERT_NE(connection_.GetAdapter(), nullptr);  // the adapter stays
+    EXPECT_EQ(listener_.All(), 0);                 // nothing to refresh
+    EXPECT_EQ(server_.GetLoginCount(), 0u);
+}
+
+TEST_F(StationEndToEnd, RecordsOfTheServerAsUtf8) {
+    Connect();
+    CRVC_Adapter& adapter = *connection_.GetAdapter();
+    std::string xml;
+    ASSERT_EQ(adapter.GetDeviceByNumber(1, xml), 0);
+    CRV_DeviceData device;
+    ASSERT_TRUE(device.LoadFromServerText(xml)) << xml;
+    EXPECT_EQ(device.id, 201u);
+    EXPECT_EQ(device.name, "Прибор 1");
+    ASSERT_EQ(adapter.GetObjectByDeviceId(201, xml), 0);
+    CRV_ObjectData object;
+    ASSERT_TRUE(object.LoadFromServerText(xml)) << xml;
+    EXPECT_EQ(object.name, "Объект 1");
+    EXPECT_EQ(object.settings, "Timer.2=30\r\nTimer.3=0");
+    EXPECT_EQ(adapter.GetDeviceByNumber(2, xml), 1);
+}
+
+TEST_F(StationEndToEnd, ServerEventsAndNotificationsReachTheListener) {
+    Connect();
+    EXPECT_EQ(listener_.All(), 1);  // the login refreshed every device
+    const auto event = [](int type, int subType, int deviceNumber) {
+        return Event(type, subType, deviceNumber).Encode();
+    };
+    ASSERT_EQ(server_.SendPush(kPushEvent, event(2, 4, 77)), 1u);
+    server_.SendPush(kPushEvent, event(2, 6, 66));
+    server_.SendPush(kPushEvent, event(3, 4, 33));
+    server_.SendPush(kPushEvent, event(2, 5, 55));
+    server_.SendPush(kPushEvent, event(2, 4, 99));
+    ASSERT_TRUE(listener_.WaitFor([](const auto& devices, int) { return devices.size() >= 3; }));
+    EXPECT_EQ(listener_.Devices(), (std::vector<int32_t>{77, 55, 99}));
+
+    // Device added (9) and deleted (10) refresh everything; a changed device (11) does not.
+    const auto device = SimRecord(RecordKind::Device).Set("ID", 300).Set("Number", 9).Encode();
+    server_.SendPush(kPushDeviceAdded, device);
+    server_.SendPush(kPushDeviceChanged, device);
+    server_.SendPush(kPushDeviceDeleted, device);
+    ASSERT_TRUE(listener_.WaitFor([](const auto&, int all) { return all >= 3; }));
+    server_.SendPush(kPushEvent, event(2, 4, 11));  // a marker: the pushes before it are done
+    ASSERT_TRUE(listener_.WaitFor([](const auto& devices, int) { return devices.size() >= 4; }));
+    EXPECT_EQ(listener_.All(), 3);
+}
+
+TEST_F(StationEndToEnd, AnEventLargerThanTheBufferHoldsBackNoOther) {
+    Connect();
+    // Its text (the data as hex) is longer than the 65536-byte event buffer.
+    server_.SendPush(kPushEvent,
+                     Event(2, 4, 88).SetBytes("Data", stationsim::Bytes(40000, 0x5A)).Encode());
+    server_.SendPush(kPushEvent, Event(2, 5, 89).Encode());
+    ASSERT_TRUE(listener_.WaitFor([](const auto& devices, int) { return devices.size() >= 2; }));
+    EXPECT_EQ(listener_.Devices(), (std::vector<int32_t>{88, 89}));
+}
+
+TEST_F(StationEndToEnd, ConnectingTwiceLeavesOneAdapterAndOneThread) {
+    Connect();
+    const int32_t handle = connection_.GetAdapter()->GetHandle();
+    ASSERT_TRUE(WaitUntil([&] { return server_.GetConnectionCount() == 1; }));
+    const size_t threads = CountThreads();
+
+    Connect();
+    CRVC_Adapter* second = connection_.GetAdapter();
+    EXPECT_TRUE(second->IsEventThreadRunning());
+    // The first adapter closed its session, which the library handed out again.
+    EXPECT_EQ(second->GetHandle(), handle);
+    EXPECT_EQ(channel_.GetServerClient(), second);
+    EXPECT_EQ(server_.GetLoginCount(), 2u);
+    EXPECT_TRUE(WaitUntil([&] { return server_.GetConnectionCount() == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return CountThreads() == threads; }))
+        << CountThreads() << " threads, " << threads << " before";
+}
+
+TEST_F(StationEndToEnd, StoppingWhileTheServerIsSilentReturnsPromptly) {
+    Connect();
+    CRVC_Adapter* adapter = connection_.GetAdapter();
+    ASSERT_TRUE(WaitUntil([&] { return adapter->IsEventThreadRunning(); }));
+    server_.SetFault(stationsim::Fault::Silent);
+    const auto start = std::chrono::steady_clock::now();
+    connection_.Reset();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, 1s);
+    EXPECT_EQ(connection_.GetAdapter(), nullptr);
+    EXPECT_EQ(channel_.GetServerClient(), nullptr);
+}
+
+}  // namespace
