@@ -1,7 +1,6 @@
 // Loading and saving an object store of 10,000 transmitters with ten parameters each.
 #include <benchmark/benchmark.h>
 
-#include <QtGlobal>
 #include <memory>
 #include <string>
 
@@ -68,8 +67,9 @@ void SaveObject(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         CDeviceObject* object = helper->FindObject(1 + round % kObjectCount);
-        object->ImportParameters("257=" + std::to_string(++round) + "\r\n");
-        if (object == nullptr || !helper->SaveObject(object)) {
+        if (object == nullptr ||
+            !object->ImportParameters("257=" + std::to_string(++round) + "\r\n") ||
+            !helper->SaveObject(object)) {
             state.SkipWithError("the save failed");
             break;
         }
@@ -79,12 +79,3 @@ void SaveObject(benchmark::State& state) {
 BENCHMARK(SaveObject)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // The program links Qt, so Qt stays loaded between the plug-ins; so must the benchmark.
-    benchmark::AddCustomContext("Qt", qVersion());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

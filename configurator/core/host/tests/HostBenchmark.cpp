@@ -2,7 +2,6 @@
 // each, as the program does before it reads its object store.
 #include <benchmark/benchmark.h>
 
-#include <QtGlobal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,12 +34,3 @@ void LoadPluginsAndCreateObjects(benchmark::State& state) {
 BENCHMARK(LoadPluginsAndCreateObjects)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // The program links Qt, so Qt stays loaded between the plug-ins; so must the benchmark.
-    benchmark::AddCustomContext("Qt", qVersion());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -10,7 +10,7 @@
 #include "LineFrontEnd.h"
 #include "ModemDeviceSimulator.h"
 #include "UsbDeviceSimulator.h"
-#include "channels/serial/Modem.h"
+#include "channels/tests/support/FastModem.h"
 
 namespace {
 
@@ -67,18 +67,8 @@ TEST_F(ChannelJobTest, OverAModemDataCall) {
     WriteIni("[Main]\r\nChannel=Channel.Modem\r\n[Channel.Modem]\r\nPort=" + simulator.GetPath() +
              "\r\nSpeed=9600\r\nInit=AT+CBST=71,0,1\r\n");
     StartHelper();
-    // Short waits of the modem dialogue.
-    ModemTimings timings;
-    timings.dialMs = 2000;
-    timings.escapeGuardMs = 60;
-    timings.dtrDropMs = 5;
-    timings.hangUpAnswerMs = 2000;
-    auto modem = std::make_unique<CModem>();
-    modem->SetTimings(timings);
-    helper_->GetModemChannel().SetModem(std::move(modem));
-    ChannelTimings channelTimings;
-    channelTimings.modemAnswerMs = 300;
-    helper_->GetModemChannel().SetTimings(channelTimings);
+    helper_->GetModemChannel().SetModem(MakeFastModem());
+    helper_->GetModemChannel().SetTimings(FastModemChannelTimings());
 
     ReadConfiguration("Соединение через канал DATA", "PhoneNumber=5551234\r\n");
     const devsim::CModemEmulator& modemEmulator = simulator.GetModem();

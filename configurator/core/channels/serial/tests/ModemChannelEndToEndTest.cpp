@@ -11,6 +11,7 @@
 #include "channels/PortConnectorDevice.h"
 #include "channels/serial/Modem.h"
 #include "channels/tests/support/ChannelSession.h"
+#include "channels/tests/support/FastModem.h"
 
 namespace {
 
@@ -27,18 +28,8 @@ protected:
         std::string error;
         ASSERT_TRUE(simulator->Start(error)) << error;
 
-        ModemTimings timings;
-        timings.dialMs = 2000;
-        timings.escapeGuardMs = 60;
-        timings.dtrDropMs = 5;
-        timings.hangUpAnswerMs = 2000;
-        auto modem = std::make_unique<CModem>();
-        modem->SetTimings(timings);
-        channel =
-            std::make_unique<CPortConnectorDevice>(&config, "Channel.Modem", std::move(modem));
-        ChannelTimings channelTimings;
-        channelTimings.modemAnswerMs = 300;
-        channel->SetTimings(channelTimings);
+        channel = std::make_unique<CPortConnectorDevice>(&config, "Channel.Modem", MakeFastModem());
+        channel->SetTimings(FastModemChannelTimings());
 
         config.SetValue("Channel.Modem", "Port", simulator->GetPath());
         config.SetValue("Channel.Modem", "Speed", "9600");
