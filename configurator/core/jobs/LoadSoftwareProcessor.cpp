@@ -140,7 +140,9 @@ bool CLoadSoftwareProcessor::ReportFailure(int answer) {
     CConnector& connector = host_.GetConnector();
     if (answer == kNoAnswer) {
         connector.PostResult("НЕТ ОТВЕТА", -1, true);
-    } else if (answer == kFailedTransfer) {
+    } else if (answer == kFailedTransfer || answer == kNoConnection) {
+        // Also when the connection is gone or the boot loader started over: the block was not
+        // taken, and the job must not end as if the firmware had been written.
         connector.PostResult("НЕУДАЧНАЯ ПЕРЕДАЧА ПАКЕТА", -1, true);
     } else if (answer > 0) {
         connector.PostResult(GetResultText(answer), -1, true);
@@ -161,6 +163,7 @@ int CLoadSoftwareProcessor::Upload() {
     while (counter < count) {
         connector.PostProgress("ПАКЕТ: " + std::to_string(counter + 1), -1);
         if (connector.GetChannel() == nullptr || connector.GetDeviceId() == -1) {
+            ReportFailure(kNoConnection);
             return kNoConnection;
         }
         const std::vector<uint8_t> block = BuildBlock(counter, blockSize);
@@ -168,9 +171,6 @@ int CLoadSoftwareProcessor::Upload() {
         int deviceBlockSize = 0;
         const int answer =
             connector.SoftRequest(block.data(), block.size(), deviceIndex, deviceBlockSize);
-        if (answer == kNoConnection) {
-            return answer;
-        }
         if (!bootLoader && answer == kBusy && Pause(timings_.busyRetryMs)) {
             continue;  // the same block again; a stopped job takes busy as the device's error
         }
@@ -219,11 +219,11 @@ int CLoadSoftwareProcessor::Finish() {
     int index = -1;
     int size = 0;
     int answer = connector.SoftRequest(&eot, 1, index, size);
-    if (answer == kNoConnection || ReportFailure(answer)) {
+    if (ReportFailure(answer)) {
         return answer;
     }
     answer = connector.SoftRequest(&eot, 0, index, size);  // only waits for the final answer
-    if (answer == kNoConnection || ReportFailure(answer)) {
+    if (ReportFailure(answer)) {
         return answer;
     }
     connector.PostResult("ПО успешно записано", -1, false);

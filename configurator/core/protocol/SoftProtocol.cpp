@@ -5,6 +5,7 @@ int CIrvakSoftProtocol::Exchange(const void* data, size_t length, uint32_t timeo
         return -1;
     }
     Reset();
+    bool readyDropped = false;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (length > 0) {
             Reset();
@@ -16,6 +17,18 @@ int CIrvakSoftProtocol::Exchange(const void* data, size_t length, uint32_t timeo
             return -1;  // no answer, or the job was cancelled
         }
         uint8_t first = GetAnswerByte(0);
+        if (first == kReady && !readyDropped && DropReadyAnswer()) {
+            // The receiver may have sent its ready character just before the block reached it;
+            // its answer to the block then follows. A second one means it started over.
+            readyDropped = true;
+            if (!Wait(timeoutMs)) {
+                return -3;
+            }
+            if (TakeWakeRequest()) {
+                return -1;
+            }
+            first = GetAnswerByte(0);
+        }
         if (first == 0x00 || first == kAck) {
             return 0;
         }
@@ -54,6 +67,15 @@ bool CIrvakSoftProtocol::OnData(const uint8_t* data, size_t length) {
             answerEvent_.Set();
         }
     }
+    return true;
+}
+
+bool CIrvakSoftProtocol::DropReadyAnswer() {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (state_ != 0 || answer_[0] != kReady) {
+        return false;
+    }
+    answerEvent_.Reset();
     return true;
 }
 

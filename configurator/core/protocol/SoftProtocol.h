@@ -16,7 +16,8 @@ public:
 
     // 0 acknowledged, a positive device error code, -1 without data or lower device, on a failed
     // write or without answer, -2 after three unexpected answers, -3 when the receiver sent its
-    // ready character. With length 0 it only waits.
+    // ready character (one ready character followed by an answer counts as that answer). With
+    // length 0 it only waits.
     int Exchange(const void* data, size_t length, uint32_t timeoutMs);
 
     void Reset() override;
@@ -26,6 +27,9 @@ public:
     uint8_t GetAnswerByte(int index) const;
 
 private:
+    // Forgets a ready character taken as the answer, unless more has come since; true if so.
+    bool DropReadyAnswer();
+
     uint8_t answer_[2] = {0, 0};  // guarded by lock_
     int state_ = 0;               // guarded by lock_
 };

@@ -134,6 +134,12 @@ TEST_F(XmodemUpload, ReceiverAnswers) {
          Packets(3),
          {"0|-1|Завершение записи ...", "2|-1|Неверная контрольная сумма FLASH"}},
         {"no final answer", {}, {}, Packets(3), {"0|-1|Завершение записи ...", "2|-1|НЕТ ОТВЕТА"}},
+        // The ready character and no answer after it: the loader started over.
+        {"ready character for block 2",
+         {{2, {0x43}}},
+         {0x06},
+         Packets(2),
+         {"2|-1|НЕУДАЧНАЯ ПЕРЕДАЧА ПАКЕТА"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -77,6 +77,31 @@ TEST_F(SoftProtocolTest, CodeByteArrivingLaterCompletesTheAnswer) {
     later.join();
 }
 
+// A ready character sent just before the block arrived is followed by the answer to the block;
+// a second ready character means that the receiver started over.
+TEST_F(SoftProtocolTest, OneReadyCharacterBeforeTheAnswer) {
+    struct Case {
+        uint8_t later;
+        int expected;
+    };
+    for (const Case c : {Case{0x06, 0}, Case{0x43, -3}}) {
+        SockTools::Win32::CManualResetEvent written(false);
+        lower_.SetResponder([&written](CFakeLowerDevice& d, const std::vector<uint8_t>&) {
+            d.Receive({0x43});
+            written.Set();
+        });
+        std::thread later([this, &written, c] {
+            written.Wait(SockTools::Win32::kInfinite);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            lower_.Receive({c.later});
+        });
+        const uint8_t block[] = {0x01, 0x01, 0xFE};
+        EXPECT_EQ(protocol_->Exchange(block, sizeof(block), 2000), c.expected) << int{c.later};
+        later.join();
+    }
+    EXPECT_EQ(lower_.GetWrites().size(), 2u) << "one write per exchange";
+}
+
 TEST_F(SoftProtocolTest, LengthZeroOnlyWaits) {
     const uint8_t none[] = {0};
     // A boot loader repeats its ready character until something happens, so one of them
