@@ -22,6 +22,8 @@ constexpr size_t kOpenAnswerSize = 6;
 // events follow (16 bits).
 constexpr size_t kPageHeaderSize = 6;
 
+constexpr const char* kCannotOpenLog = "Невозможно открыть журнал событий";
+
 std::string SystemReason(int error) {
     return std::system_category().message(error);
 }
@@ -122,9 +124,11 @@ unsigned CLoadEventProcessor::Run() {
     bool failed = true;
     if (!file.Truncate()) {
         final = file.WriteFailure();
-    } else if (!host_.RunSimpleCommand(kOpenLogCode, request.Bytes(), answer, length) ||
-               length != kOpenAnswerSize) {
-        final = "Невозможно открыть журнал событий";
+    } else if (!host_.RunSimpleCommand(kOpenLogCode, request.Bytes(), answer, length)) {
+        final = kCannotOpenLog;
+        failed = false;  // the command has posted its own failure line
+    } else if (length != kOpenAnswerSize) {
+        final = kCannotOpenLog;
     } else {
         CByteBuffer reader = CByteBuffer::View(answer.data(), length);
         uint32_t start = 0;
@@ -156,6 +160,7 @@ std::string CLoadEventProcessor::ReadPages(uint32_t position, COutputFile& file,
         request.AppendByte(bank_);
         size_t length = 0;
         if (!host_.RunSimpleCommand(kReadEventsCode, request.Bytes(), answer, length)) {
+            failed = false;  // the command has posted its own failure line
             return "Невозможно прочитать журнал событий";
         }
         if (length < kPageHeaderSize) {

@@ -190,7 +190,8 @@ TEST_F(EventLogJobTest, CountBankAndBothEndConditions) {
     EXPECT_EQ(ReadOutput(), "");  // the earlier file was emptied
 }
 
-// A device that answers the commands other than the Part allows: each failure is a failure line,
+// A device that answers the commands in a way the download cannot use: each failure shows as a
+// failure line (a failed command's own, followed by the end of the download as a progress line),
 // what was written stays, and the connection is closed.
 TEST_F(EventLogJobTest, FailuresAreFailureLines) {
     auto answer = [](int result, std::vector<uint8_t> data) {
@@ -221,7 +222,7 @@ TEST_F(EventLogJobTest, FailuresAreFailureLines) {
          5,
          {},
          {kOpenLog, "2|63|Номер реле вне допустимого диапазона",
-          "2|-1|Невозможно открыть журнал событий"},
+          "0|-1|Невозможно открыть журнал событий"},
          ""},
         {"64 answers 5 bytes",
          64,
@@ -234,7 +235,7 @@ TEST_F(EventLogJobTest, FailuresAreFailureLines) {
          30,
          {},
          {kOpenLog, "1|63| - OK", kRead, "1|64| - OK", kRead,
-          "2|64|Ошибка выполнения команды. Код = 30", "2|-1|Невозможно прочитать журнал событий"},
+          "2|64|Ошибка выполнения команды. Код = 30", "0|-1|Невозможно прочитать журнал событий"},
          "[0001] 21.04.2013 05:42:07 - Норма 220В, Данные: 9\r\n"},
     };
     for (const Case& c : cases) {
