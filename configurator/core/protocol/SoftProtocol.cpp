@@ -17,15 +17,17 @@ int CIrvakSoftProtocol::Exchange(const void* data, size_t length, uint32_t timeo
             return -1;  // no answer, or the job was cancelled
         }
         uint8_t first = GetAnswerByte(0);
-        if (first == kReady && !readyDropped && DropReadyAnswer()) {
+        if (first == kReady && !readyDropped) {
             // The receiver may have sent its ready character just before the block reached it;
             // its answer to the block then follows. A second one means it started over.
             readyDropped = true;
-            if (!Wait(timeoutMs)) {
-                return -3;
-            }
-            if (TakeWakeRequest()) {
-                return -1;
+            if (DropReadyAnswer()) {
+                if (!Wait(timeoutMs)) {
+                    return -3;
+                }
+                if (TakeWakeRequest()) {
+                    return -1;
+                }
             }
             first = GetAnswerByte(0);
         }
@@ -72,11 +74,13 @@ bool CIrvakSoftProtocol::OnData(const uint8_t* data, size_t length) {
 
 bool CIrvakSoftProtocol::DropReadyAnswer() {
     std::lock_guard<std::mutex> lock(lock_);
-    if (state_ != 0 || answer_[0] != kReady) {
-        return false;
+    if (state_ == 0 && answer_[0] != kReady) {
+        return false;  // the answer has come already
     }
-    answerEvent_.Reset();
-    return true;
+    if (state_ == 0) {
+        answerEvent_.Reset();
+    }
+    return true;  // the answer, or its code byte, is still to come
 }
 
 uint8_t CIrvakSoftProtocol::GetAnswerByte(int index) const {

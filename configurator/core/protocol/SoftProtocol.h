@@ -27,7 +27,8 @@ public:
     uint8_t GetAnswerByte(int index) const;
 
 private:
-    // Forgets a ready character taken as the answer, unless more has come since; true if so.
+    // Forgets a ready character taken as the answer; false when a whole answer has come since,
+    // true when the answer (or the code byte after 0x17) is still to be waited for.
     bool DropReadyAnswer();
 
     uint8_t answer_[2] = {0, 0};  // guarded by lock_
