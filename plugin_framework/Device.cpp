@@ -77,15 +77,20 @@ bool CDevice::GetObjectId(int32_t& id) const {
 // ---- Configuration ----
 
 bool CDevice::GetConfigValue(std::string_view key, std::string& value) const {
+    std::lock_guard lock(configLock_);
     return config_.GetValue(GetTypeId(), key, value);
 }
 
 void CDevice::SetConfigValue(std::string_view key, std::string_view value) {
-    config_.SetValue(GetTypeId(), key, value);
+    {
+        std::lock_guard lock(configLock_);
+        config_.SetValue(GetTypeId(), key, value);
+    }
     OnConfigValueSet(key, value);
 }
 
 bool CDevice::RemoveConfigValue(std::string_view key) {
+    std::lock_guard lock(configLock_);
     return config_.RemoveValue(GetTypeId(), key) != 0;
 }
 
@@ -94,6 +99,7 @@ bool CDevice::ExportConfig(std::string_view key, std::string& text) const {
     if (!key.empty()) {
         return GetConfigValue(key, text);
     }
+    std::lock_guard lock(configLock_);
     int count = config_.GetEntryCount(GetTypeId());
     std::string entryKey;
     std::string entryValue;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,8 +41,10 @@ enum class CommandDirection {
 // Objects are created, numbered and destroyed by the plug-in's allocator (DeviceAllocator.h).
 //
 // Threads: the program drives one object from its user-interface thread and, during a connection
-// job, from the job's worker thread, never both at once; parameters and configuration take no
-// lock. The host callback and the last error may be read from any thread.
+// job, from the job's worker thread, never both at once; parameters take no lock. The
+// configuration takes one: the program's station thread also reads every object's DeviceID,
+// while a job's worker may be writing keys. The host callback and the last error may be read
+// from any thread.
 class CDevice {
 public:
     class Allocator;
@@ -179,6 +182,7 @@ private:
     CParameter* FindParameterForWrite(int32_t id);
 
     Allocator& allocator_;
+    mutable std::mutex configLock_;  // guards config_
     CConfig config_;
     std::atomic<int32_t> lastError_{0};
     std::atomic<PluginHostCallback> callback_{nullptr};

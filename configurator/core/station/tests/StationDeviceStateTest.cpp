@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DeviceTestSupport.h"
@@ -155,6 +157,28 @@ TEST_F(StationDeviceState, DevicesAddedOrDeletedOnTheServerRefreshEveryone) {
     server_.SendPush(kPushDeviceDeleted, ServerDevice(503, 300).Encode());
     EXPECT_EQ(WaitForRefreshes(1), std::vector<int32_t>{third_->GetObjectId()});
     EXPECT_EQ(States(), (std::vector<int32_t>{1, 1, 0}));
+}
+
+// The refresh walk reads every object's DeviceID on the adapter's thread while a job's worker
+// writes configuration keys of the same objects (a new transmitter's version, a password taken
+// by the device): neither may see the other's half-done change.
+TEST_F(StationDeviceState, RefreshesReadWhatAJobWritesSafely) {
+    constexpr int kKeys = 300;
+    std::atomic<bool> written{false};
+    std::thread worker([&] {
+        for (int n = 0; n < kKeys; ++n) {
+            first_->SetConfigValue("Key." + std::to_string(n), std::string(40, 'k'));
+        }
+        written = true;
+    });
+    for (int walk = 0; walk < 100000 && !written; ++walk) {
+        updater_->RefreshDeviceState(-5);  // no such device: the walk reads every DeviceID
+    }
+    worker.join();
+    EXPECT_EQ(first_->GetDeviceID(), 100);
+    std::string value;
+    EXPECT_TRUE(first_->GetConfigValue("Key." + std::to_string(kKeys - 1), value));
+    EXPECT_EQ(value, std::string(40, 'k'));
 }
 
 }  // namespace
