@@ -58,6 +58,9 @@ bool CJobSetup::FindTarget(CDeviceObject* object, std::optional<int32_t> serialN
         }
         target.deviceId = owner->GetDeviceID();
     }
+    if (target.deviceId == -1) {
+        return false;  // nobody to address; -1 is also what marks a job as ended
+    }
     target.object = owner;
     target.password = owner->GetPassword();
     target.phoneNumber = owner->GetPhoneNumber();

@@ -170,6 +170,14 @@ TEST_F(JobSetupTest, NothingToDoAndNobodyToDoItFor) {
     EXPECT_FALSE(helper_->DownloadEventLog(stray, false));
     EXPECT_FALSE(helper_->DownloadEventLog(nullptr, false));
     EXPECT_FALSE(helper_->UploadFirmware(nullptr, WriteFirmware(128), false));
+    // A transmitter without a DeviceID cannot be addressed: its job would end before it began and
+    // count as done.
+    CDeviceObject* unnumbered = Add("SPI.TEST.01", -1, -1, 0, -1);
+    ASSERT_NE(unnumbered, nullptr);
+    EXPECT_FALSE(
+        helper_->ExecuteCommands(unnumbered, {{unnumbered->GetObjectId(), 16, 0}}, false, false));
+    EXPECT_FALSE(helper_->DownloadEventLog(unnumbered, false));
+    EXPECT_FALSE(helper_->UploadFirmware(unnumbered, WriteFirmware(128), false));
     EXPECT_TRUE(ui_.GetCalls(CallKind::kMessage).empty());
     ExpectNothingStarted();
 }
