@@ -94,8 +94,11 @@ bool CDeviceHelper::LoadStore() {
     VisitDeviceItems(store_.GetList(), [this](TiXmlElement* item) {
         int id = 0;
         GetXmlItemId(item, id);
-        // A listitem whose plug-in is missing or refuses it stays in the file.
-        CreateObject(id, item->Attribute("Type"), item);
+        // A listitem whose ID is no object ID, or whose plug-in is missing or refuses it, stays
+        // in the file. An ID of -1 must not become a new ID: the object could never be saved.
+        if (id > 0) {
+            CreateObject(id, item->Attribute("Type"), item);
+        }
         return false;
     });
     return true;

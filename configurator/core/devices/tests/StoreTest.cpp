@@ -143,6 +143,21 @@ TEST_F(StoreTest, OrphanListItemStaysAndItsIdIsNeverReused) {
     EXPECT_EQ(StoredVars(StorePath(), 7), orphan);
 }
 
+TEST_F(StoreTest, ListItemWithoutAPositiveIdGivesNoObjectAndStays) {
+    for (const char* id : {"-1", "0", "x"}) {
+        SCOPED_TRACE(id);
+        const std::string item = "<listitem ID=\"" + std::string(id) +
+                                 "\" Type=\"SPI.TEST.01\"><var name=\"Name\">Без номера</var>";
+        WriteData(CDeviceHelper::kStoreFileName, StoreText(item + "</listitem>\n"));
+        Start();
+        EXPECT_TRUE(helper_->GetObjects().empty());
+        CDeviceObject* added = helper_->CreateObject(-1, "SPI.TEST.01", nullptr);
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->GetObjectId(), 1);
+        EXPECT_NE(ReadStore().find("Без номера"), std::string::npos);
+    }
+}
+
 TEST_F(StoreTest, IdsStartAtOneAndAreFreedByRemoval) {
     Start();
     CDeviceObject* first = helper_->CreateObject(-1, "SPI.TEST.01", nullptr);
