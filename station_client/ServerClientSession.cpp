@@ -183,7 +183,11 @@ bool CServerClientSession::ConnectAndLogin(bool reconnecting) {
         connection_.Close();
         return false;
     }
-    open_ = true;
+    // A reconnection runs only while the session is open; setting the flag there would undo an
+    // rvc_Close that came after the check above.
+    if (!reconnecting) {
+        open_ = true;
+    }
     return true;
 }
 

@@ -502,7 +502,9 @@ bool CServerConnection::LoadAll(int loginNumber, const std::string& user,
     pins.Assign(std::move(newPins));
     devices.Assign(std::move(newDevices));
     objectGroups.Assign(std::move(newGroups));
-    loggedIn_ = IsSocketOpen();
+    // Checked and set under the state lock, so a close meanwhile cannot be overwritten.
+    std::lock_guard<std::mutex> lock(stateLock_);
+    loggedIn_ = fd_ >= 0 && connected_;
     return loggedIn_;
 }
 
