@@ -176,7 +176,8 @@ bool CServerClientSession::ConnectAndLogin(bool reconnecting) {
         std::lock_guard<std::mutex> lock(secretLock_);
         password = password_;
     }
-    const bool loaded = connection_.LoadAll(loginNumber_, Utf8ToCp1251(server.user), password);
+    const bool loaded =
+        connection_.LoadAll(loginNumber_, Utf8ToCp1251(server.user), password, reconnecting);
     SecureClear(password);
     // A reconnection that ends after rvc_Close does not open the session again.
     if (!loaded || (reconnecting && !open_)) {

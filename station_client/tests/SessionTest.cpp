@@ -401,15 +401,16 @@ TEST_F(StationSession, ObjectLists) {
     EXPECT_EQ(library_->IOCtrl(h, RVC_IOCTL_SENSORS, &empty, 8, xml, sizeof(xml), nullptr), 1);
 }
 
-TEST_F(StationSession, AFailedLoginKeepsTheCachesItHad) {
+TEST_F(StationSession, AFailedOpenLeavesTheCachesAsFarAsTheyWereFilled) {
     const int32_t h = OpenSession();
     stationsim::DataSet data = MakeDataSet();
     data.objects.erase(data.objects.begin() + 1, data.objects.end());
     data.rawAnswers[119] = {1, 0};  // a device list of 2 bytes
     server_.SetDataSet(data);
     EXPECT_EQ(library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, kPassword), 4);
-    EXPECT_EQ(Ids(h, RVC_IOCTL_OBJECT_IDS), (std::vector<uint32_t>{101, 102, 103}));
-    EXPECT_EQ(Ids(h, RVC_IOCTL_DEVICE_IDS), (std::vector<uint32_t>{201, 202, 203}));
+    EXPECT_EQ(Ids(h, RVC_IOCTL_OBJECT_IDS), (std::vector<uint32_t>{101}));
+    EXPECT_EQ(Ids(h, RVC_IOCTL_DEVICE_IDS), (std::vector<uint32_t>{}));
+    EXPECT_EQ(Ids(h, RVC_IOCTL_OBJECT_GROUP_IDS), (std::vector<uint32_t>{}));
 }
 
 TEST_F(StationSession, DeviceCountLimitsTheList) {
@@ -467,6 +468,19 @@ TEST_F(KeepAliveSession, ALostServerIsLoggedAndFoundAgain) {
     EXPECT_TRUE(WaitFor(
         [&] { return LogText().find("Установлено соединения с сервером") != std::string::npos; }));
     EXPECT_EQ(Ids(h, RVC_IOCTL_OBJECT_IDS), (std::vector<uint32_t>{101, 102, 103}));
+}
+
+TEST_F(KeepAliveSession, AFailedReconnectionKeepsTheCachesItHad) {
+    const int32_t h = OpenSession();
+    stationsim::DataSet data = MakeDataSet();
+    data.objects.erase(data.objects.begin() + 1, data.objects.end());
+    data.rawAnswers[119] = {1, 0};  // a device list of 2 bytes
+    server_.SetDataSet(data);
+    server_.SetFault(Fault::IgnoreKeepAlives);
+    ASSERT_TRUE(WaitFor(
+        [&] { return LogText().find("Потеря соединения с сервером") != std::string::npos; }));
+    EXPECT_EQ(Ids(h, RVC_IOCTL_OBJECT_IDS), (std::vector<uint32_t>{101, 102, 103}));
+    EXPECT_EQ(Ids(h, RVC_IOCTL_DEVICE_IDS), (std::vector<uint32_t>{201, 202, 203}));
 }
 
 TEST_F(KeepAliveSession, AClosedSessionDoesNotReconnect) {
