@@ -403,10 +403,7 @@ TEST_F(StationSession, ObjectLists) {
 
 TEST_F(StationSession, AFailedOpenLeavesTheCachesAsFarAsTheyWereFilled) {
     const int32_t h = OpenSession();
-    stationsim::DataSet data = MakeDataSet();
-    data.objects.erase(data.objects.begin() + 1, data.objects.end());
-    data.rawAnswers[119] = {1, 0};  // a device list of 2 bytes
-    server_.SetDataSet(data);
+    ServeLoginFailingAtTheDeviceList();
     EXPECT_EQ(library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, kPassword), 4);
     EXPECT_EQ(Ids(h, RVC_IOCTL_OBJECT_IDS), (std::vector<uint32_t>{101}));
     EXPECT_EQ(Ids(h, RVC_IOCTL_DEVICE_IDS), (std::vector<uint32_t>{}));
@@ -472,10 +469,7 @@ TEST_F(KeepAliveSession, ALostServerIsLoggedAndFoundAgain) {
 
 TEST_F(KeepAliveSession, AFailedReconnectionKeepsTheCachesItHad) {
     const int32_t h = OpenSession();
-    stationsim::DataSet data = MakeDataSet();
-    data.objects.erase(data.objects.begin() + 1, data.objects.end());
-    data.rawAnswers[119] = {1, 0};  // a device list of 2 bytes
-    server_.SetDataSet(data);
+    ServeLoginFailingAtTheDeviceList();
     server_.SetFault(Fault::IgnoreKeepAlives);
     ASSERT_TRUE(WaitFor(
         [&] { return LogText().find("Потеря соединения с сервером") != std::string::npos; }));
