@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <ctime>
@@ -32,6 +33,10 @@ std::string BytesToUpperHex(const uint8_t* bytes, size_t count) {
 
 bool UpperHexToBytes(const std::string& text, uint8_t* out, size_t count) {
     if (text.size() > 2 * count) {
+        return false;
+    }
+    // An odd last digit is ignored, but it must still be a hex digit.
+    if (text.size() % 2 != 0 && !std::isxdigit(static_cast<unsigned char>(text.back()))) {
         return false;
     }
     return HexToBytes(text, out, count);

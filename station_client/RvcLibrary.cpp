@@ -157,8 +157,11 @@ int32_t CRvcLibrary::ReadEvent(int32_t handle, char* buffer, int32_t length) noe
         if (session == nullptr) {
             return RVC_BAD_HANDLE;
         }
-        if (buffer == nullptr || length <= 0) {
+        if (buffer == nullptr || length == 0) {
             return RVC_BAD_ARGUMENT;
+        }
+        if (length < 0) {
+            return RVC_NO_EVENT;  // nothing is taken
         }
         return session->ReadEvent(buffer, static_cast<size_t>(length));
     } catch (...) {

@@ -176,14 +176,19 @@ bool CServerClientSession::ConnectAndLogin(bool reconnecting) {
         std::lock_guard<std::mutex> lock(secretLock_);
         password = password_;
     }
-    const bool loaded = connection_.LoadAll(loginNumber_, Utf8ToCp1251(server.user), password);
+    const bool loaded =
+        connection_.LoadAll(loginNumber_, Utf8ToCp1251(server.user), password, reconnecting);
     SecureClear(password);
     // A reconnection that ends after rvc_Close does not open the session again.
     if (!loaded || (reconnecting && !open_)) {
         connection_.Close();
         return false;
     }
-    open_ = true;
+    // A reconnection runs only while the session is open; setting the flag there would undo an
+    // rvc_Close that came after the check above.
+    if (!reconnecting) {
+        open_ = true;
+    }
     return true;
 }
 

@@ -458,8 +458,21 @@ bool CServerConnection::SendKeepAlive(uint32_t timeoutMs) {
 }
 
 bool CServerConnection::LoadAll(int loginNumber, const std::string& user,
-                                const std::string& password) {
+                                const std::string& password, bool keepUntilWhole) {
     const uint32_t timeout = options_.requestTimeoutMs;
+    // An open empties the caches and fills each as its answer comes, so a failure leaves them as
+    // far as they got; a reconnection keeps the caches it had until the whole sequence succeeded.
+    if (!keepUntilWhole) {
+        objects.Clear();
+        pins.Clear();
+        devices.Clear();
+        objectGroups.Clear();
+    }
+    auto fill = [keepUntilWhole](auto& cache, auto& fresh) {
+        if (!keepUntilWhole) {
+            cache.Assign(std::move(fresh));
+        }
+    };
     std::string login = user + "\r\n" + password + "\r\n" + std::to_string(loginNumber) + "\r\n" +
                         std::to_string(kClientVersion);
     CByteBuffer body;
@@ -480,10 +493,12 @@ bool CServerConnection::LoadAll(int loginNumber, const std::string& user,
         return false;
     }
     auto newObjects = LoadRecords<CRV_ObjectData>(answer);
+    fill(objects, newObjects);
     if (!SendRequest(kRequestPins, nullptr, &answer, timeout)) {
         return false;
     }
     auto newPins = LoadRecords<CRV_PinData>(answer);
+    fill(pins, newPins);
     if (!SendRequest(kRequestDevices, nullptr, &answer, timeout)) {
         return false;
     }
@@ -493,16 +508,22 @@ bool CServerConnection::LoadAll(int loginNumber, const std::string& user,
         return false;
     }
     auto newDevices = LoadRecords<CRV_DeviceData>(answer, deviceCount);
+    fill(devices, newDevices);
     if (!SendRequest(kRequestObjectGroups, nullptr, &answer, timeout)) {
         return false;
     }
     auto newGroups = LoadRecords<CRV_ObjectGroupData>(answer);
+    fill(objectGroups, newGroups);
 
-    objects.Assign(std::move(newObjects));
-    pins.Assign(std::move(newPins));
-    devices.Assign(std::move(newDevices));
-    objectGroups.Assign(std::move(newGroups));
-    loggedIn_ = IsSocketOpen();
+    if (keepUntilWhole) {
+        objects.Assign(std::move(newObjects));
+        pins.Assign(std::move(newPins));
+        devices.Assign(std::move(newDevices));
+        objectGroups.Assign(std::move(newGroups));
+    }
+    // Checked and set under the state lock, so a close meanwhile cannot be overwritten.
+    std::lock_guard<std::mutex> lock(stateLock_);
+    loggedIn_ = fd_ >= 0 && connected_;
     return loggedIn_;
 }
 

@@ -75,9 +75,12 @@ public:
     // Sends a keep-alive and waits for the server's; true without sending while a request is
     // pending, false without a socket.
     bool SendKeepAlive(uint32_t timeoutMs);
-    // The login sequence: login, objects, pins, devices, object groups. The records are loaded
-    // into fresh lists that replace the caches only when every request succeeded.
-    bool LoadAll(int loginNumber, const std::string& user, const std::string& password);
+    // The login sequence: login, objects, pins, devices, object groups. With `keepUntilWhole`
+    // (a reconnection) the records are loaded into fresh lists that replace the caches only when
+    // every request succeeded; otherwise the caches are emptied first and each is filled as its
+    // answer comes.
+    bool LoadAll(int loginNumber, const std::string& user, const std::string& password,
+                 bool keepUntilWhole);
 
     // Last error text (UTF-8).
     std::string GetLastError() const;

@@ -140,7 +140,7 @@ TEST_F(WireTest, KeepAliveAnsweredByAnyKeepAliveFrame) {
 }
 
 TEST_F(WireTest, LoginRequestBytes) {
-    connection_->LoadAll(3, "op", "pw");  // no answer: times out
+    connection_->LoadAll(3, "op", "pw", false);  // no answer: times out
     const Bytes expected = {
         'I', 'R', 'V',  'S',  2,   0,   0,    0,    25,  0,    0,    0,   25,  0,   0,   0,   0,  0,
         0,   0,   1,    0,    0,   0,   0,    0,    0,   0,    1,    0,   0,   0,   17,  0,   0,  0,

@@ -246,10 +246,11 @@ TEST_F(Pushes, EventsUpdateStatesAndAreQueued) {
         EXPECT_EQ(call.code, 0) << "events call nothing back";
 }
 
-TEST_F(Pushes, ASmallBufferKeepsTheEvent) {
+TEST_F(Pushes, ASmallBufferOrANegativeLengthKeepsTheEvent) {
     Push(1016, Event(1, 1, 101, 0, 0));
     ASSERT_EQ(library_->WaitEvent(handle_, 5000, -1), 0);
     char small[16] = "untouched";
+    EXPECT_EQ(library_->ReadEvent(handle_, small, -1), 6);
     EXPECT_EQ(library_->ReadEvent(handle_, small, 1), 2);
     EXPECT_EQ(library_->ReadEvent(handle_, small, sizeof(small)), 2);
     EXPECT_STREQ(small, "untouched");

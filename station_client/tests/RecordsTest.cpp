@@ -358,7 +358,7 @@ TEST(XmlRecords, ReadsBackWhatItWrites) {
 }
 
 TEST(XmlRecords, BadHexFails) {
-    for (const char* hex : {"0102030405060708FF", "01G2"}) {
+    for (const char* hex : {"0102030405060708FF", "01G2", "0102G"}) {
         TiXmlElement element("schedule");
         TiXmlElement var("var");
         var.SetAttribute("name", "Time");

@@ -50,6 +50,13 @@ bool CallbackRecorder::InsideCallback() {
     return inside_;
 }
 
+void SessionFixture::ServeLoginFailingAtTheDeviceList() {
+    stationsim::DataSet data = MakeDataSet();
+    data.objects.erase(data.objects.begin() + 1, data.objects.end());
+    data.rawAnswers[119] = {1, 0};  // a device list of 2 bytes
+    server_.SetDataSet(data);
+}
+
 stationsim::DataSet SessionFixture::MakeDataSet() {
     stationsim::DataSet data;
     const uint32_t groups[] = {1, 1, 2};

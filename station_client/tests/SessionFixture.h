@@ -52,6 +52,8 @@ protected:
     void TearDown() override;
 
     stationsim::DataSet MakeDataSet();
+    // From now on the login sequence gets one object and then fails at the device list.
+    void ServeLoginFailingAtTheDeviceList();
     // Creates and opens a session; the handle.
     int32_t OpenSession(const char* password = kPassword);
     std::string LastError(int32_t handle);

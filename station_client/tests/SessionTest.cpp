@@ -107,7 +107,8 @@ TEST_F(StationSession, ArgumentChecks) {
         {"read bad handle", library_->ReadEvent(5, buffer, 10), 8},
         {"read null buffer", library_->ReadEvent(h, nullptr, 10), 2},
         {"read length 0", library_->ReadEvent(h, buffer, 0), 2},
-        {"read negative length", library_->ReadEvent(h, buffer, -5), 2},
+        {"read negative length", library_->ReadEvent(h, buffer, -5), 6},
+        {"read null buffer negative length", library_->ReadEvent(h, nullptr, -5), 2},
         {"read empty queue", library_->ReadEvent(h, buffer, sizeof(buffer)), 6},
         {"reset bad handle", library_->ResetEventQueue(5), 8},
         {"reset", library_->ResetEventQueue(h), 0},
@@ -400,15 +401,13 @@ TEST_F(StationSession, ObjectLists) {
     EXPECT_EQ(library_->IOCtrl(h, RVC_IOCTL_SENSORS, &empty, 8, xml, sizeof(xml), nullptr), 1);
 }
 
-TEST_F(StationSession, AFailedLoginKeepsTheCachesItHad) {
+TEST_F(StationSession, AFailedOpenLeavesTheCachesAsFarAsTheyWereFilled) {
     const int32_t h = OpenSession();
-    stationsim::DataSet data = MakeDataSet();
-    data.objects.erase(data.objects.begin() + 1, data.objects.end());
-    data.rawAnswers[119] = {1, 0};  // a device list of 2 bytes
-    server_.SetDataSet(data);
+    ServeLoginFailingAtTheDeviceList();
     EXPECT_EQ(library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, kPassword), 4);
-    EXPECT_EQ(Ids(h, RVC_IOCTL_OBJECT_IDS), (std::vector<uint32_t>{101, 102, 103}));
-    EXPECT_EQ(Ids(h, RVC_IOCTL_DEVICE_IDS), (std::vector<uint32_t>{201, 202, 203}));
+    EXPECT_EQ(Ids(h, RVC_IOCTL_OBJECT_IDS), (std::vector<uint32_t>{101}));
+    EXPECT_EQ(Ids(h, RVC_IOCTL_DEVICE_IDS), (std::vector<uint32_t>{}));
+    EXPECT_EQ(Ids(h, RVC_IOCTL_OBJECT_GROUP_IDS), (std::vector<uint32_t>{}));
 }
 
 TEST_F(StationSession, DeviceCountLimitsTheList) {
@@ -466,6 +465,16 @@ TEST_F(KeepAliveSession, ALostServerIsLoggedAndFoundAgain) {
     EXPECT_TRUE(WaitFor(
         [&] { return LogText().find("Установлено соединения с сервером") != std::string::npos; }));
     EXPECT_EQ(Ids(h, RVC_IOCTL_OBJECT_IDS), (std::vector<uint32_t>{101, 102, 103}));
+}
+
+TEST_F(KeepAliveSession, AFailedReconnectionKeepsTheCachesItHad) {
+    const int32_t h = OpenSession();
+    ServeLoginFailingAtTheDeviceList();
+    server_.SetFault(Fault::IgnoreKeepAlives);
+    ASSERT_TRUE(WaitFor(
+        [&] { return LogText().find("Потеря соединения с сервером") != std::string::npos; }));
+    EXPECT_EQ(Ids(h, RVC_IOCTL_OBJECT_IDS), (std::vector<uint32_t>{101, 102, 103}));
+    EXPECT_EQ(Ids(h, RVC_IOCTL_DEVICE_IDS), (std::vector<uint32_t>{201, 202, 203}));
 }
 
 TEST_F(KeepAliveSession, AClosedSessionDoesNotReconnect) {
