@@ -324,6 +324,10 @@ void CDevice::SetHostCallback(void* userValue, PluginHostCallback callback) {
     callback_.store(callback);
 }
 
+void CDevice::SetHostUserValue(void* userValue) {
+    userValue_.store(userValue);
+}
+
 bool CDevice::CallHost(int32_t code, const void* input, uint32_t inputSize, void* output,
                        uint32_t outputSize, uint32_t* outputLength) const {
     PluginHostCallback callback = callback_.load();

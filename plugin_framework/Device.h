@@ -161,6 +161,8 @@ public:
     // ---- The program's callback ----
 
     void SetHostCallback(void* userValue, PluginHostCallback callback);
+    // Sets the user value alone; the callback stays.
+    void SetHostUserValue(void* userValue);
     // Calls the program; false without calling while the callback or the user value is missing,
     // and when the program answers 0.
     bool CallHost(int32_t code, const void* input, uint32_t inputSize, void* output,

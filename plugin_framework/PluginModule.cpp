@@ -1,6 +1,5 @@
 #include "PluginModule.h"
 
-#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -223,9 +222,16 @@ bool CPluginModule::RunRequest(const std::shared_ptr<CDevice>& device, int32_t c
             if (r.input == nullptr || r.inputSize < sizeof(void*)) {
                 return false;
             }
+            // The callback is taken only when the input holds all of it; a shorter input sets
+            // the user value alone and leaves the callback as it was.
             PluginHostCallbackSetup setup{};
-            std::memcpy(&setup, r.input, std::min<size_t>(r.inputSize, sizeof setup));
-            device->SetHostCallback(setup.userValue, setup.callback);
+            if (r.inputSize >= sizeof setup) {
+                std::memcpy(&setup, r.input, sizeof setup);
+                device->SetHostCallback(setup.userValue, setup.callback);
+            } else {
+                std::memcpy(&setup.userValue, r.input, sizeof setup.userValue);
+                device->SetHostUserValue(setup.userValue);
+            }
             return true;
         }
         case kPluginRequestListCommands:

@@ -317,6 +317,19 @@ TEST_F(BoundaryTest, HostCallbackNeedsBothItsWords) {
     EXPECT_EQ(host.Captions(), std::vector<std::string>{"Оповещение"});
     EXPECT_EQ(host.Calls()[1].input.size(), std::string("Оповещение").size())
         << "a caption goes without its terminator";
+
+    // A shorter input later sets the user value alone; the callback stays whole.
+    HostRecorder other;
+    PluginHostCallbackSetup otherSetup = other.Setup();
+    request = Record(&otherSetup, 8);
+    EXPECT_EQ(Run(transmitter_, 0, kPluginRequestSetHostCallback, &request), kPluginStatusOk);
+    device->SetParameterText(258, "7", true);
+    EXPECT_EQ(other.Edits(), (std::vector<std::pair<int32_t, int32_t>>{{21, 15}}));
+    request = Record(&setup, 12);  // part of the callback's address only
+    EXPECT_EQ(Run(transmitter_, 0, kPluginRequestSetHostCallback, &request), kPluginStatusOk);
+    device->SetParameterText(258, "8", true);
+    EXPECT_EQ(host.Edits(), (std::vector<std::pair<int32_t, int32_t>>{{21, 15}, {21, 15}}));
+    EXPECT_EQ(other.Calls().size(), 1u);
 }
 
 TEST_F(BoundaryTest, DeletedIndicesAreReusedLowestFirst) {
