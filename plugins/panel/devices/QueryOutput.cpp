@@ -12,10 +12,22 @@ ControlOutputRecord MakeOutputRecord(int outputNumber, std::string_view name) {
     return record;
 }
 
+namespace {
+
+// A refused answer leaves the caller's output length as it was.
+bool WriteWholeAnswer(PluginQuery& query, const void* data, size_t size) {
+    if (query.output == nullptr || size > query.outputSize) {
+        return false;
+    }
+    return WriteQueryOutput(query, data, size);
+}
+
+}  // namespace
+
 bool WriteQueryRecords(PluginQuery& query, const std::vector<ControlOutputRecord>& records) {
-    return WriteQueryOutput(query, records.data(), records.size() * sizeof(ControlOutputRecord));
+    return WriteWholeAnswer(query, records.data(), records.size() * sizeof(ControlOutputRecord));
 }
 
 bool WriteQueryInts(PluginQuery& query, const std::vector<int32_t>& values) {
-    return WriteQueryOutput(query, values.data(), values.size() * sizeof(int32_t));
+    return WriteWholeAnswer(query, values.data(), values.size() * sizeof(int32_t));
 }

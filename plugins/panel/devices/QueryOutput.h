@@ -12,7 +12,7 @@
 // index. The name is cut to 31 bytes at a character boundary.
 ControlOutputRecord MakeOutputRecord(int outputNumber, std::string_view name);
 
-// The answers of the family queries: false, nothing written, when the caller's output is
-// missing or too small for the whole list.
+// The answers of the family queries: false, nothing written and the output length left as it
+// was, when the caller's output is missing or too small for the whole list.
 bool WriteQueryRecords(PluginQuery& query, const std::vector<ControlOutputRecord>& records);
 bool WriteQueryInts(PluginQuery& query, const std::vector<int32_t>& values);

@@ -118,7 +118,9 @@ TEST(PanelQueries, RemotelySwitchedOutputs) {
     Panel panel("PKP.Irvak.R6.02");
     panel->SetParameterText(1026, "0;3;60;");
     QueryCall tooSmall(kPluginQueryOutputRecords, 39);
+    tooSmall.query.outputLength = 77;
     EXPECT_FALSE(panel->Query(tooSmall.query));
+    EXPECT_EQ(tooSmall.query.outputLength, 77u);  // a refused query leaves the length alone
 
     QueryCall call(kPluginQueryOutputRecords, 40);
     ASSERT_TRUE(panel->Query(call.query));
