@@ -3,7 +3,7 @@
 #include <atomic>
 #include <string>
 
-#include "channels/ConnectorDevice.h"
+#include "link/ConnectorDevice.h"
 #include "channels/LanServerClient.h"
 
 // The LAN channel: reaches a device through the monitoring-station server. It carries no frames

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "channels/LowerDevice.h"
+#include "link/LowerDevice.h"
 
 // What the Port and Modem channels need from their lower device: a serial port with a modem
 // dialogue in front of the data phase (lower-device name "Модем"). Without a dial number the

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/LogFile.h"
-#include "channels/LowerDevice.h"
+#include "link/LowerDevice.h"
 #include "channels/SocketClient.h"
 
 // The lower device of the NET channel: writes frames to a TCP socket and hands everything the

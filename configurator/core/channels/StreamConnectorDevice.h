@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "channels/ConnectorDevice.h"
-#include "channels/LowerDevice.h"
+#include "link/ConnectorDevice.h"
+#include "link/LowerDevice.h"
 
 // Base of the byte-stream channels (Port, Modem, USB, NET): a lower device moves the bytes and
 // the protocol object attached for the job frames, reassembles and waits.

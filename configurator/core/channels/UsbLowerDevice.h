@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "channels/LowerDevice.h"
+#include "link/LowerDevice.h"
 
 // What the USB channel needs from its lower device (name "USB"): the devices' report device.
 class CUsbLowerDevice : public CLowerDevice {

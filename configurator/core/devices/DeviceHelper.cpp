@@ -123,7 +123,6 @@ CDeviceObject* CDeviceHelper::CreateObject(int32_t objectId, std::string_view ty
     auto object = std::make_unique<CDeviceObject>(&modules_, entryIndex, id);
     object->SetHostCallback(this, &CDeviceHelper::HostCallback);
     object->ImportConfig(MakeCreationConfig(id));
-    object->CreatePages(mainWindow_.load());
     if (listItem != nullptr) {
         if (!object->LoadFromXml(listItem, false)) {
             return nullptr;
@@ -332,4 +331,12 @@ bool CDeviceHelper::RefreshServerStatus(CDeviceObject* object) {
         }
     }
     return object->ExchangeServerState(state);
+}
+
+int CDeviceHelper::GetAnswerTimeoutMs() const {
+    if (const int overrideMs = answerTimeoutOverrideMs_.load(); overrideMs > 0) {
+        return overrideMs;
+    }
+    const int64_t seconds = config_.GetInt(kMainSection, kTimeoutKey, kDefaultTimeoutSeconds);
+    return static_cast<int>(std::clamp<int64_t>(seconds * 1000, 0, INT32_MAX));
 }

@@ -113,7 +113,10 @@ public:
 
     // A new object: -1 gives it an ID above every ID in use. With a listitem the object is read
     // from it; without, it gets the default password and a new listitem, and the store is saved.
-    // Null when the ID is taken or not positive, or the plug-in refuses.
+    // Null when the ID is taken or not positive, or the plug-in refuses. The object's pages are
+    // not made here: the lock is held, and making pages waits for the GUI thread, which may be
+    // waiting for the lock. The user interface makes them (CDeviceObject::CreatePages, request
+    // 9) on the GUI thread, without the lock, at the latest when it first shows the object.
     CDeviceObject* CreateObject(int32_t objectId, std::string_view typeId, TiXmlElement* listItem);
     CDeviceObject* FindObject(int32_t objectId) const;
     // The first record with that DeviceID.
@@ -141,28 +144,8 @@ public:
     // The records in list order.
     std::vector<CDeviceObject*> GetObjects() const;
 
-    // ---- Connection jobs (configurator/core/jobs) ----
+    // ---- Settings of the connection jobs (configurator/core/jobs) ----
 
-    // Each runs one job on a worker thread while the calling thread shows its progress through
-    // the user interface, and returns when the job has ended. Set-up failures are message boxes.
-
-    // Runs the command list against the object's transmitter; with `followUp` a transmitter's
-    // configuration write or read is followed by every write or read command of its tree. True
-    // when the progress showed no failure line (and for an empty list).
-    bool ExecuteCommands(CDeviceObject* object, const std::vector<CommandEntry>& commands,
-                         bool closeWhenDone, bool followUp);
-    // Asks for the download's parameters and downloads the transmitter's event log. True when
-    // the user cancelled or the progress showed no failure line.
-    bool DownloadEventLog(CDeviceObject* object, bool closeWhenDone);
-    // Uploads a firmware file into the object's device (a control panel's serial number is
-    // asked first). False when the job could not start.
-    bool UploadFirmware(CDeviceObject* object, const std::string& path, bool continuous);
-    // One command to address 0 in the job's open session (the event-log download's): posts
-    // "Команда: <name>", sends the request data with the answer time-out and, on a result byte
-    // of 0, copies the answer data (at most the buffer) and posts " - OK". False after a failure
-    // line.
-    bool RunSimpleCommand(int code, const uint8_t* data, size_t length, uint8_t* answer,
-                          size_t answerSize, size_t& answerLength);
     // The answer time-out of a device command: `Timeout` of section Main (seconds) in
     // milliseconds, read anew on every call, unless an override is set.
     int GetAnswerTimeoutMs() const;
@@ -196,9 +179,6 @@ public:
     // The station server session, or null for none: the source of server states and the LAN
     // channel's connection. Neither is owned.
     void SetStationAdapter(CServerStatusSource* status, CLanServerClient* lan);
-    // The parent of new page hosts (a window of the user interface), or null.
-    void SetMainWindow(void* window) { mainWindow_.store(window); }
-    void* GetMainWindow() const { return mainWindow_.load(); }
     std::string GetDefaultPassword() const;
 
 private:
@@ -238,6 +218,5 @@ private:
     mutable int lockDepth_ = 0;                                    // under lock_
     mutable std::vector<std::unique_ptr<CDeviceObject>> removed_;  // under lock_
     std::atomic<CServerStatusSource*> serverStatus_{nullptr};
-    std::atomic<void*> mainWindow_{nullptr};
     std::atomic<int> answerTimeoutOverrideMs_{0};
 };

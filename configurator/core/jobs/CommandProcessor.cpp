@@ -4,7 +4,8 @@
 #include <utility>
 
 #include "base/CodeTables.h"
-#include "devices/DeviceHelper.h"
+#include "devices/DeviceObject.h"
+#include "jobs/CommandJobHost.h"
 #include "protocol/Connector.h"
 #include "protocol/RequestPacket.h"
 
@@ -36,10 +37,10 @@ void AppendU16(std::vector<uint8_t>& bytes, size_t value) {
 
 }  // namespace
 
-CCommandProcessor::CCommandProcessor(CDeviceHelper& helper, std::vector<CommandEntry> commands,
+CCommandProcessor::CCommandProcessor(CCommandJobHost& host, std::vector<CommandEntry> commands,
                                      bool followUp)
-    : helper_(helper),
-      connector_(helper.GetConnector()),
+    : host_(host),
+      connector_(host.GetConnector()),
       commands_(std::move(commands)),
       followUp_(followUp),
       buffer_(kBufferSize, 0) {}
@@ -60,9 +61,9 @@ unsigned CCommandProcessor::Run() {
     }
     Walk(true);
     if (followUp_ && configuration_ && !connector_.IsStopped()) {
-        CDeviceObject* transmitter = helper_.FindObject(configuration_->objectId);
+        CDeviceObject* transmitter = host_.FindObject(configuration_->objectId);
         std::vector<CommandEntry> list;
-        if (BuildCommandList(helper_, transmitter, configuration_->code == kWriteConfigurationCode,
+        if (BuildCommandList(host_, transmitter, configuration_->code == kWriteConfigurationCode,
                              list)) {
             commands_ = std::move(list);
             Walk(false);
@@ -79,7 +80,7 @@ void CCommandProcessor::Walk(bool remember) {
             break;
         }
         const CommandEntry entry = commands_[i];
-        CDeviceObject* object = helper_.FindObject(entry.objectId);
+        CDeviceObject* object = host_.FindObject(entry.objectId);
         if (object == nullptr) {
             continue;
         }
@@ -106,12 +107,12 @@ void CCommandProcessor::Walk(bool remember) {
 }
 
 int32_t CCommandProcessor::GetTargetAddress(CDeviceObject* object) const {
-    return object->GetKind() == kDeviceKindPar ? helper_.GetPartitionMasterAddress(object)
+    return object->GetKind() == kDeviceKindPar ? host_.GetPartitionMasterAddress(object)
                                                : object->GetAddress();
 }
 
 void CCommandProcessor::ApplyTimeout() {
-    connector_.SetTimeout(helper_.GetAnswerTimeoutMs());
+    connector_.SetTimeout(host_.GetAnswerTimeoutMs());
 }
 
 bool CCommandProcessor::Fail(const std::string& text, int32_t code) {
@@ -162,7 +163,7 @@ bool CCommandProcessor::CheckDeviceType(CDeviceObject* object) {
     // The store mirrors the object even when its command then fails.
     if (object->GetVersion() != static_cast<int32_t>(version)) {
         object->SetVersion(static_cast<int32_t>(version));
-        helper_.SaveObject(object);
+        host_.SaveObject(object);
     }
     return true;
 }
@@ -240,14 +241,14 @@ bool CCommandProcessor::ExecuteCommand(CDeviceObject* object, const CommandEntry
             connector_.PostResult(accepted > received ? "ВНИМАНИЕ: получено меньше данных"
                                                       : "ВНИМАНИЕ: получено больше данных",
                                   code, false);
-            helper_.SaveObject(object);
+            host_.SaveObject(object);
             return true;
         }
     }
     if (!warned) {
         connector_.PostResult(kOk, code, false);
     }
-    helper_.SaveObject(object);
+    host_.SaveObject(object);
     return true;
 }
 

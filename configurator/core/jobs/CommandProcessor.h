@@ -10,8 +10,8 @@
 #include "IrvakPluginApi.h"
 #include "base/Thread.h"
 
+class CCommandJobHost;
 class CConnector;
-class CDeviceHelper;
 class CDeviceObject;
 class CObjectModuleManager;
 class CRequestPacket;
@@ -51,7 +51,8 @@ public:
     // `commands` is copied; entries are dropped from the copy while the job runs. With
     // `followUp` a transmitter's successful 27 or 28 is followed by every write or read command
     // of the transmitter and its children.
-    CCommandProcessor(CDeviceHelper& helper, std::vector<CommandEntry> commands, bool followUp);
+    // The host is not owned and must outlive the processor.
+    CCommandProcessor(CCommandJobHost& host, std::vector<CommandEntry> commands, bool followUp);
     ~CCommandProcessor() override;
 
     // The type check (command 14): passes when the device at the object's address reports the
@@ -70,7 +71,7 @@ public:
     static bool IsHostCommand(int32_t code);
     // Every write (or read) command of the transmitter's children in list order, then of the
     // transmitter itself, as the plug-ins list them; false for a non-transmitter.
-    static bool BuildCommandList(const CDeviceHelper& helper, CDeviceObject* transmitter,
+    static bool BuildCommandList(const CCommandJobHost& host, CDeviceObject* transmitter,
                                  bool write, std::vector<CommandEntry>& list);
     // The first loaded plug-in type of that device kind whose model number is `model`.
     static bool FindModuleTypeId(const CObjectModuleManager& modules, int kind, uint32_t model,
@@ -92,7 +93,7 @@ private:
     bool RebuildFromConfiguration(CDeviceObject* transmitter, std::span<const uint8_t> data);
     bool Fail(const std::string& text, int32_t code);
 
-    CDeviceHelper& helper_;
+    CCommandJobHost& host_;
     CConnector& connector_;
     std::vector<CommandEntry> commands_;
     const bool followUp_;

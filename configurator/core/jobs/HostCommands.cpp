@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "base/CodeTables.h"
-#include "devices/DeviceHelper.h"
+#include "devices/DeviceObject.h"
+#include "host/ObjectModuleManager.h"
+#include "jobs/CommandJobHost.h"
 #include "jobs/CommandProcessor.h"
 #include "protocol/Connector.h"
 
@@ -62,18 +64,18 @@ void AppendRecord(std::vector<uint8_t>& records, int32_t address, int32_t partit
 
 // Command 27: one record per control panel, then the address-list records of every extension
 // module that keeps a list.
-std::vector<uint8_t> BuildConfigurationRecords(const CDeviceHelper& helper,
+std::vector<uint8_t> BuildConfigurationRecords(const CCommandJobHost& host,
                                                CDeviceObject* transmitter) {
     std::vector<uint8_t> records;
     std::vector<CDeviceObject*> panels;
-    helper.CollectRelatedObjects(transmitter, kDeviceKindPkp, panels);
+    host.CollectRelatedObjects(transmitter, kDeviceKindPkp, panels);
     for (CDeviceObject* panel : panels) {
         AppendRecord(records, panel->GetAddress(), panel->GetPartition(),
                      (panel->GetDeviceFlags() & CDeviceObject::kMasterFlag) != 0,
                      panel->GetTypeCode());
     }
     std::vector<CDeviceObject*> modules;
-    helper.CollectRelatedObjects(transmitter, kDeviceKindExt, modules);
+    host.CollectRelatedObjects(transmitter, kDeviceKindExt, modules);
     for (CDeviceObject* module : modules) {
         if ((module->GetTypeFlags() & IRVAK_TYPE_FLAG_NO_ADDRESS_LIST) != 0) {
             continue;
@@ -91,10 +93,10 @@ std::vector<uint8_t> BuildConfigurationRecords(const CDeviceHelper& helper,
 }
 
 // Command 35: the group index, owner address and output number of every control-group output.
-std::vector<uint8_t> BuildOutputTriples(const CDeviceHelper& helper, CDeviceObject* transmitter) {
+std::vector<uint8_t> BuildOutputTriples(const CCommandJobHost& host, CDeviceObject* transmitter) {
     std::vector<ControlOutputRecord> outputs;
     std::vector<CDeviceObject*> buses;
-    helper.CollectRelatedObjects(transmitter, kDeviceKindBus, buses);
+    host.CollectRelatedObjects(transmitter, kDeviceKindBus, buses);
     for (CDeviceObject* bus : buses) {
         bus->QueryRecords(outputs);
     }
@@ -131,17 +133,17 @@ bool CCommandProcessor::IsHostCommand(int32_t code) {
 bool CCommandProcessor::BuildHostCommand(CDeviceObject* object, int32_t code, int32_t parameter,
                                          std::span<uint8_t> buffer, uint32_t& length) {
     length = 0;
-    CDeviceObject* transmitter = helper_.GetMasterTransmitter(object);
+    CDeviceObject* transmitter = host_.GetMasterTransmitter(object);
     std::vector<uint8_t> data;
     switch (code) {
         case kWriteConfigurationCode:
             if (transmitter != nullptr) {
-                data = BuildConfigurationRecords(helper_, transmitter);
+                data = BuildConfigurationRecords(host_, transmitter);
             }
             break;
         case kWriteOutputsCode:
             if (transmitter != nullptr) {
-                data = BuildOutputTriples(helper_, transmitter);
+                data = BuildOutputTriples(host_, transmitter);
             }
             break;
         case 39:  // control output on, off, pulse: the output number
@@ -167,7 +169,7 @@ bool CCommandProcessor::AcceptHostAnswer(CDeviceObject* object, int32_t code,
     if (code != kReadConfigurationCode) {
         return true;
     }
-    CDeviceObject* transmitter = helper_.GetMasterTransmitter(object);
+    CDeviceObject* transmitter = host_.GetMasterTransmitter(object);
     return transmitter != nullptr && RebuildFromConfiguration(transmitter, data);
 }
 
@@ -175,7 +177,7 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
                                                  std::span<const uint8_t> data) {
     const int32_t code = kReadConfigurationCode;
     // Every record is classified, and the partitions it makes checked, before anything changes.
-    const CModuleTypes types(helper_.GetModuleManager());
+    const CModuleTypes types(host_.GetModuleManager());
     std::vector<ConfigurationRecord> records;
     for (size_t offset = 0; offset + kConfigurationRecordSize <= data.size();
          offset += kConfigurationRecordSize) {
@@ -204,11 +206,11 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
         records.push_back(std::move(record));
     }
 
-    helper_.RemoveObjectTree(transmitter, true);
+    host_.RemoveObjectTree(transmitter, true);
     const int32_t pid = transmitter->GetDeviceID();
     // A new child of the transmitter at that address; null after a failure line.
     auto createChild = [&](const std::string& typeId, int32_t address, const char* failure) {
-        CDeviceObject* child = helper_.CreateObject(-1, typeId, nullptr);
+        CDeviceObject* child = host_.CreateObject(typeId);
         if (child == nullptr) {
             Fail(failure, code);
             return child;
@@ -221,7 +223,7 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
         if (!master.MakesPartition()) {
             continue;
         }
-        if (helper_.FindChild(pid, master.partition, kDeviceKindPar) != nullptr) {
+        if (host_.FindChild(pid, master.partition, kDeviceKindPar) != nullptr) {
             return Fail("Раздел с таким номером уже существует", code);
         }
         CDeviceObject* partition =
@@ -229,7 +231,7 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
         if (partition == nullptr) {
             return false;
         }
-        helper_.SaveObject(partition);
+        host_.SaveObject(partition);
         // The partition's panels: records of its number whose model is no extension module.
         for (const ConfigurationRecord& record : records) {
             if (record.partition != master.partition || !record.moduleType.empty()) {
@@ -243,11 +245,11 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
             panel->SetPartition(partition->GetAddress());
             panel->ModifyDeviceFlags(record.flag ? CDeviceObject::kMasterFlag : 0,
                                      record.flag ? 0 : CDeviceObject::kMasterFlag);
-            helper_.SaveObject(panel);
+            host_.SaveObject(panel);
         }
     }
     for (const ConfigurationRecord& record : records) {
-        if (record.IsPanel() || helper_.FindChild(pid, record.address, kDeviceKindExt) != nullptr) {
+        if (record.IsPanel() || host_.FindChild(pid, record.address, kDeviceKindExt) != nullptr) {
             continue;
         }
         CDeviceObject* module = createChild(record.moduleType, record.address,
@@ -255,7 +257,7 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
         if (module == nullptr) {
             return false;
         }
-        helper_.SaveObject(module);
+        host_.SaveObject(module);
         std::vector<int32_t> subAddresses;
         for (const ConfigurationRecord& other : records) {
             if (other.address == record.address) {
@@ -263,18 +265,18 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
             }
         }
         module->SetAddressList(subAddresses);
-        helper_.SaveObject(module);
+        host_.SaveObject(module);
     }
     return true;
 }
 
-bool CCommandProcessor::BuildCommandList(const CDeviceHelper& helper, CDeviceObject* transmitter,
+bool CCommandProcessor::BuildCommandList(const CCommandJobHost& host, CDeviceObject* transmitter,
                                          bool write, std::vector<CommandEntry>& list) {
     if (transmitter == nullptr || transmitter->GetKind() != kDeviceKindSpi) {
         return false;
     }
     std::vector<CDeviceObject*> objects;
-    helper.CollectRelatedObjects(transmitter, -1, objects);
+    host.CollectRelatedObjects(transmitter, -1, objects);
     objects.push_back(transmitter);
     const uint32_t mask = write ? kWriteMask : kReadMask;
     for (CDeviceObject* object : objects) {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <utility>
 
-#include "channels/ConnectorDevice.h"
-#include "protocol/Protocol.h"
+#include "link/ConnectorDevice.h"
+#include "link/Protocol.h"
 
 std::vector<ConnectorMessage> CJobProgress::TakeMessages() {
     std::vector<ConnectorMessage> messages;

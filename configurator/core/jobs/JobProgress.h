@@ -23,6 +23,10 @@ public:
     // The job has ended when it has set the connector's device ID to -1.
     bool HasJobEnded() const { return connector_.GetDeviceId() == -1; }
     bool IsFailureShown() const { return failureShown_; }
+    // The firmware upload's block counters, and whether a stop was asked for.
+    int GetBlocksTotal() const { return connector_.GetFirmwareBlocksTotal(); }
+    int GetCurrentBlock() const { return connector_.GetFirmwareBlockCurrent(); }
+    bool IsStopRequested() const { return connector_.IsStopped(); }
     // "Отмена" while the job runs: sets the stop flag, which the job honours between its steps,
     // and wakes the protocol's answer wait so that a pending request returns at once.
     void RequestStop();

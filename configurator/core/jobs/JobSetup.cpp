@@ -4,6 +4,7 @@
 #include "base/Cp1251.h"
 #include "base/Exception.h"
 #include "devices/DeviceHelper.h"
+#include "jobs/JobProgress.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ FirmwareTransport ChooseFirmwareTransport(std::string_view channelName, bool con
     return {true, false, 0, false};
 }
 
-CJobSetup::CJobSetup(CDeviceHelper& helper, JobKind kind) : helper_(helper), kind_(kind) {}
+CJobSetup::CJobSetup(CDeviceHelper& helper, CJobUserInterface& ui, JobKind kind)
+    : helper_(helper), ui_(ui), kind_(kind) {}
 
 bool CJobSetup::FindTarget(CDeviceObject* object, std::optional<int32_t> serialNumber,
                            JobTarget& target) const {
@@ -71,9 +73,8 @@ bool CJobSetup::ChooseChannel(const JobTarget& target) {
     CConfig& config = helper_.GetConfig();
     const std::string init = config.GetString(CConnectorDevice::kModemSection, "Init", "");
     const std::string name = config.GetString(CDeviceHelper::kMainSection, "Channel", "");
-    CUserInterface& ui = helper_.GetUserInterface();
     auto refuse = [&](const char* text) {
-        ui.ShowMessage(kErrorCaption, text, CUserInterface::MessageIcon::kError);
+        ui_.ShowMessage(kErrorCaption, text, CUserInterface::MessageIcon::kError);
         return false;
     };
 
@@ -140,11 +141,11 @@ bool CJobSetup::Run(SockTools::Win32::CThread& worker, const JobProgressOptions&
         worker.Start();
     } catch (const SockTools::Win32::CException& error) {
         connector.SetDeviceId(-1);
-        helper_.GetUserInterface().ShowMessage(kErrorCaption, error.what(),
-                                               CUserInterface::MessageIcon::kError);
+        ui_.ShowMessage(kErrorCaption, error.what(), CUserInterface::MessageIcon::kError);
         return true;
     }
-    const bool failed = helper_.GetUserInterface().RunJobProgress(connector, options);
+    CJobProgress progress(connector);
+    ui_.RunJobProgress(progress, options);
     worker.Wait();
-    return failed;
+    return progress.IsFailureShown();
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/Thread.h"
-#include "devices/UserInterface.h"
+#include "jobs/JobUserInterface.h"
 
 class CConnectorDevice;
 class CDeviceHelper;
@@ -48,7 +48,8 @@ class CJobSetup {
 public:
     static constexpr const char* kErrorCaption = "Ошибка";
 
-    CJobSetup(CDeviceHelper& helper, JobKind kind);
+    // Neither is owned; both must outlive the set-up.
+    CJobSetup(CDeviceHelper& helper, CJobUserInterface& ui, JobKind kind);
 
     // A transmitter connects with its own DeviceID and password, a control panel's firmware
     // upload with the serial number given and the panel's password, any other object with its
@@ -70,6 +71,7 @@ public:
 
 private:
     CDeviceHelper& helper_;
+    CJobUserInterface& ui_;
     const JobKind kind_;
     CConnectorDevice* channel_ = nullptr;
 };

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "channels/ConnectorDevice.h"
+#include "link/ConnectorDevice.h"
 #include "jobs/FirmwareFile.h"
 #include "jobs/TransferJobHost.h"
 #include "jobs/Xmodem.h"

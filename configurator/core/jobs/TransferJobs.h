@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "base/Thread.h"
-#include "devices/UserInterface.h"
 #include "jobs/JobSetup.h"
+#include "jobs/JobUserInterface.h"
 
-class CDeviceHelper;
+class CTransferJobHost;
 
 // A firmware upload as its set-up hands it to the worker.
 struct FirmwareJob {
@@ -20,11 +20,11 @@ struct FirmwareJob {
 };
 
 // The workers of the event-log download and the firmware upload: the set-up of those jobs
-// (CDeviceHelper::DownloadEventLog and CDeviceHelper::UploadFirmware) asks for the worker once
-// it has found the target and chosen the channel, and then aims the connector and starts it.
-// The firmware is prepared for its transport here (the body's whitening removed where the
-// transport asks for it). Null: the job cannot run.
+// (CDeviceJobs::DownloadEventLog and CDeviceJobs::UploadFirmware) asks for the worker once it
+// has found the target and chosen the channel, and then aims the connector and starts it. The
+// firmware is prepared for its transport here (the body's whitening removed where the transport
+// asks for it). The host must outlive the worker. Null: the job cannot run.
 std::unique_ptr<SockTools::Win32::CThread> CreateEventLogWorker(
-    CDeviceHelper& helper, const EventLogParameters& parameters);
-std::unique_ptr<SockTools::Win32::CThread> CreateFirmwareWorker(CDeviceHelper& helper,
+    CTransferJobHost& host, const EventLogParameters& parameters);
+std::unique_ptr<SockTools::Win32::CThread> CreateFirmwareWorker(CTransferJobHost& host,
                                                                 FirmwareJob job);

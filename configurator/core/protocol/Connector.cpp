@@ -6,7 +6,7 @@
 #include <random>
 #include <utility>
 
-#include "channels/ConnectorDevice.h"
+#include "link/ConnectorDevice.h"
 #include "protocol/PacketLog.h"
 #include "protocol/ProtocolConstants.h"
 #include "protocol/RequestPacket.h"

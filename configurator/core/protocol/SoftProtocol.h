@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "protocol/Protocol.h"
+#include "link/Protocol.h"
 
 // The protocol of a device's boot loader while it receives firmware: it only recognises one- and
 // two-byte acknowledgements (0x17 is followed by a code byte).

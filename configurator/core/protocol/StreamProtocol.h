@@ -10,7 +10,7 @@
 #include "base/LogFile.h"
 #include "protocol/LanPacket.h"
 #include "protocol/LanPacketHelper.h"
-#include "protocol/Protocol.h"
+#include "link/Protocol.h"
 
 // The protocol of the byte-stream channels: wraps each request in a stream frame, writes it
 // through the lower device, reassembles frames from the bytes the reader thread delivers,

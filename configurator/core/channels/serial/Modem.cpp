@@ -4,7 +4,7 @@
 
 #include "base/TextHelpers.h"
 #include "channels/serial/PortName.h"
-#include "protocol/Protocol.h"
+#include "link/Protocol.h"
 
 namespace {
 

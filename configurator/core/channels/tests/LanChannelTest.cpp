@@ -10,7 +10,7 @@
 #include "channels/LanConnectorDevice.h"
 #include "protocol/RequestPacket.h"
 #include "protocol/StreamProtocol.h"
-#include "support/RelayServerClient.h"
+#include "RelayServerClient.h"
 
 namespace {
 

@@ -35,7 +35,7 @@ int CountListItems(const std::string& path) {
 // The child: loads the store and saves one object after another until it is killed. It signals
 // on `ready` once the first save is done. Never returns.
 [[noreturn]] void SaveForever(const std::string& dataFolder, int ready) {
-    CHeadlessUserInterface ui;
+    CHeadlessDeviceUserInterface ui;
     CDeviceHelper helper(ui, CDeviceHelper::Folders{dataFolder, IRVAK_TEST_PLUGIN_DIR});
     if (!helper.LoadStore() || helper.GetObjects().size() != kObjectCount) {
         _exit(2);

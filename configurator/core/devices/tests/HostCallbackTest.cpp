@@ -12,7 +12,7 @@
 namespace {
 
 using devicetest::HelperFixture;
-using CallKind = CHeadlessUserInterface::CallKind;
+using CallKind = CUserInterfaceRecorder::CallKind;
 
 // A transmitter 100 with a partition (number 1), two control panels of that partition, two
 // extension modules (one of type flag 0x40000) and a control-group bus; a second transmitter 200
@@ -20,7 +20,7 @@ using CallKind = CHeadlessUserInterface::CallKind;
 class HostCallbackTest : public HelperFixture {
 protected:
     void SetUp() override {
-        HelperFixture::SetUp();
+        THelperFixture::SetUp();
         Start();
         transmitter_ = Add("SPI.TEST.01", 100, -1);
         partition_ = Add("PAR.TEST.01", 11, 100, 1);

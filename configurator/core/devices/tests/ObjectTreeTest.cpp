@@ -25,7 +25,7 @@ std::vector<int32_t> IdsOf(const std::vector<CDeviceObject*>& objects) {
 class ObjectTreeTest : public HelperFixture {
 protected:
     void SetUp() override {
-        HelperFixture::SetUp();
+        THelperFixture::SetUp();
         Start();
     }
 

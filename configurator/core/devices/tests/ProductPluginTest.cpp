@@ -19,7 +19,7 @@ constexpr const char* kTypeId = "SPI.Irvak.L3.02";
 class ProductPluginTest : public HelperFixture {
 protected:
     void SetUp() override {
-        HelperFixture::SetUp();
+        THelperFixture::SetUp();
         ASSERT_TRUE(MakeFolders(temp_.File("plugins")));
         const std::string target = JoinPath(IRVAK_PLUGIN_DIR, std::string(kTypeId) + ".so");
         const std::string link = temp_.File("plugins/" + std::string(kTypeId) + ".so");

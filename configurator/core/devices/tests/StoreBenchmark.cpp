@@ -36,7 +36,7 @@ std::string MakeStore() {
 
 struct Store {
     testsupport::TempFolder folder;
-    CHeadlessUserInterface ui;
+    CHeadlessDeviceUserInterface ui;
     Store() { folder.Write(CDeviceHelper::kStoreFileName, MakeStore()); }
     std::unique_ptr<CDeviceHelper> Open() {
         return std::make_unique<CDeviceHelper>(

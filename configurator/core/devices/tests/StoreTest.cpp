@@ -13,8 +13,8 @@ namespace {
 using devicetest::HelperFixture;
 using devicetest::ListItemText;
 using devicetest::StoreText;
-using Call = CHeadlessUserInterface::Call;
-using CallKind = CHeadlessUserInterface::CallKind;
+using Call = CUserInterfaceRecorder::Call;
+using CallKind = CUserInterfaceRecorder::CallKind;
 
 // The vars of a listitem in document order, as name=value.
 std::vector<std::string> VarsOf(CXmlHelper& document, int id) {

@@ -12,12 +12,12 @@ namespace {
 using devicetest::HelperFixture;
 using devicetest::ListItemText;
 using devicetest::StoreText;
-using CallKind = CHeadlessUserInterface::CallKind;
+using CallKind = CUserInterfaceRecorder::CallKind;
 
 class TemplateTest : public HelperFixture {
 protected:
     void SetUp() override {
-        HelperFixture::SetUp();
+        THelperFixture::SetUp();
         Start();
         object_ = Add("SPI.TEST.01", 100, -1, 3, 2);
         object_->SetName("Склад");

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/Config.h"
-#include "channels/ChannelTimings.h"
+#include "link/ChannelTimings.h"
 #include "channels/PortConnectorDevice.h"
 #include "protocol/Connector.h"
 

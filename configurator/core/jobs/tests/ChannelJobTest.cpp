@@ -10,7 +10,7 @@
 #include "LineFrontEnd.h"
 #include "ModemDeviceSimulator.h"
 #include "UsbDeviceSimulator.h"
-#include "channels/tests/support/FastModem.h"
+#include "FastModem.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "JobTestSupport.h"
 #include "base/CodeTables.h"
 #include "jobs/CommandProcessor.h"
+#include "jobs/HelperJobHosts.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ TEST_F(CommandJobTest, FindModuleTypeIdByKindAndModel) {
     }
     std::vector<CommandEntry> list;
     CDeviceObject* panel = AddPanel(2, 1, true);
-    EXPECT_FALSE(CCommandProcessor::BuildCommandList(*helper_, panel, true, list));
+    EXPECT_FALSE(CCommandProcessor::BuildCommandList(CHelperCommandHost(*helper_), panel, true, list));
     EXPECT_TRUE(list.empty());
 }
 

@@ -19,7 +19,7 @@
 #include "channels/NetConnectorDevice.h"
 #include "channels/PortConnectorDevice.h"
 #include "channels/UsbConnectorDevice.h"
-#include "channels/tests/support/RelayServerClient.h"
+#include "RelayServerClient.h"
 #include "jobs/FirmwareFile.h"
 #include "jobs/LoadSoftwareProcessor.h"
 

@@ -14,7 +14,7 @@
 #include "base/Config.h"
 #include "channels/NetConnectorDevice.h"
 #include "jobs/JobProgress.h"
-#include "protocol/Protocol.h"
+#include "link/Protocol.h"
 
 namespace {
 
@@ -85,8 +85,10 @@ TEST_F(JobProgress, HeadlessPrintsTheLinesAsTheDialogShowsThemUntilTheJobEnds) {
         connector.PostResult("Нет ответа на запрос", 2, true);
         connector.SetDeviceId(-1);
     });
-    EXPECT_TRUE(ui.RunJobProgress(connector, {}));
+    CJobProgress progress(connector);
+    ui.RunJobProgress(progress, {});
     job.join();
+    EXPECT_TRUE(progress.IsFailureShown());
     EXPECT_EQ(jobtest::FormatLines(ui.GetJobMessages()),
               (std::vector<std::string>{"0|-1|Открытие соединения", "1|-1| - OK", "0|2|Команда",
                                         "2|2|Нет ответа на запрос"}));

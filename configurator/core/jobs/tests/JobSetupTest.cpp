@@ -13,8 +13,8 @@
 
 namespace {
 
-using Call = CHeadlessUserInterface::Call;
-using CallKind = CHeadlessUserInterface::CallKind;
+using Call = CUserInterfaceRecorder::Call;
+using CallKind = CUserInterfaceRecorder::CallKind;
 using jobtest::JobFixture;
 
 // A station server connection that is there but not connected.
@@ -125,10 +125,10 @@ protected:
 TEST_F(JobSetupTest, TheLanChannelNeedsTheServerConnection) {
     StartWithChannel("Channel.Lan");
     const int32_t t = transmitter_->GetObjectId();
-    EXPECT_FALSE(helper_->ExecuteCommands(transmitter_, {{t, 16, 0}}, false, false));
+    EXPECT_FALSE(Jobs().ExecuteCommands(transmitter_, {{t, 16, 0}}, false, false));
     ui_.SetEventLogAnswer(EventLogParameters{});
-    EXPECT_FALSE(helper_->DownloadEventLog(transmitter_, false));
-    EXPECT_FALSE(helper_->UploadFirmware(transmitter_, WriteFirmware(128), false));
+    EXPECT_FALSE(Jobs().DownloadEventLog(transmitter_, false));
+    EXPECT_FALSE(Jobs().UploadFirmware(transmitter_, WriteFirmware(128), false));
     const std::string eventLog = std::to_string(static_cast<int>(CallKind::kEventLogParameters));
     EXPECT_EQ(UiCalls(), (std::vector<std::string>{
                              Message("Отсутсвует подключение к серверу ПЦН"),
@@ -152,7 +152,7 @@ TEST_F(JobSetupTest, TheLanChannelNeedsTheServerConnection) {
 
 TEST_F(JobSetupTest, TheModemNeedsAPhoneNumber) {
     StartWithChannel("Channel.Modem");
-    EXPECT_FALSE(helper_->ExecuteCommands(transmitter_, {{transmitter_->GetObjectId(), 16, 0}},
+    EXPECT_FALSE(Jobs().ExecuteCommands(transmitter_, {{transmitter_->GetObjectId(), 16, 0}},
                                           false, false));
     EXPECT_EQ(UiCalls(),
               (std::vector<std::string>{Message("Не задан номер телефона для дозвона")}));
@@ -161,32 +161,32 @@ TEST_F(JobSetupTest, TheModemNeedsAPhoneNumber) {
 
 TEST_F(JobSetupTest, NothingToDoAndNobodyToDoItFor) {
     StartWithChannel("Channel.NET");
-    EXPECT_FALSE(helper_->ExecuteCommands(nullptr, {{1, 16, 0}}, false, false));
-    EXPECT_TRUE(helper_->ExecuteCommands(transmitter_, {}, false, false));
+    EXPECT_FALSE(Jobs().ExecuteCommands(nullptr, {{1, 16, 0}}, false, false));
+    EXPECT_TRUE(Jobs().ExecuteCommands(transmitter_, {}, false, false));
     // A panel whose transmitter is not in the list.
     CDeviceObject* stray = Add("PKP.TEST.01", -1, 4321, 2, 1);
-    EXPECT_FALSE(helper_->ExecuteCommands(stray, {{stray->GetObjectId(), 2, 0}}, false, false));
+    EXPECT_FALSE(Jobs().ExecuteCommands(stray, {{stray->GetObjectId(), 2, 0}}, false, false));
     ui_.SetEventLogAnswer(EventLogParameters{});
-    EXPECT_FALSE(helper_->DownloadEventLog(stray, false));
-    EXPECT_FALSE(helper_->DownloadEventLog(nullptr, false));
-    EXPECT_FALSE(helper_->UploadFirmware(nullptr, WriteFirmware(128), false));
+    EXPECT_FALSE(Jobs().DownloadEventLog(stray, false));
+    EXPECT_FALSE(Jobs().DownloadEventLog(nullptr, false));
+    EXPECT_FALSE(Jobs().UploadFirmware(nullptr, WriteFirmware(128), false));
     // A transmitter without a DeviceID cannot be addressed: its job would end before it began and
     // count as done.
     CDeviceObject* unnumbered = Add("SPI.TEST.01", -1, -1, 0, -1);
     ASSERT_NE(unnumbered, nullptr);
     EXPECT_FALSE(
-        helper_->ExecuteCommands(unnumbered, {{unnumbered->GetObjectId(), 16, 0}}, false, false));
-    EXPECT_FALSE(helper_->DownloadEventLog(unnumbered, false));
-    EXPECT_FALSE(helper_->UploadFirmware(unnumbered, WriteFirmware(128), false));
+        Jobs().ExecuteCommands(unnumbered, {{unnumbered->GetObjectId(), 16, 0}}, false, false));
+    EXPECT_FALSE(Jobs().DownloadEventLog(unnumbered, false));
+    EXPECT_FALSE(Jobs().UploadFirmware(unnumbered, WriteFirmware(128), false));
     EXPECT_TRUE(ui_.GetCalls(CallKind::kMessage).empty());
     ExpectNothingStarted();
 }
 
 TEST_F(JobSetupTest, DialogsCancelledStartNothing) {
     StartWithChannel("Channel.Lan");
-    EXPECT_TRUE(helper_->DownloadEventLog(transmitter_, false));
+    EXPECT_TRUE(Jobs().DownloadEventLog(transmitter_, false));
     CDeviceObject* panel = AddPanel(2, 1, true);
-    EXPECT_TRUE(helper_->UploadFirmware(panel, WriteFirmware(128), false));
+    EXPECT_TRUE(Jobs().UploadFirmware(panel, WriteFirmware(128), false));
     EXPECT_EQ(UiCalls(),
               (std::vector<std::string>{
                   std::to_string(static_cast<int>(CallKind::kEventLogParameters)) + "||event.log",
@@ -194,7 +194,7 @@ TEST_F(JobSetupTest, DialogsCancelledStartNothing) {
               }));
     // Confirmed, the panel's upload goes on to the channel.
     ui_.SetSerialNumberAnswer("4321");
-    EXPECT_FALSE(helper_->UploadFirmware(panel, WriteFirmware(128), false));
+    EXPECT_FALSE(Jobs().UploadFirmware(panel, WriteFirmware(128), false));
     EXPECT_EQ(UiCalls().back(), Message("Не загружена библиотека клиента ПЦН"));
     ExpectNothingStarted();
 }
@@ -222,7 +222,7 @@ TEST_F(JobSetupTest, FirmwareFilesOfTheWrongSizeAreRefusedBeforeConnecting) {
         }
         // A refused file ends the upload without a word; a good one reaches the channel check.
         ui_.ClearCalls();
-        EXPECT_FALSE(helper_->UploadFirmware(transmitter_, c.path, false));
+        EXPECT_FALSE(Jobs().UploadFirmware(transmitter_, c.path, false));
         EXPECT_EQ(UiCalls(),
                   c.readable
                       ? std::vector<std::string>{Message("Не загружена библиотека клиента ПЦН")}
@@ -233,8 +233,8 @@ TEST_F(JobSetupTest, FirmwareFilesOfTheWrongSizeAreRefusedBeforeConnecting) {
 
 TEST_F(JobSetupTest, TargetsAndPasswords) {
     StartWithChannel("Channel.NET");
-    CJobSetup commands(*helper_, JobKind::kCommands);
-    CJobSetup firmware(*helper_, JobKind::kFirmware);
+    CJobSetup commands(*helper_, ui_, JobKind::kCommands);
+    CJobSetup firmware(*helper_, ui_, JobKind::kFirmware);
     CDeviceObject* panel =
         Add("PKP.TEST.01", 777, jobtest::kDeviceId, 2, 1, "Password=11111\r\nPhoneNumber=55\r\n");
     ASSERT_TRUE(transmitter_->SetConfigValue("PhoneNumber", "5551234"));
@@ -304,7 +304,7 @@ TEST_F(JobSetupTest, TheChannelOfTheIniFileIsPreparedForTheJob) {
         helper_->GetPortChannel().SetInitString("ATZ");
         connector.PostProgress("старая строка", -1);
 
-        CJobSetup setup(*helper_, c.kind);
+        CJobSetup setup(*helper_, ui_, c.kind);
         JobTarget target;
         ASSERT_TRUE(setup.FindTarget(transmitter_, std::nullopt, target));
         ASSERT_TRUE(setup.ChooseChannel(target));

@@ -16,7 +16,7 @@
 namespace {
 
 namespace ev = devsim::events;
-using CallKind = CHeadlessUserInterface::CallKind;
+using CallKind = CUserInterfaceRecorder::CallKind;
 using jobtest::JobFixture;
 
 class TransferJobTest : public JobFixture {
@@ -49,7 +49,7 @@ TEST_F(TransferJobTest, EventLogIntoTheChosenFile) {
     const std::string path = temp_.File("log.txt");
     ui_.SetEventLogAnswer(EventLogParameters{path, 10, 1});
 
-    EXPECT_TRUE(helper_->DownloadEventLog(transmitter, false));
+    EXPECT_TRUE(Jobs().DownloadEventLog(transmitter, false));
     const std::vector<std::string> lines = Lines();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], jobtest::kOpenNet);
@@ -79,7 +79,7 @@ TEST_F(TransferJobTest, EventLogFileThatCannotBeCreated) {
     StartOverNet();
     CDeviceObject* transmitter = AddTransmitter();
     ui_.SetEventLogAnswer(EventLogParameters{temp_.File("missing/log.txt"), 10, 0});
-    EXPECT_FALSE(helper_->DownloadEventLog(transmitter, false));
+    EXPECT_FALSE(Jobs().DownloadEventLog(transmitter, false));
     const std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(0, 5), "2|-1|");
@@ -98,11 +98,11 @@ TEST_F(TransferJobTest, FirmwareOverNetWithTheSettingsBaseQuestion) {
     CDeviceObject* transmitter = AddTransmitter();
     ui_.SetAnswer(true);
 
-    EXPECT_TRUE(helper_->UploadFirmware(transmitter, WriteFirmware(Spec(body, true)), false));
+    EXPECT_TRUE(Jobs().UploadFirmware(transmitter, WriteFirmware(Spec(body, true)), false));
     EXPECT_EQ(receiver.GetBody(), body);
     EXPECT_EQ(receiver.GetHeaderCount(), 2);
     EXPECT_EQ(ui_.GetCalls(CallKind::kQuestion).size(), 1u);
-    const std::vector<CHeadlessUserInterface::Call> progress = ui_.GetCalls(CallKind::kJobProgress);
+    const std::vector<CUserInterfaceRecorder::Call> progress = ui_.GetCalls(CallKind::kJobProgress);
     ASSERT_EQ(progress.size(), 1u);
     EXPECT_EQ(progress[0].text, temp_.File("firmware.sbin"));
     EXPECT_EQ(LastLines(3), (std::vector<std::string>{"1|-1|ПО успешно записано",
@@ -122,7 +122,7 @@ TEST_F(TransferJobTest, FirmwareToTheBootLoaderOverThePort) {
     CDeviceObject* transmitter = AddTransmitter();
     const devsim::FirmwareImageSpec spec = Spec(devsim::MakeFirmwareBody(172));
 
-    EXPECT_TRUE(helper_->UploadFirmware(transmitter, WriteFirmware(spec), false));
+    EXPECT_TRUE(Jobs().UploadFirmware(transmitter, WriteFirmware(spec), false));
     std::vector<uint8_t> file = devsim::MakeFirmwareFile(spec);
     file.resize(384, 0xFF);  // three 128-byte blocks, the last with 44 bytes of the file
     EXPECT_EQ(loader.GetReceived(), file);

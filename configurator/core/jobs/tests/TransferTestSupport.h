@@ -11,7 +11,7 @@
 
 #include "JobRunner.h"
 #include "base/Thread.h"
-#include "channels/tests/ChannelTestSupport.h"
+#include "ChannelTestSupport.h"
 #include "jobs/SimpleCommand.h"
 #include "jobs/TransferJobHost.h"
 #include "protocol/Connector.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "channels/LowerDevice.h"
+#include "link/LowerDevice.h"
 
 // A lower device for protocol tests: records every write and may answer it through the bound
 // protocol, as a reader thread would.

@@ -42,7 +42,7 @@ SimRecord ServerDevice(int64_t id, int64_t number) {
 class StationDeviceState : public devicetest::HelperFixture {
 protected:
     void SetUp() override {
-        HelperFixture::SetUp();
+        THelperFixture::SetUp();
         ASSERT_GE(LoadServerClientLibraries(), 1u);
         stationsim::DataSet data;
         // Transmitter 100: device 501 with an alarm; transmitter 200: device 502, quiet.
@@ -67,7 +67,7 @@ protected:
     // The object IDs of the tree refreshes since the last call.
     std::vector<int32_t> TakeRefreshes() {
         std::vector<int32_t> ids;
-        for (const auto& call : ui_.GetCalls(CHeadlessUserInterface::CallKind::kTreeRefresh)) {
+        for (const auto& call : ui_.GetCalls(CUserInterfaceRecorder::CallKind::kTreeRefresh)) {
             ids.push_back(call.objectId);
         }
         ui_.ClearCalls();
@@ -76,7 +76,7 @@ protected:
     // Waits for `count` tree refreshes and takes them, sorted.
     std::vector<int32_t> WaitForRefreshes(size_t count) {
         EXPECT_TRUE(WaitUntil([&] {
-            return ui_.GetCalls(CHeadlessUserInterface::CallKind::kTreeRefresh).size() >= count;
+            return ui_.GetCalls(CUserInterfaceRecorder::CallKind::kTreeRefresh).size() >= count;
         }));
         std::vector<int32_t> ids = TakeRefreshes();
         std::sort(ids.begin(), ids.end());

@@ -127,7 +127,7 @@ TEST_F(StationJobTest, FirmwareUploadReassemblesTheBody) {
     const std::string path = temp_.File("firmware.sbin");
     ASSERT_TRUE(devsim::WriteFirmwareFile(path, spec));
 
-    EXPECT_TRUE(helper_->UploadFirmware(transmitter, path, false));
+    EXPECT_TRUE(Jobs().UploadFirmware(transmitter, path, false));
     // The body, the rest of its last block, then the filler block of 0xFF.
     std::vector<uint8_t> expected = spec.body;
     expected.resize(1024, 0);

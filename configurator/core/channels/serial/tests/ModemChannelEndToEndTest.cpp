@@ -10,8 +10,8 @@
 #include "base/Config.h"
 #include "channels/PortConnectorDevice.h"
 #include "channels/serial/Modem.h"
-#include "channels/tests/support/ChannelSession.h"
-#include "channels/tests/support/FastModem.h"
+#include "ChannelSession.h"
+#include "FastModem.h"
 
 namespace {
 

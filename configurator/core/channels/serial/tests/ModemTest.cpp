@@ -12,7 +12,7 @@
 #include "TempFolder.h"
 #include "base/LogFile.h"
 #include "channels/serial/PortName.h"
-#include "channels/tests/support/RecordingProtocol.h"
+#include "RecordingProtocol.h"
 
 namespace {
 

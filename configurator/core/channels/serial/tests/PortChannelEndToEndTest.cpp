@@ -17,7 +17,7 @@
 #include "base/Config.h"
 #include "channels/PortConnectorDevice.h"
 #include "channels/serial/CommPort.h"
-#include "channels/tests/support/ChannelSession.h"
+#include "ChannelSession.h"
 
 extern char** environ;
 

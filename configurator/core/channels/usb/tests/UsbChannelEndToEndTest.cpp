@@ -9,7 +9,7 @@
 #include "UsbDeviceSimulator.h"
 #include "base/Config.h"
 #include "channels/UsbConnectorDevice.h"
-#include "channels/tests/support/ChannelSession.h"
+#include "ChannelSession.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "PseudoTerminal.h"
 #include "TempFolder.h"
 #include "base/LogFile.h"
-#include "channels/tests/support/RecordingProtocol.h"
+#include "RecordingProtocol.h"
 
 namespace {
 

@@ -16,8 +16,9 @@
 #include "base/FileHelpers.h"
 #include "base/TextHelpers.h"
 #include "devices/DeviceHelper.h"
-#include "devices/HeadlessUserInterface.h"
 #include "devices/XmlHelper.h"
+#include "jobs/DeviceJobs.h"
+#include "jobs/HeadlessUserInterface.h"
 
 // Header only, for the job suites: the real core (device helper, plug-in host with the test
 // plug-ins, connector, channels) against the transmitter simulator, in a temporary data folder.
@@ -164,10 +165,10 @@ inline const std::string kClose = "0|-1|Закрытие соединения ..
 
 // A device helper on the test plug-ins in a temporary data folder with its own
 // IrvakConfigurator.ini and devices.xml; the logs go to the temporary folder as well.
-class JobFixture : public devicetest::HelperFixture {
+class JobFixture : public devicetest::THelperFixture<CHeadlessUserInterface> {
 protected:
     void SetUp() override {
-        HelperFixture::SetUp();
+        THelperFixture::SetUp();
         ui_.SetOutput(nullptr);
     }
     // The helper goes before the simulator and the log folder.
@@ -199,7 +200,7 @@ protected:
     // A new object with its identity keys and any further configuration lines, saved.
     CDeviceObject* Add(const std::string& typeId, int32_t deviceId, int32_t pid, int32_t address,
                        int32_t partition = 0, const std::string& moreConfig = "") {
-        CDeviceObject* object = HelperFixture::Add(typeId, deviceId, pid, address, partition);
+        CDeviceObject* object = THelperFixture::Add(typeId, deviceId, pid, address, partition);
         if (object != nullptr && !moreConfig.empty()) {
             EXPECT_TRUE(object->ImportConfig(moreConfig));
             EXPECT_TRUE(helper_->SaveObject(object));
@@ -217,11 +218,13 @@ protected:
         EXPECT_TRUE(helper_->SaveObject(object));
     }
 
-    // Runs a command list for the object; the result of CDeviceHelper::ExecuteCommands.
+    // The connection jobs of the helper's objects, shown through the headless user interface.
+    CDeviceJobs Jobs() { return CDeviceJobs(*helper_, ui_); }
+    // Runs a command list for the object; the result of CDeviceJobs::ExecuteCommands.
     bool Execute(CDeviceObject* object, const std::vector<CommandEntry>& commands,
                  bool followUp = false) {
         ui_.ClearJobMessages();
-        return helper_->ExecuteCommands(object, commands, false, followUp);
+        return Jobs().ExecuteCommands(object, commands, false, followUp);
     }
     std::vector<std::string> Lines() const { return FormatLines(ui_.GetJobMessages()); }
     // The lines of a job over Channel.NET around the lines of its commands.

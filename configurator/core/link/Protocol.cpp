@@ -1,4 +1,4 @@
-#include "protocol/Protocol.h"
+#include "link/Protocol.h"
 
 bool CProtocol::Attach(CLowerDevice* lowerDevice) {
     if (lowerDevice == nullptr) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "DeviceEngine.h"
-#include "channels/tests/ChannelTestSupport.h"
+#include "ChannelTestSupport.h"
 #include "protocol/Connector.h"
 #include "protocol/RequestPacket.h"
 

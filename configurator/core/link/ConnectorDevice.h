@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "channels/ChannelTimings.h"
+#include "link/ChannelTimings.h"
 
 class CConfig;
 class CProtocol;

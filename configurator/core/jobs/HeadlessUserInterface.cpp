@@ -1,4 +1,4 @@
-#include "devices/HeadlessUserInterface.h"
+#include "jobs/HeadlessUserInterface.h"
 
 #include <chrono>
 #include <thread>
@@ -6,30 +6,7 @@
 
 #include "jobs/JobProgress.h"
 
-void CHeadlessUserInterface::ShowMessage(const std::string& caption, const std::string& text,
-                                         MessageIcon icon) {
-    Record(Call{CallKind::kMessage, caption, text, -1, icon});
-}
-
-bool CHeadlessUserInterface::AskYesNo(const std::string& caption, const std::string& text) {
-    Record(Call{CallKind::kQuestion, caption, text});
-    std::lock_guard lock(lock_);
-    return answer_;
-}
-
-void CHeadlessUserInterface::ShowInformationText(const std::string& text) {
-    Record(Call{CallKind::kInformationText, {}, text});
-}
-
-void CHeadlessUserInterface::RefreshTreeItem(int32_t objectId) {
-    Record(Call{CallKind::kTreeRefresh, {}, {}, objectId});
-}
-
-void CHeadlessUserInterface::ReportSaveFailure(const std::string& path, const std::string& reason) {
-    Record(Call{CallKind::kSaveFailure, path, reason});
-}
-
-bool CHeadlessUserInterface::RunJobProgress(CConnector& connector,
+void CHeadlessUserInterface::RunJobProgress(CJobProgress& progress,
                                             const JobProgressOptions& options) {
     Record(Call{CallKind::kJobProgress, {}, options.fileName});
     CancelRule rule;
@@ -37,7 +14,6 @@ bool CHeadlessUserInterface::RunJobProgress(CConnector& connector,
         std::lock_guard lock(lock_);
         rule = cancelRule_;
     }
-    CJobProgress progress(connector);
     bool stopRequested = false;
     for (int poll = 1;; ++poll) {
         ++polls_;
@@ -59,7 +35,6 @@ bool CHeadlessUserInterface::RunJobProgress(CConnector& connector,
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kPollIntervalMs));
     }
-    return progress.IsFailureShown();
 }
 
 void CHeadlessUserInterface::TakeJobMessage(const ConnectorMessage& message) {
@@ -93,11 +68,6 @@ bool CHeadlessUserInterface::AskEventLogParameters(EventLogParameters& parameter
     return true;
 }
 
-void CHeadlessUserInterface::SetAnswer(bool yes) {
-    std::lock_guard lock(lock_);
-    answer_ = yes;
-}
-
 void CHeadlessUserInterface::SetSerialNumberAnswer(std::optional<std::string> number) {
     std::lock_guard lock(lock_);
     serialNumber_ = std::move(number);
@@ -118,27 +88,6 @@ void CHeadlessUserInterface::SetOutput(std::FILE* output) {
     output_ = output;
 }
 
-std::vector<CHeadlessUserInterface::Call> CHeadlessUserInterface::GetCalls() const {
-    std::lock_guard lock(lock_);
-    return calls_;
-}
-
-std::vector<CHeadlessUserInterface::Call> CHeadlessUserInterface::GetCalls(CallKind kind) const {
-    std::vector<Call> selected;
-    std::lock_guard lock(lock_);
-    for (const Call& call : calls_) {
-        if (call.kind == kind) {
-            selected.push_back(call);
-        }
-    }
-    return selected;
-}
-
-void CHeadlessUserInterface::ClearCalls() {
-    std::lock_guard lock(lock_);
-    calls_.clear();
-}
-
 std::vector<ConnectorMessage> CHeadlessUserInterface::GetJobMessages() const {
     std::lock_guard lock(lock_);
     return jobMessages_;
@@ -149,7 +98,3 @@ void CHeadlessUserInterface::ClearJobMessages() {
     jobMessages_.clear();
 }
 
-void CHeadlessUserInterface::Record(Call call) {
-    std::lock_guard lock(lock_);
-    calls_.push_back(std::move(call));
-}

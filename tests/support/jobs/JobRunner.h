@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/Thread.h"
-#include "channels/ConnectorDevice.h"
+#include "link/ConnectorDevice.h"
 #include "protocol/Connector.h"
-#include "protocol/Protocol.h"
+#include "link/Protocol.h"
 
 // What the progress dialog's cancel button does: the stop flag, and five wake-ups of the answer
 // wait.

@@ -1,4 +1,4 @@
-#include "channels/ConnectorDevice.h"
+#include "link/ConnectorDevice.h"
 
 CConnectorDevice::CConnectorDevice(CConfig* config, std::string sectionName)
     : config_(config), sectionName_(std::move(sectionName)) {}

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "channels/ChannelTimings.h"
+#include "link/ChannelTimings.h"
 #include "channels/serial/Modem.h"
 
 // Short waits of the modem dialogue for tests against the modem simulator, whose escape

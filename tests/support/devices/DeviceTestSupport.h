@@ -13,8 +13,10 @@
 
 namespace devicetest {
 
-// A device helper on the test plug-ins whose data folder is a fresh temporary folder.
-class HelperFixture : public ::testing::Test {
+// A device helper on the test plug-ins whose data folder is a fresh temporary folder, with a
+// headless user interface of the given kind.
+template <class UserInterface>
+class THelperFixture : public ::testing::Test {
 protected:
     // The data folder lies inside the temporary folder, so that a test may take it away.
     std::string DataFolder() const { return temp_.File("data"); }
@@ -61,9 +63,11 @@ protected:
     }
 
     testsupport::TempFolder temp_;
-    CHeadlessUserInterface ui_;
+    UserInterface ui_;
     std::unique_ptr<CDeviceHelper> helper_;
 };
+
+using HelperFixture = THelperFixture<CHeadlessDeviceUserInterface>;
 
 // One listitem in the layout TinyXML prints: the identity vars and the given parameter lines.
 inline std::string ListItemText(int id, const std::string& type,

@@ -1,6 +1,6 @@
-#include "channels/LowerDevice.h"
+#include "link/LowerDevice.h"
 
-#include "protocol/Protocol.h"
+#include "link/Protocol.h"
 
 CLowerDevice::CLowerDevice(std::string name) : name_(std::move(name)) {}
 

@@ -1,36 +1,38 @@
-// The device helper's connection jobs: a command list, an event-log download, a firmware upload.
-#include <algorithm>
+#include "jobs/DeviceJobs.h"
+
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "base/CodeTables.h"
-#include "base/Config.h"
+#include "base/TextHelpers.h"
 #include "devices/DeviceHelper.h"
 #include "jobs/CommandProcessor.h"
 #include "jobs/FirmwareFile.h"
+#include "jobs/HelperJobHosts.h"
 #include "jobs/JobSetup.h"
 #include "jobs/TransferJobs.h"
 
-bool CDeviceHelper::ExecuteCommands(CDeviceObject* object,
-                                    const std::vector<CommandEntry>& commands, bool closeWhenDone,
-                                    bool followUp) {
+bool CDeviceJobs::ExecuteCommands(CDeviceObject* object, const std::vector<CommandEntry>& commands,
+                                  bool closeWhenDone, bool followUp) {
     if (object == nullptr) {
         return false;
     }
     if (commands.empty()) {
         return true;
     }
-    CJobSetup setup(*this, JobKind::kCommands);
+    CJobSetup setup(helper_, ui_, JobKind::kCommands);
     JobTarget target;
     if (!setup.FindTarget(object, std::nullopt, target) || !setup.ChooseChannel(target)) {
         return false;
     }
-    CCommandProcessor processor(*this, commands, followUp);
+    CHelperCommandHost host(helper_);
+    CCommandProcessor processor(host, commands, followUp);
     setup.PrepareSession(target);
     return !setup.Run(processor, {JobProgressOptions::Kind::kCommands, closeWhenDone, {}});
 }
 
-bool CDeviceHelper::DownloadEventLog(CDeviceObject* object, bool closeWhenDone) {
+bool CDeviceJobs::DownloadEventLog(CDeviceObject* object, bool closeWhenDone) {
     if (object == nullptr) {
         return false;
     }
@@ -38,12 +40,13 @@ bool CDeviceHelper::DownloadEventLog(CDeviceObject* object, bool closeWhenDone) 
     if (!ui_.AskEventLogParameters(parameters)) {
         return true;
     }
-    CJobSetup setup(*this, JobKind::kEventLog);
+    CJobSetup setup(helper_, ui_, JobKind::kEventLog);
     JobTarget target;
     if (!setup.FindTarget(object, std::nullopt, target) || !setup.ChooseChannel(target)) {
         return false;
     }
-    std::unique_ptr<SockTools::Win32::CThread> worker = CreateEventLogWorker(*this, parameters);
+    CHelperTransferHost host(helper_, ui_);
+    std::unique_ptr<SockTools::Win32::CThread> worker = CreateEventLogWorker(host, parameters);
     if (!worker) {
         return false;
     }
@@ -51,8 +54,8 @@ bool CDeviceHelper::DownloadEventLog(CDeviceObject* object, bool closeWhenDone) 
     return !setup.Run(*worker, {JobProgressOptions::Kind::kCommands, closeWhenDone, {}});
 }
 
-bool CDeviceHelper::UploadFirmware(CDeviceObject* object, const std::string& path,
-                                   bool continuous) {
+bool CDeviceJobs::UploadFirmware(CDeviceObject* object, const std::string& path,
+                                 bool continuous) {
     if (object == nullptr) {
         return false;
     }
@@ -65,7 +68,7 @@ bool CDeviceHelper::UploadFirmware(CDeviceObject* object, const std::string& pat
         }
         serialNumber = LeadingInt(number);
     }
-    CJobSetup setup(*this, JobKind::kFirmware);
+    CJobSetup setup(helper_, ui_, JobKind::kFirmware);
     JobTarget target;
     FirmwareJob job;
     // A file that cannot be used is refused before the channel is touched.
@@ -77,19 +80,12 @@ bool CDeviceHelper::UploadFirmware(CDeviceObject* object, const std::string& pat
     job.continuous = continuous;
     job.transport = ChooseFirmwareTransport(setup.GetChannelName(), controlPanel);
     const bool softProtocol = job.transport.softProtocol;
-    std::unique_ptr<SockTools::Win32::CThread> worker = CreateFirmwareWorker(*this, std::move(job));
+    CHelperTransferHost host(helper_, ui_);
+    std::unique_ptr<SockTools::Win32::CThread> worker = CreateFirmwareWorker(host, std::move(job));
     if (!worker) {
         return false;
     }
     setup.PrepareSession(target, softProtocol);
     setup.Run(*worker, {JobProgressOptions::Kind::kFirmware, false, path});
     return true;
-}
-
-int CDeviceHelper::GetAnswerTimeoutMs() const {
-    if (const int overrideMs = answerTimeoutOverrideMs_.load(); overrideMs > 0) {
-        return overrideMs;
-    }
-    const int64_t seconds = config_.GetInt(kMainSection, kTimeoutKey, kDefaultTimeoutSeconds);
-    return static_cast<int>(std::clamp<int64_t>(seconds * 1000, 0, INT32_MAX));
 }

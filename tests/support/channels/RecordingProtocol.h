@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "protocol/Protocol.h"
+#include "link/Protocol.h"
 
 // A protocol object that keeps every byte its lower device hands up, and counts its resets.
 class RecordingProtocol : public CProtocol {

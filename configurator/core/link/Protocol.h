@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "base/Event.h"
-#include "channels/LowerDevice.h"
+#include "link/LowerDevice.h"
 
 // Base of the protocol objects that sit between a byte-stream channel's lower device and the
 // connector. The lower device holds the object attached for a job; the object keeps a plain

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class CConnector;
+class CDeviceObject;
+class CObjectModuleManager;
+
+// What the command processor needs from the program around it (the device helper): the job's
+// protocol session, the device objects it reads, creates, removes and saves, and the loaded
+// plug-in types. Called on the job's worker thread; an implementation locks what it shares.
+class CCommandJobHost {
+public:
+    virtual ~CCommandJobHost() = default;
+
+    virtual CConnector& GetConnector() = 0;
+    // The answer time-out of a device command, in milliseconds.
+    virtual int GetAnswerTimeoutMs() const = 0;
+    virtual const CObjectModuleManager& GetModuleManager() const = 0;
+
+    virtual CDeviceObject* FindObject(int32_t objectId) const = 0;
+    // The first object of that kind below a transmitter with that Address.
+    virtual CDeviceObject* FindChild(int32_t pid, int32_t address, int kind) const = 0;
+    // A transmitter itself; else the transmitter the object belongs to (or null).
+    virtual CDeviceObject* GetMasterTransmitter(CDeviceObject* object) const = 0;
+    // The Address of the partition's master control panel, or -1.
+    virtual int32_t GetPartitionMasterAddress(CDeviceObject* partition) const = 0;
+    // Appends every object below the object's DeviceID, of that kind (-1: any), in list order.
+    virtual void CollectRelatedObjects(CDeviceObject* object, int kind,
+                                       std::vector<CDeviceObject*>& objects) const = 0;
+
+    // A new object of that type with a new ID, saved; null when the plug-in refuses.
+    virtual CDeviceObject* CreateObject(std::string_view typeId) = 0;
+    // Removes what lies below a transmitter; `skipUnlisted` keeps types with flag 0x40000.
+    virtual void RemoveObjectTree(CDeviceObject* transmitter, bool skipUnlisted) = 0;
+    virtual bool SaveObject(CDeviceObject* object) = 0;
+};
