@@ -217,6 +217,11 @@ bool CDeviceObject::CreatePages(void* parentWindow) {
     return true;
 }
 
+bool CDeviceObject::AttachPages() {
+    PluginRequest request = MakePluginRequest(nullptr, 0, nullptr, 0);
+    return plugin_ != nullptr && plugin_->Request(kPluginRequestAttachPages, &request);
+}
+
 bool CDeviceObject::SetHostCallback(void* userValue, PluginHostCallback callback) {
     PluginHostCallbackSetup setup{userValue, callback};
     PluginRequest request = MakePluginRequest(&setup, sizeof setup, nullptr, 0);

@@ -92,8 +92,12 @@ public:
     // output length on success.
     bool BuildCommand(int32_t code, void* buffer, uint32_t size, uint32_t& length);
     bool AcceptAnswer(int32_t code, void* buffer, uint32_t size, uint32_t& length);
-    // Request 9 under a parent window (null: none); the page host is kept in the record.
+    // Request 9 under a parent window (null: none); the page host is kept in the record. Makes
+    // the plug-in's pages the first time and returns the same host later. GUI thread only, and
+    // never under the device helper's lock.
     bool CreatePages(void* parentWindow);
+    // Request 10: the plug-in's pages show this object. GUI thread only, without the lock.
+    bool AttachPages();
     // Request 11.
     bool SetHostCallback(void* userValue, PluginHostCallback callback);
     // Request 12: the command codes greater than 0 that match the mask.

@@ -1,7 +1,5 @@
 #include "host/ModuleProxy.h"
 
-#include <dlfcn.h>
-
 #include "host/PluginObject.h"
 
 namespace CObjectModule {
@@ -18,11 +16,6 @@ Result Guarded(Call&& call, Result failed) {
     }
 }
 
-template <class Fn>
-Fn Bind(void* handle, const char* name) {
-    return reinterpret_cast<Fn>(dlsym(handle, name));
-}
-
 }  // namespace
 
 CModuleProxy::~CModuleProxy() {
@@ -31,23 +24,20 @@ CModuleProxy::~CModuleProxy() {
 
 bool CModuleProxy::Load(const std::string& path) {
     Unload();
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) {
+    if (!library_.Open(path)) {
         return false;
     }
     path_ = path;
-    pluginObjectHandler_ = Bind<PluginObjectHandlerFn>(handle_, "PluginObjectHandler");
-    getPluginInfo_ = Bind<GetPluginInfoFn>(handle_, "GetPluginInfo");
-    pluginLoad_ = Bind<PluginLoadFn>(handle_, "PluginLoad");
-    pluginUnload_ = Bind<PluginUnloadFn>(handle_, "PluginUnload");
-    createPluginObject_ = Bind<CreatePluginObjectFn>(handle_, "CreatePluginObject");
-    deletePluginObject_ = Bind<DeletePluginObjectFn>(handle_, "DeletePluginObject");
-    if (pluginObjectHandler_ == nullptr || getPluginInfo_ == nullptr || pluginLoad_ == nullptr ||
-        pluginUnload_ == nullptr || createPluginObject_ == nullptr ||
-        deletePluginObject_ == nullptr) {
+    // Every name is looked up, whichever is missing.
+    bool all = library_.Bind("PluginObjectHandler", pluginObjectHandler_);
+    all = library_.Bind("GetPluginInfo", getPluginInfo_) && all;
+    all = library_.Bind("PluginLoad", pluginLoad_) && all;
+    all = library_.Bind("PluginUnload", pluginUnload_) && all;
+    all = library_.Bind("CreatePluginObject", createPluginObject_) && all;
+    all = library_.Bind("DeletePluginObject", deletePluginObject_) && all;
+    if (!all) {
         ClearEntryPoints();
-        dlclose(handle_);
-        handle_ = nullptr;
+        library_.Close();
         path_.clear();
         return false;
     }
@@ -69,7 +59,7 @@ void CModuleProxy::ClearEntryPoints() {
 }
 
 void CModuleProxy::Unload() {
-    if (handle_ == nullptr) {
+    if (!library_.IsOpen()) {
         return;
     }
     if (pluginUnload_ != nullptr) {
@@ -81,8 +71,7 @@ void CModuleProxy::Unload() {
             false);
     }
     ClearEntryPoints();
-    dlclose(handle_);
-    handle_ = nullptr;
+    library_.Close();
 }
 
 bool CModuleProxy::GetInfo(PluginInfo& info) const {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "IrvakPluginApi.h"
+#include "base/SharedLibrary.h"
 
 class CPluginObject;
 
@@ -26,7 +27,7 @@ public:
     // Calls PluginUnload, clears the entry points and frees the library. The plug-in's objects
     // must have been deleted before.
     void Unload();
-    bool IsLoaded() const { return handle_ != nullptr; }
+    bool IsLoaded() const { return library_.IsOpen(); }
     const std::string& GetPath() const { return path_; }
 
     // Reads a fresh information record (the caller's is zeroed and sized first): false when
@@ -51,7 +52,8 @@ public:
 private:
     void ClearEntryPoints();
 
-    void* handle_ = nullptr;
+    CSharedLibrary library_;
+    // The path given to the last successful Load; kept after Unload.
     std::string path_;
     PluginObjectHandlerFn pluginObjectHandler_ = nullptr;
     GetPluginInfoFn getPluginInfo_ = nullptr;

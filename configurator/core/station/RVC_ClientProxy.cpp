@@ -1,7 +1,5 @@
 #include "station/RVC_ClientProxy.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
 
 #include "base/Cp1251.h"
@@ -27,12 +25,6 @@ int32_t ServerNotifyCallback(void* hostContext, int32_t notifyCode, const char* 
     }
 }
 
-template <class Function>
-bool BindOne(void* module, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(::dlsym(module, name));
-    return function != nullptr;
-}
-
 }  // namespace
 
 CRVC_ClientProxy::~CRVC_ClientProxy() {
@@ -40,11 +32,7 @@ CRVC_ClientProxy::~CRVC_ClientProxy() {
 }
 
 bool CRVC_ClientProxy::Load(const std::string& path) {
-    if (module_ != nullptr) {
-        return false;
-    }
-    module_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module_ == nullptr) {
+    if (library_.IsOpen() || !library_.Open(path)) {
         return false;
     }
     if (!Bind()) {
@@ -63,35 +51,34 @@ bool CRVC_ClientProxy::Load(const std::string& path) {
 bool CRVC_ClientProxy::Bind() {
     // Every name is looked up, so that rvc_Finalize is known even when another one is missing.
     RvcFunctions& f = functions_;
-    bool all = BindOne(module_, "rvc_GetLastError", f.getLastError);
-    all = BindOne(module_, "rvc_Open", f.open) && all;
-    all = BindOne(module_, "rvc_Create", f.create) && all;
-    all = BindOne(module_, "rvc_IsConnected", f.isConnected) && all;
-    all = BindOne(module_, "rvc_Close", f.close) && all;
-    all = BindOne(module_, "rvc_WaitEvent", f.waitEvent) && all;
-    all = BindOne(module_, "rvc_ReadEvent", f.readEvent) && all;
-    all = BindOne(module_, "rvc_ResetEventQueue", f.resetEventQueue) && all;
-    all = BindOne(module_, "rvc_Initialize", f.initialize) && all;
-    all = BindOne(module_, "rvc_Finalize", f.finalize) && all;
-    all = BindOne(module_, "rvc_IOCtrl", f.ioctl) && all;
-    all = BindOne(module_, "rvc_GetInfo", f.getInfo) && all;
+    bool all = library_.Bind("rvc_GetLastError", f.getLastError);
+    all = library_.Bind("rvc_Open", f.open) && all;
+    all = library_.Bind("rvc_Create", f.create) && all;
+    all = library_.Bind("rvc_IsConnected", f.isConnected) && all;
+    all = library_.Bind("rvc_Close", f.close) && all;
+    all = library_.Bind("rvc_WaitEvent", f.waitEvent) && all;
+    all = library_.Bind("rvc_ReadEvent", f.readEvent) && all;
+    all = library_.Bind("rvc_ResetEventQueue", f.resetEventQueue) && all;
+    all = library_.Bind("rvc_Initialize", f.initialize) && all;
+    all = library_.Bind("rvc_Finalize", f.finalize) && all;
+    all = library_.Bind("rvc_IOCtrl", f.ioctl) && all;
+    all = library_.Bind("rvc_GetInfo", f.getInfo) && all;
     return all;
 }
 
 void CRVC_ClientProxy::Unload() {
-    if (module_ == nullptr) {
+    if (!library_.IsOpen()) {
         return;
     }
     if (functions_.finalize != nullptr) {
         functions_.finalize();
     }
-    ::dlclose(module_);
-    module_ = nullptr;
+    library_.Close();
     functions_ = {};
 }
 
 std::unique_ptr<CRVC_Client> CRVC_ClientProxy::CreateClient() {
-    if (module_ == nullptr) {
+    if (!library_.IsOpen()) {
         return nullptr;
     }
     auto client = std::make_unique<CRVC_Client>(this);
@@ -99,7 +86,7 @@ std::unique_ptr<CRVC_Client> CRVC_ClientProxy::CreateClient() {
 }
 
 std::unique_ptr<CRVC_Adapter> CRVC_ClientProxy::CreateAdapter(CServerStateListener* listener) {
-    if (module_ == nullptr) {
+    if (!library_.IsOpen()) {
         return nullptr;
     }
     auto adapter = std::make_unique<CRVC_Adapter>(this, listener);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/SharedLibrary.h"
 #include "RV_ServerClientLib.h"
 #include "base/FileHelpers.h"
 
@@ -51,7 +52,7 @@ public:
     std::unique_ptr<CRVC_Adapter> CreateAdapter(CServerStateListener* listener);
 
     const RvcFunctions& Functions() const { return functions_; }
-    bool IsLoaded() const { return module_ != nullptr; }
+    bool IsLoaded() const { return library_.IsOpen(); }
     const std::string& GetPath() const { return path_; }
     // The library's rvc_GetInfo text (UTF-8), empty when it gave none.
     const std::string& GetInfoText() const { return info_; }
@@ -60,7 +61,7 @@ private:
     bool Bind();
     void Unload();
 
-    void* module_ = nullptr;
+    CSharedLibrary library_;
     std::string path_;
     std::string info_;
     RvcFunctions functions_;
