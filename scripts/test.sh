@@ -5,6 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+# The engine, the station library and the simulators build on a machine without Qt.
+echo "=== noqt: build"
+cmake --preset noqt >/dev/null
+cmake --build --preset noqt -j "$jobs"
 for preset in default asan tsan; do
     echo "=== $preset: build"
     cmake --preset "$preset" >/dev/null

@@ -1,6 +1,8 @@
 // A read-configuration job that creates partitions and panels while the user keeps editing the
-// shown page: the GUI thread takes the device helper's lock every few milliseconds (each edit is
-// saved and queued as a pending command) while the job's worker creates objects under it.
+// shown page of another transmitter: the GUI thread takes the device helper's lock every few
+// milliseconds (each edit is saved and queued as a pending command) while the job's worker
+// creates objects under it. (An object is driven by one thread at a time: the pages show an
+// object outside the job.)
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -95,11 +97,13 @@ TEST_F(PageEditDuringJob, ReadingTheConfigurationEndsWithTheChildrenWhileThePage
     });
     CDeviceObject* transmitter = AddTransmitter();
     ASSERT_NE(transmitter, nullptr);
+    CDeviceObject* shown = Add("SPI.TEST.01", jobtest::kDeviceId + 1, -1, 0, -1);
+    ASSERT_NE(shown, nullptr);
 
     QWidget window;
-    ASSERT_TRUE(transmitter->CreatePages(&window));
-    ASSERT_TRUE(transmitter->AttachPages());
-    auto* pageHost = static_cast<QWidget*>(transmitter->GetPageHost());
+    ASSERT_TRUE(shown->CreatePages(&window));
+    ASSERT_TRUE(shown->AttachPages());
+    auto* pageHost = static_cast<QWidget*>(shown->GetPageHost());
     ASSERT_NE(pageHost, nullptr);
     auto* edit = pageHost->findChild<QLineEdit*>("edit");
     ASSERT_NE(edit, nullptr);
