@@ -41,9 +41,10 @@ struct CListOption {
 // F2 or typing. Tab, Enter, Escape or the focus leaving end the edit: Escape drops it, the
 // others keep the new value; Tab then opens the next editable cell. Every ended edit is announced
 // with EditEnded (row, column and the ending key of EEndingKey) after the editor has closed, so
-// the handler may change the table. A click on a check cell (or the space bar) toggles it and is
-// announced as an edit ended with kEndingKeyNone. Calls of the program change nothing silently
-// but never announce anything; DestroyListEditors drops an open edit without a notice.
+// the handler may change the table. A click on a check cell's box (or the space bar on the
+// cell) toggles it and is announced as an edit ended with kEndingKeyNone. Calls of the program
+// set values without announcing anything; DestroyListEditors drops an open edit without a
+// notice.
 //
 // Texts are shown and read as they stand; nothing is converted with the locale.
 class CEditableList : public QWidget {
