@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev libtinyxml-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     socat lrzsz
+    fonts-dejavu-core xvfb xauth
 )
 
 missing=()
