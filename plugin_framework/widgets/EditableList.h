@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "CheckImageListBox.h"
+#include "widgets/CheckImageListBox.h"
 
 class CImageBar;
 class CListTable;

@@ -6,10 +6,10 @@
 #include <QMouseEvent>
 #include <QTableWidget>
 
-#include "EditableList.h"
+#include "widgets/EditableList.h"
 #include "GalleryIcons.h"
-#include "ImageBar.h"
-#include "PropertyGrid.h"
+#include "widgets/ImageBar.h"
+#include "widgets/PropertyGrid.h"
 
 namespace {
 

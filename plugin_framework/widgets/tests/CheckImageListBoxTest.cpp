@@ -4,7 +4,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
-#include "CheckImageListBox.h"
+#include "widgets/CheckImageListBox.h"
 #include "WidgetTest.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "EditableList.h"
-#include "ImageBar.h"
+#include "widgets/EditableList.h"
+#include "widgets/ImageBar.h"
 #include "WidgetTest.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <QToolTip>
 
-#include "ImageBar.h"
+#include "widgets/ImageBar.h"
 #include "WidgetTest.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "PropertyGrid.h"
+#include "widgets/PropertyGrid.h"
 #include "WidgetTest.h"
 
 namespace {
