@@ -34,7 +34,10 @@ CDeviceTree::CDeviceTree(CDeviceHelper& helper, QWidget* parent)
     setSelectionMode(QAbstractItemView::NoSelection);
     setItemDelegate(new CSelectionDelegate(
         [this](const QModelIndex& index) { return IsItemSelected(itemFromIndex(index)); }, this));
-    header()->setStretchLastSection(true);
+    // Long names are shown whole: the column is as wide as its widest text, and the tree
+    // scrolls sideways.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 
 CDeviceTree::~CDeviceTree() {

@@ -99,6 +99,8 @@ private:
     // icon or label, or right of the label.
     enum class HitZone { kNowhere, kIndent, kButton, kItem, kRight };
     HitZone HitTest(const QPoint& position, QTreeWidgetItem*& item) const;
+    // The item of the row at a point of the viewport, wherever on the row; null below the rows.
+    QTreeWidgetItem* GetRowItem(const QPoint& position) const;
     int GetLabelRight(QTreeWidgetItem* item) const;
     // Adds the items from `from` to `to` in display order (whichever comes first).
     void SelectRange(QTreeWidgetItem* from, QTreeWidgetItem* to);

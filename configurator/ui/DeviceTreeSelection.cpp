@@ -116,8 +116,13 @@ int CDeviceTree::GetLabelRight(QTreeWidgetItem* item) const {
     return text.left() + option.fontMetrics.horizontalAdvance(option.text) + 2 * margin;
 }
 
+QTreeWidgetItem* CDeviceTree::GetRowItem(const QPoint& position) const {
+    // The column may end before the row does.
+    return itemAt(QPoint(columnViewportPosition(0), position.y()));
+}
+
 CDeviceTree::HitZone CDeviceTree::HitTest(const QPoint& position, QTreeWidgetItem*& item) const {
-    item = itemAt(position);
+    item = GetRowItem(position);
     if (item == nullptr) {
         return HitZone::kNowhere;
     }

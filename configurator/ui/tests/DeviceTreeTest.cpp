@@ -209,12 +209,12 @@ TEST_F(DeviceTreeTest, OnlySelectedItemsAreHighlightedNotTheCaret) {
     Click(ItemOf(8), Qt::LeftButton, Qt::ControlModifier);
     ASSERT_EQ(SelectedIds(), std::vector<int>{2});
     ASSERT_EQ(CurrentId(), 8);
-    // The colour right of an item's text, clear of the frame that marks the caret.
+    // The colour above an item's text, clear of the frame that marks the caret.
     auto colourAt = [this](int id) {
         const QImage image = Tree()->viewport()->grab().toImage();
         const qreal scale = image.devicePixelRatio();
-        const QPoint point(Tree()->viewport()->width() - 12,
-                           Tree()->visualItemRect(ItemOf(id)).center().y());
+        const QRect rect = Tree()->visualItemRect(ItemOf(id));
+        const QPoint point(rect.left() + Tree()->iconSize().width() + 20, rect.top() + 4);
         return image.pixelColor(QPoint(qRound(point.x() * scale), qRound(point.y() * scale)));
     };
     const QColor highlight = Tree()->palette().color(QPalette::Active, QPalette::Highlight);
