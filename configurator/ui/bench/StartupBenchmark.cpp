@@ -3,7 +3,10 @@
 // 8 "PKP.Irvak.R6" panels, every object with all its default parameters.
 //
 //  - Startup: a fresh process (this program run again with --startup-child) from its start to
-//    the first paint of the filled tree; the goal is 1 second.
+//    the first paint of the filled tree; the goal is 1 second. Beside it, in the same run,
+//    StoreLoadAlone: a fresh process that only loads the plug-ins and the store, as the
+//    program's device helper does at start-up (--store-child): the part of the start-up that
+//    lies in the engine.
 //  - UpdateDeviceState: CMainFrame::UpdateDeviceState(-1) over the objects with the tree
 //    brought up to date, without a server session and with one to the station server simulator
 //    that knows every transmitter.
@@ -37,7 +40,8 @@ namespace {
 constexpr int kTransmitters = 1000;
 constexpr int kPanelsPerPartition = 8;
 constexpr int kObjects = kTransmitters * (2 + kPanelsPerPartition);
-constexpr const char* kChildFlag = "--startup-child";
+constexpr const char* kStartupChild = "--startup-child";
+constexpr const char* kStoreChild = "--store-child";
 
 CMainFrame::Options FrameOptions(const std::string& folder) {
     CMainFrame::Options options;
@@ -147,6 +151,15 @@ private:
     bool reported_ = false;
 };
 
+int RunStoreChild(const std::string& folder) {
+    CHeadlessDeviceUserInterface ui;
+    CDeviceHelper helper(ui, {folder, IRVAK_PLUGIN_DIR, IRVAK_OUTPUT_DIR});
+    helper.LoadStore();
+    std::printf("0 %zu\n", helper.GetObjects().size());
+    std::fflush(stdout);
+    _exit(0);
+}
+
 int RunStartupChild(int argc, char** argv, const std::string& folder) {
     QApplication application(argc, argv);
     CMainFrame frame(FrameOptions(folder));
@@ -164,7 +177,8 @@ std::string SelfPath() {
     return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
 }
 
-void Startup(benchmark::State& state) {
+// Runs this program again in a child mode on the store and times it until it reports.
+void TimeChild(benchmark::State& state, const char* mode) {
     Store& store = SharedStore();
     if (!store.written) {
         state.SkipWithError("the store could not be made (are the plug-ins built?)");
@@ -185,7 +199,7 @@ void Startup(benchmark::State& state) {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        char* childArgv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(kChildFlag),
+        char* childArgv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(mode),
                              const_cast<char*>(folder.c_str()), nullptr};
         const auto start = std::chrono::steady_clock::now();
         pid_t child = 0;
@@ -201,17 +215,27 @@ void Startup(benchmark::State& state) {
         if (spawned == 0) {
             waitpid(child, nullptr, 0);
         }
-        if (!read || std::sscanf(line, "%d %zu", &roots, &objects) != 2) {
-            state.SkipWithError("the program did not show its tree");
+        if (!read || std::sscanf(line, "%d %zu", &roots, &objects) != 2 ||
+            objects != static_cast<size_t>(kObjects)) {
+            state.SkipWithError("the child did not load the whole store");
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     state.counters["objects"] = static_cast<double>(objects);
     state.counters["transmitters"] = roots;
+}
+
+void Startup(benchmark::State& state) {
+    TimeChild(state, kStartupChild);
     state.counters["goal_s"] = 1.0;
 }
 BENCHMARK(Startup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void StoreLoadAlone(benchmark::State& state) {
+    TimeChild(state, kStoreChild);
+}
+BENCHMARK(StoreLoadAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A window on the store, once per process.
 struct Window {
@@ -279,8 +303,11 @@ BENCHMARK(UpdateDeviceStateWithServer)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], kChildFlag) == 0) {
+    if (argc == 3 && std::strcmp(argv[1], kStartupChild) == 0) {
         return RunStartupChild(argc, argv, argv[2]);
+    }
+    if (argc == 3 && std::strcmp(argv[1], kStoreChild) == 0) {
+        return RunStoreChild(argv[2]);
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
