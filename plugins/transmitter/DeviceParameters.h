@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Device.h"
+#include "plugin_framework/Device.h"
 #include "transmitter/codecs/ParameterAccess.h"
 
 // The block codecs' view of a device object's parameter table.

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "Device.h"
+#include "plugin_framework/Device.h"
 
 // A device class's parameter table written as data: its groups and its parameters in table
 // order, each with its default and, for an enumeration, its choices.

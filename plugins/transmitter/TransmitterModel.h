@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Device.h"
+#include "plugin_framework/Device.h"
 #include "transmitter/codecs/BlockLayout.h"
 #include "transmitter/codecs/TransmitterBlocks.h"
 

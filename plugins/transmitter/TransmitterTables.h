@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Device.h"
 #include "ParameterTable.h"
 #include "TransmitterModel.h"
+#include "plugin_framework/Device.h"
 #include "transmitter/codecs/BlockLayout.h"
 #include "transmitter/codecs/TransmitterBlocks.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "PasswordProvider.h"
-#include "PluginModule.h"
 #include "TransmitterTypes.h"
+#include "plugin_framework/PluginModule.h"
 
 namespace {
 
