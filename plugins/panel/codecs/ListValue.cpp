@@ -1,4 +1,4 @@
-#include "codecs/ListValue.h"
+#include "panel/codecs/ListValue.h"
 
 #include <charconv>
 

@@ -1,9 +1,9 @@
-#include "codecs/ModuleBlocks.h"
+#include "panel/codecs/ModuleBlocks.h"
 
 #include <vector>
 
-#include "codecs/BlockBuffer.h"
-#include "codecs/PanelBlocks.h"
+#include "panel/codecs/BlockBuffer.h"
+#include "panel/codecs/PanelBlocks.h"
 #include "transmitter/codecs/BlockFields.h"
 #include "transmitter/codecs/RadioTables.h"
 #include "transmitter/codecs/TransmitterBlocks.h"

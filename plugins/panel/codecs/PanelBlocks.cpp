@@ -1,11 +1,11 @@
-#include "codecs/PanelBlocks.h"
+#include "panel/codecs/PanelBlocks.h"
 
 #include <array>
 #include <vector>
 
-#include "codecs/BlockBuffer.h"
-#include "codecs/ListValue.h"
-#include "codecs/PanelIds.h"
+#include "panel/codecs/BlockBuffer.h"
+#include "panel/codecs/ListValue.h"
+#include "panel/codecs/PanelIds.h"
 #include "transmitter/codecs/BlockFields.h"
 #include "transmitter/codecs/FieldValues.h"
 

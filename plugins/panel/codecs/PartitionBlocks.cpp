@@ -1,11 +1,11 @@
-#include "codecs/PartitionBlocks.h"
+#include "panel/codecs/PartitionBlocks.h"
 
 #include <array>
 #include <vector>
 
 #include "base/TextHelpers.h"
-#include "codecs/BlockBuffer.h"
-#include "codecs/PanelBlocks.h"
+#include "panel/codecs/BlockBuffer.h"
+#include "panel/codecs/PanelBlocks.h"
 #include "transmitter/codecs/BlockFields.h"
 #include "transmitter/codecs/FieldValues.h"
 

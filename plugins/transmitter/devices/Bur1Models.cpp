@@ -1,7 +1,7 @@
 // The PV series: SPI.PV.02 (command set 141 to 162) and SPI.PV.01 (command set 13 to 58), with
 // a serial interface to a local device and connection times; PV-02 also relays a transit
 // connection.
-#include "TransmitterTables.h"
+#include "transmitter/devices/TransmitterTables.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PasswordProvider.h"
+#include "transmitter/devices/PasswordProvider.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "ParameterTable.h"
+#include "transmitter/devices/ParameterTable.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TransmitterDevice.h"
+#include "transmitter/devices/TransmitterDevice.h"
 
 // The device classes of the transmitter plug-ins. Each serves the models of its family; the
 // plug-in's type id picks the model.

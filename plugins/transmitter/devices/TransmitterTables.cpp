@@ -1,4 +1,4 @@
-#include "TransmitterTables.h"
+#include "transmitter/devices/TransmitterTables.h"
 
 using SpiCodecs::BlockLayout;
 

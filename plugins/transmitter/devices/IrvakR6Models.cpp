@@ -1,7 +1,7 @@
 // The second generation (SPI.Irvak.W6.01, SPI.Irvak.R3.03, SPI.Irvak.R6.03: command set 141 to
 // 156) and the first generation (SPI.Irvak.R6, .R6.02, .R3.02, .R6CDMA, .R6CDMA.02: command
 // set 13 to 38) of the R6 transmitters.
-#include "TransmitterTables.h"
+#include "transmitter/devices/TransmitterTables.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TransmitterModel.h"
+#include "transmitter/devices/TransmitterModel.h"
 
 #include <stdexcept>
 #include <string>

@@ -2,8 +2,8 @@
 // SPI.Irvak.L3 (command set 13 to 38).
 #include <string>
 
-#include "TransmitterTables.h"
 #include "transmitter/codecs/RadioTables.h"
+#include "transmitter/devices/TransmitterTables.h"
 
 namespace {
 

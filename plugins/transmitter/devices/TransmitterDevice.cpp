@@ -1,8 +1,8 @@
-#include "TransmitterDevice.h"
+#include "transmitter/devices/TransmitterDevice.h"
 
-#include "DeviceParameters.h"
-#include "PasswordProvider.h"
 #include "transmitter/codecs/ChannelBits.h"
+#include "transmitter/devices/DeviceParameters.h"
+#include "transmitter/devices/PasswordProvider.h"
 
 using SpiCodecs::BlockLayout;
 

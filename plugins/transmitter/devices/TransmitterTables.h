@@ -4,11 +4,11 @@
 #include <string_view>
 #include <vector>
 
-#include "ParameterTable.h"
-#include "TransmitterModel.h"
 #include "plugin_framework/Device.h"
 #include "transmitter/codecs/BlockLayout.h"
 #include "transmitter/codecs/TransmitterBlocks.h"
+#include "transmitter/devices/ParameterTable.h"
+#include "transmitter/devices/TransmitterModel.h"
 
 // Tables shared by several transmitter models.
 

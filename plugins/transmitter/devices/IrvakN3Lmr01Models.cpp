@@ -1,5 +1,5 @@
 // SPI.Irvak.N3 and SPI.LMR.01: command set 13 to 38.
-#include "TransmitterTables.h"
+#include "transmitter/devices/TransmitterTables.h"
 
 namespace {
 

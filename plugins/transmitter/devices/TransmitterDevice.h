@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "TransmitterModel.h"
 #include "plugin_framework/Device.h"
+#include "transmitter/devices/TransmitterModel.h"
 
 // The configuration key through which the program hands a transmitter the PIN that an empty PIN
 // parameter sends in the 160-byte SIM block; without it (or with an empty value) "8461" is sent.
