@@ -4,12 +4,12 @@
 #include <limits>
 #include <vector>
 
+#include "common/codecs/BlockFields.h"
+#include "common/codecs/FieldValues.h"
 #include "panel/codecs/BlockBuffer.h"
 #include "panel/codecs/ListValue.h"
 #include "panel/codecs/PanelBlocks.h"
 #include "panel/codecs/PanelIds.h"
-#include "transmitter/codecs/BlockFields.h"
-#include "transmitter/codecs/FieldValues.h"
 
 namespace panel {
 

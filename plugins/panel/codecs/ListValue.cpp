@@ -4,7 +4,7 @@
 
 #include "base/Config.h"
 #include "base/TextHelpers.h"
-#include "transmitter/codecs/FieldValues.h"
+#include "common/codecs/FieldValues.h"
 
 namespace panel {
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "common/codecs/BlockFields.h"
+#include "common/codecs/RadioTables.h"
 #include "panel/codecs/BlockBuffer.h"
 #include "panel/codecs/PanelBlocks.h"
-#include "transmitter/codecs/BlockFields.h"
-#include "transmitter/codecs/RadioTables.h"
 #include "transmitter/codecs/TransmitterBlocks.h"
 
 namespace panel {

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <span>
 
+#include "common/codecs/BlockLayout.h"
 #include "panel/codecs/ParameterValues.h"
-#include "transmitter/codecs/BlockLayout.h"
 
 namespace panel {
 
-// A block made of number and text fields only, as the transmitter codecs describe blocks: the
-// block engine with the result convention of these codecs.
+// A block made of number and text fields only, described as a field table: the common block
+// engine with the result convention of these codecs.
 bool BuildFieldBlock(const SpiCodecs::BlockLayout& layout, const CParameterAccess& values,
                      std::span<uint8_t> buffer, uint32_t& length);
 bool ParseFieldBlock(const SpiCodecs::BlockLayout& layout, CParameterAccess& values,

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "base/TextHelpers.h"
+#include "common/codecs/BlockFields.h"
+#include "common/codecs/FieldValues.h"
 #include "panel/codecs/BlockBuffer.h"
 #include "panel/codecs/PanelBlocks.h"
-#include "transmitter/codecs/BlockFields.h"
-#include "transmitter/codecs/FieldValues.h"
 
 namespace panel {
 

@@ -1,8 +1,8 @@
 // The field tables of every transmitter block.
 #include <array>
 
-#include "transmitter/codecs/BlockFields.h"
-#include "transmitter/codecs/RadioTables.h"
+#include "common/codecs/BlockFields.h"
+#include "common/codecs/RadioTables.h"
 #include "transmitter/codecs/TransmitterBlocks.h"
 
 namespace SpiCodecs {

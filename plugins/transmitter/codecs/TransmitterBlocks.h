@@ -5,8 +5,8 @@
 #include <span>
 #include <string_view>
 
-#include "transmitter/codecs/BlockLayout.h"
-#include "transmitter/codecs/ParameterAccess.h"
+#include "common/codecs/BlockLayout.h"
+#include "common/codecs/ParameterAccess.h"
 
 // The configuration blocks of the transmitters, one codec pair per block. Blocks of the newer
 // command set (write codes 141 to 161) open with the marker 0xAA; those of the older set (13 to

@@ -2,7 +2,7 @@
 // SPI.Irvak.L3 (command set 13 to 38).
 #include <string>
 
-#include "transmitter/codecs/RadioTables.h"
+#include "common/codecs/RadioTables.h"
 #include "transmitter/devices/TransmitterTables.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "transmitter/devices/TransmitterDevice.h"
 
-#include "transmitter/codecs/ChannelBits.h"
-#include "transmitter/devices/DeviceParameters.h"
+#include "common/codecs/ChannelBits.h"
+#include "common/devices/DeviceParameters.h"
 #include "transmitter/devices/PasswordProvider.h"
 
 using SpiCodecs::BlockLayout;

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/codecs/BlockLayout.h"
 #include "plugin_framework/Device.h"
-#include "transmitter/codecs/BlockLayout.h"
 #include "transmitter/codecs/TransmitterBlocks.h"
 
 // Everything that sets one transmitter model apart: its parameter table, the blocks it

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ParameterMap.h"
-#include "transmitter/codecs/RadioTables.h"
+#include "common/codecs/RadioTables.h"
+#include "common/codecs/tests/ParameterMap.h"
 #include "transmitter/codecs/TransmitterBlocks.h"
 
 using namespace SpiCodecs;

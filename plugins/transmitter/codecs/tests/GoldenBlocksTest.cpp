@@ -9,10 +9,10 @@
 #include <map>
 #include <string>
 
-#include "GoldenFile.h"
-#include "ParameterMap.h"
 #include "base/TextHelpers.h"
-#include "transmitter/codecs/ChannelBits.h"
+#include "common/codecs/ChannelBits.h"
+#include "common/codecs/tests/GoldenFile.h"
+#include "common/codecs/tests/ParameterMap.h"
 #include "transmitter/codecs/TransmitterBlocks.h"
 
 using namespace SpiCodecs;

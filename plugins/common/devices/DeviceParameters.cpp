@@ -1,4 +1,4 @@
-#include "transmitter/devices/DeviceParameters.h"
+#include "common/devices/DeviceParameters.h"
 
 void CDeviceParameters::SetValue(int id, std::string_view value) {
     if (CParameter* parameter = device_.FindParameter(id)) {

@@ -1,10 +1,10 @@
-#include "transmitter/codecs/Connection.h"
+#include "common/codecs/Connection.h"
 
 #include <algorithm>
 
 #include "base/Config.h"
-#include "transmitter/codecs/FieldValues.h"
-#include "transmitter/codecs/KeyValueList.h"
+#include "common/codecs/FieldValues.h"
+#include "common/codecs/KeyValueList.h"
 
 namespace SpiCodecs {
 

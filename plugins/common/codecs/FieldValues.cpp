@@ -1,4 +1,4 @@
-#include "transmitter/codecs/FieldValues.h"
+#include "common/codecs/FieldValues.h"
 
 #include <arpa/inet.h>
 

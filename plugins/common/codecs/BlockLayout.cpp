@@ -1,4 +1,4 @@
-#include "transmitter/codecs/BlockLayout.h"
+#include "common/codecs/BlockLayout.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "base/Config.h"
-#include "transmitter/codecs/ChannelBits.h"
-#include "transmitter/codecs/Connection.h"
-#include "transmitter/codecs/FieldValues.h"
-#include "transmitter/codecs/RadioTables.h"
+#include "common/codecs/ChannelBits.h"
+#include "common/codecs/Connection.h"
+#include "common/codecs/FieldValues.h"
+#include "common/codecs/RadioTables.h"
 
 namespace SpiCodecs {
 

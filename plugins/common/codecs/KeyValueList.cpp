@@ -1,4 +1,4 @@
-#include "transmitter/codecs/KeyValueList.h"
+#include "common/codecs/KeyValueList.h"
 
 #include "base/TextHelpers.h"
 

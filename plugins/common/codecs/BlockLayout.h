@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "transmitter/codecs/ParameterAccess.h"
+#include "common/codecs/ParameterAccess.h"
 
 // A device configuration block described as a table of fields, and the one routine pair that
 // builds every such block from the parameters and takes an answer apart into them.

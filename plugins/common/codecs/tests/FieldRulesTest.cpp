@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "base/Config.h"
-#include "transmitter/codecs/Connection.h"
-#include "transmitter/codecs/FieldValues.h"
-#include "transmitter/codecs/KeyValueList.h"
+#include "common/codecs/Connection.h"
+#include "common/codecs/FieldValues.h"
+#include "common/codecs/KeyValueList.h"
 
 using namespace SpiCodecs;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "transmitter/codecs/BlockLayout.h"
+#include "common/codecs/BlockLayout.h"
 
 // Short builders for block field tables, so that a table reads like the block's byte list:
 //   constexpr Field kFields[] = {U8(0, 257), U16(1, 1025), Ipv4(3, 769), PortCount(25, 516, 515)};

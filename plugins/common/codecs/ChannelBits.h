@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transmitter/codecs/ParameterAccess.h"
+#include "common/codecs/ParameterAccess.h"
 
 // Parameter 257 ("Активные каналы") holds the notification channels that are switched on, as
 // the decimal text of a bit set; each channel block carries its bit in a channel byte.

@@ -1,4 +1,4 @@
-#include "transmitter/codecs/RadioTables.h"
+#include "common/codecs/RadioTables.h"
 
 #include <string>
 #include <vector>

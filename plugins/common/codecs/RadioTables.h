@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "transmitter/codecs/ParameterAccess.h"
+#include "common/codecs/ParameterAccess.h"
 
 // The zone tables of the outside radio security systems "Астра" and "Стрелец" inside the
 // 1024-byte serial-interface block (write code 157, read code 158). The offsets are those of the

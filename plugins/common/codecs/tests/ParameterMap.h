@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "transmitter/codecs/ParameterAccess.h"
+#include "common/codecs/ParameterAccess.h"
 
 // A parameter table over a map, for codec tests: it records every notification and every write
 // to a parameter that the table does not have.

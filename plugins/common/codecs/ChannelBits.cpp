@@ -1,4 +1,4 @@
-#include "transmitter/codecs/ChannelBits.h"
+#include "common/codecs/ChannelBits.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/codecs/ParameterAccess.h"
 #include "plugin_framework/Device.h"
-#include "transmitter/codecs/ParameterAccess.h"
 
 // The block codecs' view of a device object's parameter table.
 class CDeviceParameters final : public SpiCodecs::CParameterAccess {
