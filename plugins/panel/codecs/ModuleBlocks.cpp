@@ -47,24 +47,26 @@ constexpr size_t kProtocolAt = 1;
 
 bool EncodeLanModuleEthernet(const CParameterAccess& values, std::span<uint8_t> buffer,
                              uint32_t& length) {
-    return SpiCodecs::EncodeEthernet(values, kLanModuleEthernetBit, buffer, &length);
+    return BuildFieldBlock(SpiCodecs::GetEthernetLayout(kLanModuleEthernetBit), values, buffer,
+                           length);
 }
 
 bool DecodeLanModuleEthernet(CParameterAccess& values, std::span<const uint8_t> answer,
                              uint32_t& length) {
-    SpiCodecs::DecodeEthernet(values, kLanModuleEthernetBit, answer, &length);
-    return true;
+    return ParseFieldBlock(SpiCodecs::GetEthernetLayout(kLanModuleEthernetBit), values, answer,
+                           length);
 }
 
 bool EncodeLanModulePstnLine(const CParameterAccess& values, std::span<uint8_t> buffer,
                              uint32_t& length) {
-    return SpiCodecs::EncodePstnLine(values, kLanModulePstnLineBit, buffer, &length);
+    return BuildFieldBlock(SpiCodecs::GetPstnLineLayout(kLanModulePstnLineBit), values, buffer,
+                           length);
 }
 
 bool DecodeLanModulePstnLine(CParameterAccess& values, std::span<const uint8_t> answer,
                              uint32_t& length) {
-    SpiCodecs::DecodePstnLine(values, kLanModulePstnLineBit, answer, &length);
-    return true;
+    return ParseFieldBlock(SpiCodecs::GetPstnLineLayout(kLanModulePstnLineBit), values, answer,
+                           length);
 }
 
 bool EncodeEthernetModule(const CParameterAccess& values, std::span<uint8_t> buffer,

@@ -38,24 +38,4 @@ bool EncodePassword(PasswordBlock block, std::string_view password, std::span<ui
     return true;
 }
 
-bool EncodeEthernet(const CParameterAccess& params, int channelBit, std::span<uint8_t> buffer,
-                    uint32_t* length) {
-    return EncodeBlock(GetEthernetLayout(channelBit), params, buffer, length);
-}
-
-void DecodeEthernet(CParameterAccess& params, int channelBit, std::span<const uint8_t> answer,
-                    uint32_t* length) {
-    DecodeBlock(GetEthernetLayout(channelBit), params, answer, length);
-}
-
-bool EncodePstnLine(const CParameterAccess& params, int channelBit, std::span<uint8_t> buffer,
-                    uint32_t* length) {
-    return EncodeBlock(GetPstnLineLayout(channelBit), params, buffer, length);
-}
-
-void DecodePstnLine(CParameterAccess& params, int channelBit, std::span<const uint8_t> answer,
-                    uint32_t* length) {
-    DecodeBlock(GetPstnLineLayout(channelBit), params, answer, length);
-}
-
 }  // namespace SpiCodecs

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "common/codecs/BlockLayout.h"
-#include "common/codecs/ParameterAccess.h"
 
 // The configuration blocks of the transmitters, as layouts of the block engine (BlockLayout.h):
 // a device class builds a block by its write code with EncodeBlock and takes the answer of the
@@ -63,20 +62,12 @@ const BlockLayout& GetDtmfPstnLayout();
 // 4 of parameter 257; the Ethernet extension module in bit 0.
 inline constexpr int kEthernetChannelBit = 4;
 BlockLayout GetEthernetLayout(int channelBit);
-bool EncodeEthernet(const CParameterAccess& params, int channelBit, std::span<uint8_t> buffer,
-                    uint32_t* length);
-void DecodeEthernet(CParameterAccess& params, int channelBit, std::span<const uint8_t> answer,
-                    uint32_t* length);
 
 // PSTN line, 155/156 (128 bytes): object number 6145 (signed 32-bit), exchange protocol 6146,
 // line speed 6147, four 15-character telephones 6401 to 6404 in 24-byte fields. The
 // transmitters carry it in channel bit 5; the Ethernet extension module in bit 1.
 inline constexpr int kPstnLineChannelBit = 5;
 BlockLayout GetPstnLineLayout(int channelBit);
-bool EncodePstnLine(const CParameterAccess& params, int channelBit, std::span<uint8_t> buffer,
-                    uint32_t* length);
-void DecodePstnLine(CParameterAccess& params, int channelBit, std::span<const uint8_t> answer,
-                    uint32_t* length);
 
 // Serial interface and radio tables, 157/158 (1024 bytes, L3-02): protocol 5377, data bits
 // 5379, parity 5380, stop bits 5381, speed 5378 (signed 32-bit), time-out 5382, then the tables
