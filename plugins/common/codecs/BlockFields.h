@@ -9,7 +9,7 @@
 //   constexpr Field kFields[] = {U8(0, 257), U16(1, 1025), Ipv4(3, 769), PortCount(25, 516, 515)};
 //   constexpr BlockLayout kBlock = PlainBlock(32, 53, kFields);
 // Every builder takes the field's offset in the block and the parameter id it carries.
-namespace SpiCodecs::Fields {
+namespace BlockCodecs::Fields {
 
 // Unsigned numbers of 1, 2 and 4 bytes; a signed number of 4 bytes.
 constexpr Field U8(uint16_t offset, int id) {
@@ -91,4 +91,4 @@ constexpr BlockLayout PlainBlock(uint16_t size, int writeCode, std::span<const F
     return {size, false, channelBit == kNoChannel ? kNoChannel : 0, channelBit, writeCode, fields};
 }
 
-}  // namespace SpiCodecs::Fields
+}  // namespace BlockCodecs::Fields

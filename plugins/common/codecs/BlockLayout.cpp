@@ -13,7 +13,7 @@
 #include "common/codecs/FieldValues.h"
 #include "common/codecs/RadioTables.h"
 
-namespace SpiCodecs {
+namespace BlockCodecs {
 
 namespace {
 
@@ -188,4 +188,4 @@ void DecodeBlock(const BlockLayout& layout, CParameterAccess& params,
     }
 }
 
-}  // namespace SpiCodecs
+}  // namespace BlockCodecs

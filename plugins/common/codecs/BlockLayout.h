@@ -15,7 +15,7 @@
 // the field's width. Parsing copies the answer into a zeroed block of the full size first, so a
 // short answer reads as zeros and nothing outside the block is ever read; texts are read at most to
 // their field's width.
-namespace SpiCodecs {
+namespace BlockCodecs {
 
 inline constexpr uint8_t kBlockMarker = 0xAA;
 // The PIN that the 160-byte SIM block sends for an empty PIN parameter, unless the program's
@@ -71,4 +71,4 @@ bool EncodeBlock(const BlockLayout& layout, const CParameterAccess& params,
 void DecodeBlock(const BlockLayout& layout, CParameterAccess& params,
                  std::span<const uint8_t> answer, uint32_t* length);
 
-}  // namespace SpiCodecs
+}  // namespace BlockCodecs

@@ -5,7 +5,7 @@
 
 #include "base/Config.h"
 
-namespace SpiCodecs {
+namespace BlockCodecs {
 
 bool IsChannelEnabled(const CParameterAccess& params, int bit) {
     if (bit < 0 || bit > 31) {
@@ -28,4 +28,4 @@ void SetChannelBit(CParameterAccess& params, int bit, bool on, bool notify, int 
     }
 }
 
-}  // namespace SpiCodecs
+}  // namespace BlockCodecs

@@ -4,7 +4,7 @@
 
 // Parameter 257 ("Активные каналы") holds the notification channels that are switched on, as
 // the decimal text of a bit set; each channel block carries its bit in a channel byte.
-namespace SpiCodecs {
+namespace BlockCodecs {
 
 inline constexpr int kActiveChannelsParameter = 257;
 
@@ -14,4 +14,4 @@ bool IsChannelEnabled(const CParameterAccess& params, int bit);
 // `writeCode`, the write command of the block that carries the bit.
 void SetChannelBit(CParameterAccess& params, int bit, bool on, bool notify, int writeCode);
 
-}  // namespace SpiCodecs
+}  // namespace BlockCodecs

@@ -6,7 +6,7 @@
 #include "common/codecs/FieldValues.h"
 #include "common/codecs/KeyValueList.h"
 
-namespace SpiCodecs {
+namespace BlockCodecs {
 
 namespace {
 
@@ -41,4 +41,4 @@ std::string FormatConnection(std::span<const uint8_t, kConnectionSize> record) {
     return text;
 }
 
-}  // namespace SpiCodecs
+}  // namespace BlockCodecs

@@ -14,7 +14,7 @@
 //   offset 7, 1 byte   P.4
 //   offset 8, 1 byte   P.3
 //   offset 9, 7 bytes  zero
-namespace SpiCodecs {
+namespace BlockCodecs {
 
 inline constexpr size_t kConnectionSize = 16;
 
@@ -24,4 +24,4 @@ void ParseConnection(std::string_view text, std::span<uint8_t, kConnectionSize> 
 // The connection text of a record: ";P.0=<address>;P.1=<first>;P.2=<first + count>;P.3=..;P.4=..".
 std::string FormatConnection(std::span<const uint8_t, kConnectionSize> record);
 
-}  // namespace SpiCodecs
+}  // namespace BlockCodecs

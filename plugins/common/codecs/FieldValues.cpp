@@ -8,7 +8,7 @@
 
 #include "base/Cp1251.h"
 
-namespace SpiCodecs {
+namespace BlockCodecs {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::string GetText(std::span<const uint8_t> field) {
     return ReadCp1251Field(field.data(), field.size());
 }
 
-}  // namespace SpiCodecs
+}  // namespace BlockCodecs

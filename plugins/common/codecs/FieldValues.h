@@ -8,7 +8,7 @@
 
 // Conversions between parameter value texts and the numbers, texts and addresses of a device
 // block. Everything is independent of the locale.
-namespace SpiCodecs {
+namespace BlockCodecs {
 
 // Numbers of a value text are read with LeadingInt (base/Config.h): the leading decimal number,
 // 0 for none, clamped to the 32-bit range.
@@ -34,4 +34,4 @@ void PutText(std::span<uint8_t> field, std::string_view text, size_t maxChars);
 // none, as UTF-8.
 std::string GetText(std::span<const uint8_t> field);
 
-}  // namespace SpiCodecs
+}  // namespace BlockCodecs

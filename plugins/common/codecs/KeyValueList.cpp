@@ -2,7 +2,7 @@
 
 #include "base/TextHelpers.h"
 
-namespace SpiCodecs {
+namespace BlockCodecs {
 
 std::string GetListValueOr(std::string_view list, std::string_view key, std::string_view fallback) {
     std::string value(fallback);
@@ -19,4 +19,4 @@ void AppendKeyValue(std::string& list, std::string_view key, std::string_view va
     }
 }
 
-}  // namespace SpiCodecs
+}  // namespace BlockCodecs

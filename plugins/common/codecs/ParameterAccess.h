@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace SpiCodecs {
+namespace BlockCodecs {
 
 // What the block codecs need from a device object: the value texts of its parameters, and a way
 // to tell the program that a parameter changed. A device class implements it over its parameter
@@ -22,4 +22,4 @@ public:
     virtual void NotifyChanged(int id, int writeCode) = 0;
 };
 
-}  // namespace SpiCodecs
+}  // namespace BlockCodecs

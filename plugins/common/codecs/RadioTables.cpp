@@ -6,7 +6,7 @@
 #include "base/Config.h"
 #include "base/TextHelpers.h"
 
-namespace SpiCodecs {
+namespace BlockCodecs {
 
 namespace {
 
@@ -91,4 +91,4 @@ void DecodeRadioTables(CParameterAccess& params, int protocol,
     }
 }
 
-}  // namespace SpiCodecs
+}  // namespace BlockCodecs

@@ -20,7 +20,7 @@
 // is stored as 0x80, d (low 8 bits); a negative item (-1: none) as 0, 0.
 //
 // Building writes at most the table's entries; entries beyond the end of a list stay zero.
-namespace SpiCodecs {
+namespace BlockCodecs {
 
 inline constexpr size_t kInterfaceBlockSize = 1024;
 
@@ -49,4 +49,4 @@ void EncodeRadioTables(const CParameterAccess& params, int protocol,
 void DecodeRadioTables(CParameterAccess& params, int protocol,
                        std::span<const uint8_t, kInterfaceBlockSize> block);
 
-}  // namespace SpiCodecs
+}  // namespace BlockCodecs

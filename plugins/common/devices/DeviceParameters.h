@@ -4,7 +4,7 @@
 #include "plugin_framework/Device.h"
 
 // The block codecs' view of a device object's parameter table.
-class CDeviceParameters final : public SpiCodecs::CParameterAccess {
+class CDeviceParameters final : public BlockCodecs::CParameterAccess {
 public:
     explicit CDeviceParameters(CDevice& device) : device_(device) {}
 

@@ -10,9 +10,9 @@
 
 namespace panel {
 
-using namespace SpiCodecs::Fields;
-using SpiCodecs::BlockLayout;
-using SpiCodecs::Field;
+using namespace BlockCodecs::Fields;
+using BlockCodecs::BlockLayout;
+using BlockCodecs::Field;
 
 namespace {
 
@@ -40,7 +40,7 @@ constexpr Field kPhoneFields[] = {
 };
 constexpr BlockLayout kPhoneModule = PlainBlock(kPhoneModuleBlockSize, 23, kPhoneFields);
 
-static_assert(kRirovidModuleBlockSize == SpiCodecs::kInterfaceBlockSize);
+static_assert(kRirovidModuleBlockSize == BlockCodecs::kInterfaceBlockSize);
 constexpr size_t kProtocolAt = 1;
 
 }  // namespace
@@ -94,10 +94,10 @@ bool EncodeRirovidModule(const CParameterAccess& values, std::span<uint8_t> buff
     if (!PrepareBlock(buffer, kRirovidModuleBlockSize)) {
         return false;
     }
-    buffer[0] = SpiCodecs::kBlockMarker;
-    buffer[kProtocolAt] = SpiCodecs::kRadioProtocolStrelets;
-    SpiCodecs::EncodeRadioTables(values, SpiCodecs::kRadioProtocolStrelets,
-                                 buffer.first<SpiCodecs::kInterfaceBlockSize>());
+    buffer[0] = BlockCodecs::kBlockMarker;
+    buffer[kProtocolAt] = BlockCodecs::kRadioProtocolStrelets;
+    BlockCodecs::EncodeRadioTables(values, BlockCodecs::kRadioProtocolStrelets,
+                                   buffer.first<BlockCodecs::kInterfaceBlockSize>());
     length = kRirovidModuleBlockSize;
     return true;
 }
@@ -105,9 +105,9 @@ bool EncodeRirovidModule(const CParameterAccess& values, std::span<uint8_t> buff
 bool DecodeRirovidModule(CParameterAccess& values, std::span<const uint8_t> answer,
                          uint32_t& length) {
     std::vector<uint8_t> block = CopyAnswer(answer, kRirovidModuleBlockSize);
-    SpiCodecs::DecodeRadioTables(
-        values, SpiCodecs::kRadioProtocolStrelets,
-        std::span<const uint8_t, SpiCodecs::kInterfaceBlockSize>(block.data(), block.size()));
+    BlockCodecs::DecodeRadioTables(
+        values, BlockCodecs::kRadioProtocolStrelets,
+        std::span<const uint8_t, BlockCodecs::kInterfaceBlockSize>(block.data(), block.size()));
     length = kRirovidModuleBlockSize;
     return true;
 }

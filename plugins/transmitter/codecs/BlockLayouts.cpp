@@ -7,7 +7,11 @@
 
 namespace SpiCodecs {
 
-using namespace Fields;
+using namespace BlockCodecs::Fields;
+using BlockCodecs::BlockLayout;
+using BlockCodecs::Field;
+using BlockCodecs::FieldKind;
+using BlockCodecs::kInterfaceBlockSize;
 
 namespace {
 

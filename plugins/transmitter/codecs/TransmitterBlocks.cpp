@@ -26,7 +26,7 @@ bool EncodePassword(PasswordBlock block, std::string_view password, std::span<ui
     std::fill_n(buffer.begin(), size, 0);
     size_t offset = 0;
     if (block == PasswordBlock::k141) {
-        buffer[0] = kBlockMarker;
+        buffer[0] = BlockCodecs::kBlockMarker;
         offset = 1;
     }
     std::string bytes = Utf8ToCp1251(password);

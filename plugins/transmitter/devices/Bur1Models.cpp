@@ -3,6 +3,8 @@
 // connection.
 #include "transmitter/devices/TransmitterTables.h"
 
+using BlockCodecs::BlockLayout;
+
 namespace {
 
 constexpr GroupSpec kPvGroups[] = {{5376, "Параметры интерфейса"}};

@@ -5,6 +5,8 @@
 #include "common/codecs/RadioTables.h"
 #include "transmitter/devices/TransmitterTables.h"
 
+using BlockCodecs::BlockLayout;
+
 namespace {
 
 constexpr GroupSpec kL302Groups[] = {
@@ -54,7 +56,7 @@ const ParameterSpec kL302Tail[] = {
 // each item followed by a comma.
 std::string DefaultAstraTable() {
     std::string table;
-    for (int i = 0; i < static_cast<int>(SpiCodecs::kAstraEntries); ++i) {
+    for (int i = 0; i < static_cast<int>(BlockCodecs::kAstraEntries); ++i) {
         table += std::to_string((1 << 24) + (1 << 16) + 5 + i);
         table += ',';
     }
@@ -66,7 +68,7 @@ void AddL302Parameters(CDevice& device) {
     AddGroups(device, kL302Groups);
     const std::string astra = DefaultAstraTable();
     const ParameterSpec astraRow[] = {
-        {SpiCodecs::kAstraTableParameter, 5888, "Разделы Астра(локальные)", 157, astra}};
+        {BlockCodecs::kAstraTableParameter, 5888, "Разделы Астра(локальные)", 157, astra}};
     AddParameters(device, {kL302Head, kChannelRows141, kDtmfRows, kSimRows143, kPasswordSlotRow,
                            kVoiceRows151, kL302Interface, astraRow, kL302Tail});
 }

@@ -3,6 +3,8 @@
 // set 13 to 38) of the R6 transmitters.
 #include "transmitter/devices/TransmitterTables.h"
 
+using BlockCodecs::BlockLayout;
+
 namespace {
 
 constexpr GroupSpec kGeneration2Groups[] = {

@@ -4,7 +4,7 @@
 #include "common/devices/DeviceParameters.h"
 #include "transmitter/devices/PasswordProvider.h"
 
-using SpiCodecs::BlockLayout;
+using BlockCodecs::BlockLayout;
 
 CTransmitterDevice::CTransmitterDevice(Allocator& allocator,
                                        std::span<const TransmitterModel> models)
@@ -31,12 +31,12 @@ bool CTransmitterDevice::ProcessCommand(int32_t code, CommandDirection direction
                 return true;
             }
             const std::string defaultPin = GetDefaultSimPin();
-            return SpiCodecs::EncodeBlock(layout, params, block, &length,
-                                          {.defaultSimPin = defaultPin});
+            return BlockCodecs::EncodeBlock(layout, params, block, &length,
+                                            {.defaultSimPin = defaultPin});
         }
         if (code == layout.writeCode + 1) {
             if (!build) {
-                SpiCodecs::DecodeBlock(layout, params, block, &length);
+                BlockCodecs::DecodeBlock(layout, params, block, &length);
             }
             return true;
         }
@@ -54,7 +54,7 @@ std::span<const std::string_view> CTransmitterDevice::GetNameTable() const {
 
 void CTransmitterDevice::SetChannelBit(int bit, bool on, bool notify) {
     CDeviceParameters params(*this);
-    SpiCodecs::SetChannelBit(params, bit, on, notify, GetChannelWriteCode(bit));
+    BlockCodecs::SetChannelBit(params, bit, on, notify, GetChannelWriteCode(bit));
 }
 
 int32_t CTransmitterDevice::GetChannelWriteCode(int bit) const {
@@ -105,7 +105,7 @@ void CTransmitterDevice::AcceptPassword() {
 std::string CTransmitterDevice::GetDefaultSimPin() const {
     std::string pin;
     if (!GetConfigValue(kDefaultSimPinKey, pin) || pin.empty()) {
-        pin = SpiCodecs::kDefaultSimPin;
+        pin = BlockCodecs::kDefaultSimPin;
     }
     return pin;
 }

@@ -15,7 +15,7 @@ struct TransmitterModel {
     void (*addParameters)(CDevice& device);
     SpiCodecs::PasswordBlock password;  // command 141 or 13
     // Every other block; each is written by its write code and read by the next code.
-    std::vector<SpiCodecs::BlockLayout> blocks;
+    std::vector<BlockCodecs::BlockLayout> blocks;
     std::span<const CommandTableEntry> commands;
     std::span<const std::string_view> names;
 };

@@ -1,6 +1,6 @@
 #include "transmitter/devices/TransmitterTables.h"
 
-using SpiCodecs::BlockLayout;
+using BlockCodecs::BlockLayout;
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 // The notification blocks of command set 141 to 152: SIM 143, TCP/IP 145, SMS 147, DATA 149 (in
 // the given variant) and VOICE 151.
-std::vector<SpiCodecs::BlockLayout> CommandSet141Blocks(SpiCodecs::DataBlock data);
+std::vector<BlockCodecs::BlockLayout> CommandSet141Blocks(SpiCodecs::DataBlock data);
 // The blocks of command set 13 to 38 with the given TCP/IP variant: TCP/IP 15, DATA 17, SMS 19,
 // DTMF 21 and 23, SIM 25, VOICE 37.
-std::vector<SpiCodecs::BlockLayout> CommandSet13Blocks(SpiCodecs::TcpIpBlock tcpIp);
+std::vector<BlockCodecs::BlockLayout> CommandSet13Blocks(SpiCodecs::TcpIpBlock tcpIp);
 
 // The groups 256 to 5120 that every transmitter table opens with; group 4352 is captioned
 // `connectionTestCaption` ("Контроль соединения" in command set 141, else "Тестирование").

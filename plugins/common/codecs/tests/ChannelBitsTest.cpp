@@ -4,7 +4,7 @@
 #include "common/codecs/ChannelBits.h"
 #include "common/codecs/tests/ParameterMap.h"
 
-using namespace SpiCodecs;
+using namespace BlockCodecs;
 
 namespace {
 

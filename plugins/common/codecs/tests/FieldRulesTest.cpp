@@ -10,7 +10,7 @@
 #include "common/codecs/FieldValues.h"
 #include "common/codecs/KeyValueList.h"
 
-using namespace SpiCodecs;
+using namespace BlockCodecs;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 // A parameter table over a map, for codec tests: it records every notification and every write
 // to a parameter that the table does not have.
-class CParameterMap : public SpiCodecs::CParameterAccess {
+class CParameterMap : public BlockCodecs::CParameterAccess {
 public:
     CParameterMap() = default;
     explicit CParameterMap(std::map<int, std::string> values) : values(std::move(values)) {}

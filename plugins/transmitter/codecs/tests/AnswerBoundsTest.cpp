@@ -12,6 +12,7 @@
 #include "common/codecs/tests/ParameterMap.h"
 #include "transmitter/codecs/TransmitterBlocks.h"
 
+using namespace BlockCodecs;
 using namespace SpiCodecs;
 
 namespace {
