@@ -1,6 +1,9 @@
 #include "devices/XmlHelper.h"
 
+#include <strings.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -14,20 +17,120 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// CR LF and a lone CR become LF, as TinyXML reads files itself; in place.
-void NormalizeLineEnds(std::string& text) {
-    size_t out = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            text[out++] = text[i];
+// Zero bytes after the text: more than the longest step TinyXML takes over a multi-byte character,
+// so that it never reads past them.
+bool EqualsIgnoringAsciiCase(const char* a, std::string_view b);
+
+constexpr size_t kParserPadding = 8;
+
+// Whether none of the eight bytes at `p` needs a look of its own: no zero byte, no CR, no '&' and
+// nothing above 0x7F.
+bool IsPlainWord(const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+    auto hasZeroByte = [](uint64_t v) { return ((v - kOnes) & ~v & kHighBits) != 0; };
+    return (word & kHighBits) == 0 && !hasZeroByte(word) && !hasZeroByte(word ^ (kOnes * '\r')) &&
+           !hasZeroByte(word ^ (kOnes * '&'));
+}
+
+bool IsPlainByte(char c) {
+    return c > 0 && c != '\r' && c != '&';  // char is signed: bytes above 0x7F are negative
+}
+
+// The text TinyXML parses, built in one pass over the bytes (see ParseXmlBytes), ending in zero
+// bytes. False with the reason when a zero byte comes first. `hasCharacterReference` tells
+// whether "&#" occurs, after which the parser itself may make bytes that are no UTF-8.
+bool MakeParserText(std::string_view bytes, bool asUtf8, std::string& out,
+                    bool& hasCharacterReference, std::string& error) {
+    out.clear();
+    out.reserve(bytes.size() + kParserPadding);
+    hasCharacterReference = false;
+    const size_t size = bytes.size();
+    size_t pos = 0;
+    while (pos < size) {
+        size_t run = pos;
+        while (run + 8 <= size && IsPlainWord(bytes.data() + run)) {
+            run += 8;
+        }
+        while (run < size && IsPlainByte(bytes[run])) {
+            ++run;
+        }
+        out.append(bytes.data() + pos, run - pos);
+        pos = run;
+        if (pos == size) {
+            break;
+        }
+        const char c = bytes[pos];
+        if (c == '\0') {
+            error = "в тексте нулевой байт (позиция " + std::to_string(pos) + ")";
+            return false;
+        }
+        if (c == '\r') {
+            out += '\n';
+            pos += (pos + 1 < size && bytes[pos + 1] == '\n') ? 2 : 1;
             continue;
         }
-        text[out++] = '\n';
-        if (i + 1 < text.size() && text[i + 1] == '\n') {
-            ++i;
+        if (c == '&') {
+            hasCharacterReference |= pos + 1 < size && bytes[pos + 1] == '#';
+            out += c;
+            ++pos;
+            continue;
+        }
+        const size_t length = asUtf8 ? Utf8CharLength(bytes, pos) : 1;
+        if (length == 0) {
+            AppendCp1251AsUtf8(out, c);
+            ++pos;
+        } else {
+            out.append(bytes.data() + pos, length);
+            pos += length;
         }
     }
-    text.resize(out);
+    out.append(kParserPadding, '\0');
+    return true;
+}
+
+// Makes the values of every node below `root` valid UTF-8 (see RepairUtf8); without recursion.
+void RepairValues(TiXmlNode* root) {
+    TiXmlNode* node = root->FirstChild();
+    while (node != nullptr) {
+        if (TiXmlElement* element = node->ToElement()) {
+            for (TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
+                std::string value = a->ValueStr();
+                if (RepairUtf8(value)) {
+                    a->SetValue(value);
+                }
+            }
+        } else if (node->ToDeclaration() == nullptr) {
+            std::string value = node->ValueStr();
+            if (RepairUtf8(value)) {
+                node->SetValue(value);
+            }
+        }
+        if (node->FirstChild() != nullptr) {
+            node = node->FirstChild();
+            continue;
+        }
+        while (node != root && node->NextSibling() == nullptr) {
+            node = node->Parent();
+        }
+        node = node != root ? node->NextSibling() : nullptr;
+    }
+}
+
+constexpr char kWhiteSpace[] = " \t\n\v\f\r";
+
+// Whether the text's first node is an XML declaration that names windows-1251, as TinyXML reads
+// it: the text is then read byte by byte, without a byte order mark.
+bool DeclaresCp1251(const std::string& text, size_t start) {
+    const size_t first = text.find_first_not_of(kWhiteSpace, start);
+    if (first == std::string::npos || strncasecmp(text.c_str() + first, "<?xml", 5) != 0) {
+        return false;
+    }
+    TiXmlDeclaration declaration;
+    declaration.Parse(text.c_str() + first, nullptr, TIXML_ENCODING_UNKNOWN);
+    return EqualsIgnoringAsciiCase(declaration.Encoding(), "windows-1251");
 }
 
 bool EqualsIgnoringAsciiCase(const char* a, std::string_view b) {
@@ -65,20 +168,48 @@ XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path) {
 }
 
 bool CXmlHelper::ParseXmlText(std::string text) {
-    Clear();
-    ClearError();
-    loadError_.clear();
     hasByteOrderMark_ = text.starts_with(kByteOrderMark);
-    NormalizeLineEnds(text);
-    Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-    if (Error() || RootElement() == nullptr) {
-        loadError_ = Error() ? std::string(ErrorDesc()) + " (строка " + std::to_string(ErrorRow()) +
-                                   ", позиция " + std::to_string(ErrorCol()) + ")"
-                             : std::string("нет ни одного элемента");
-        Clear();
-        ClearError();
+    // TinyXML takes a byte order mark for UTF-8 whatever the declaration says; a windows-1251
+    // document is handed over without it, and read byte by byte.
+    const bool cp1251 = DeclaresCp1251(text, hasByteOrderMark_ ? kByteOrderMark.size() : 0);
+    std::string_view bytes = text;
+    if (cp1251 && hasByteOrderMark_) {
+        bytes.remove_prefix(kByteOrderMark.size());
+    }
+    if (!ParseXmlBytes(*this, bytes, !cp1251, TIXML_ENCODING_UNKNOWN, loadError_)) {
         hasByteOrderMark_ = false;
         return false;
+    }
+    if (RootElement() == nullptr) {
+        loadError_ = "нет ни одного элемента";
+        Clear();
+        hasByteOrderMark_ = false;
+        return false;
+    }
+    loadError_.clear();
+    return true;
+}
+
+bool ParseXmlBytes(TiXmlDocument& document, std::string_view bytes, bool asUtf8,
+                   TiXmlEncoding encoding, std::string& error) {
+    document.Clear();
+    document.ClearError();
+    std::string text;
+    bool hasCharacterReference = false;
+    if (!MakeParserText(bytes, asUtf8, text, hasCharacterReference, error)) {
+        return false;
+    }
+    document.Parse(text.c_str(), nullptr, encoding);
+    if (document.Error()) {
+        error = std::string(document.ErrorDesc()) + " (строка " +
+                std::to_string(document.ErrorRow()) + ", позиция " +
+                std::to_string(document.ErrorCol()) + ")";
+        document.Clear();
+        document.ClearError();
+        return false;
+    }
+    if (asUtf8 && hasCharacterReference) {
+        RepairValues(&document);
     }
     return true;
 }

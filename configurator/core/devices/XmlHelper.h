@@ -45,6 +45,14 @@ private:
     std::string loadError_;
 };
 
+// Parses outside bytes so that TinyXML never reads past them and whatever loads prints as a text
+// that loads the same again. A text read as UTF-8 (`asUtf8`) has every byte that starts no valid
+// UTF-8 character taken as its windows-1251 character, in the bytes and in the values that
+// character references make; CR LF and a lone CR become LF. False, with the reason in `error`
+// and the document empty, when the bytes hold a zero byte or do not parse.
+bool ParseXmlBytes(TiXmlDocument& document, std::string_view bytes, bool asUtf8,
+                   TiXmlEncoding encoding, std::string& error);
+
 // Whether the document's first node is a declaration of the encoding windows-1251 (in any case).
 bool IsCp1251Document(const TiXmlDocument* document);
 

@@ -256,6 +256,42 @@ TEST_F(StoreTest, ByteOrderMarkIsKept) {
     EXPECT_EQ(ReadStore(), bytes);
 }
 
+// A byte order mark, then a declaration whose encoding ends in a UTF-8 lead byte: with a zero byte
+// after it the file is refused and kept whole; without one it loads, and its save loads again to
+// the same objects. Either way a later start has every object.
+TEST_F(StoreTest, DeclarationEndingInALeadByteNeverLosesTheObjects) {
+    const std::string items =
+        ListItemText(1, "SPI.TEST.01", {{"Name", Utf8ToCp1251("Склад")}, {"DeviceID", "100"}}) +
+        ListItemText(2, "PKP.TEST.01", {{"Name", "Щит"}, {"DeviceID", "5"}, {"PID", "100"}});
+    const std::string lead = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\xC2";
+    const std::string withZero =
+        lead + std::string(1, '\0') + "\" ?>\n<list name=\"Devices\">\n" + items + "</list>\n";
+    WriteData(CDeviceHelper::kStoreFileName, withZero);
+    Start();
+    EXPECT_TRUE(helper_->GetObjects().empty());
+    const std::vector<std::string> copies = UnreadableCopies(DataFolder());
+    ASSERT_EQ(copies.size(), 1u);
+    std::string kept;
+    ASSERT_TRUE(ReadWholeFile(DataFile(copies[0]), kept));
+    EXPECT_EQ(kept, withZero);
+    const std::vector<Call> messages = ui_.GetCalls(CallKind::kMessage);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("нулевой байт"), std::string::npos) << messages[0].text;
+
+    WriteData(CDeviceHelper::kStoreFileName,
+              lead + "\" ?>\n<list name=\"Devices\">\n" + items + "</list>\n");
+    Start();
+    ASSERT_EQ(helper_->GetObjects().size(), 2u);
+    ASSERT_TRUE(helper_->SaveObject(helper_->FindObject(2)));
+    const std::vector<std::string> first = StoredVars(StorePath(), 1);
+    Start();
+    ASSERT_EQ(helper_->GetObjects().size(), 2u);
+    EXPECT_EQ(helper_->FindObject(1)->GetName(), "Склад");
+    EXPECT_EQ(helper_->FindObject(2)->GetName(), "Щит");
+    EXPECT_EQ(StoredVars(StorePath(), 1), first);
+    EXPECT_EQ(UnreadableCopies(DataFolder()).size(), 1u);
+}
+
 TEST_F(StoreTest, UnreadableStoreIsKeptAsideAndReported) {
     struct Case {
         const char* what;
