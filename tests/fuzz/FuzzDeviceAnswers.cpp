@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Check(request.data.size() + kFirmwareRequestHeaderSize <= answer.size(),
                     "a firmware request reaches past its bytes");
         CByteBuffer body;
-        AppendFirmwareBlockBody(body, request, static_cast<int>(request.blockNumber) - 2);
+        AppendFirmwareBlockBody(body, request, static_cast<int>(request.blockNumber % 0x10000) - 2);
     }
 
     static CIrvakSoftProtocol soft;

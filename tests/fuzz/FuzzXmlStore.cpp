@@ -57,25 +57,6 @@ Store Read(CXmlHelper& document) {
     return store;
 }
 
-// TinyXML reads a text with its blanks condensed (none at either end, one for a run) and prints
-// other white space as character references; a value written by the program is made so first.
-std::string AsTinyXmlKeepsIt(const std::string& value) {
-    std::string out;
-    bool blank = false;
-    for (char c : value) {
-        if (c == ' ') {
-            blank = !out.empty();
-            continue;
-        }
-        if (blank) {
-            out += ' ';
-            blank = false;
-        }
-        out += c;
-    }
-    return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -87,10 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     Read(document);
-    // A page edit: the input's tail, as the UTF-8 text a user could type.
+    // A page edit: the input's tail as UTF-8 text, in the form that TinyXML keeps a value.
     std::string edit = bytes.substr(bytes.size() > 24 ? bytes.size() - 24 : 0);
     RepairUtf8(edit);
-    edit = AsTinyXmlKeepsIt(edit);
+    edit = XmlTextAsReadBack(edit, true);
     TiXmlElement* list = document.GetList();
     TiXmlElement* item = list != nullptr ? list->FirstChildElement("listitem") : nullptr;
     WriteXmlVar(item, "257", edit);
@@ -100,6 +81,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CXmlHelper again;
     fuzz::Check(again.ParseXmlText(saved), "the saved store does not load",
                 saved + "\n" + again.GetLoadError());
-    fuzz::Check(Read(again) == before, "the saved store loads to other objects or values", saved);
+    const Store after = Read(again);
+    if (!(after == before)) {
+        std::string detail = saved;
+        for (size_t i = 0; i < before.items.size() && i < after.items.size(); ++i) {
+            for (size_t j = 0; j < before.items[i].vars.size() && j < after.items[i].vars.size();
+                 ++j) {
+                const Var& a = before.items[i].vars[j];
+                const Var& b = after.items[i].vars[j];
+                if (!(a == b)) {
+                    detail += "\nvar " + a.name + "=[" + a.value + "] reads back as " + b.name +
+                              "=[" + b.value + "]";
+                }
+            }
+        }
+        fuzz::Fail("the saved store loads to other objects or values", detail);
+    }
     return 0;
 }

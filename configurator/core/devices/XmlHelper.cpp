@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "base/Config.h"
 #include "base/Cp1251.h"
@@ -40,13 +41,15 @@ bool IsPlainByte(char c) {
 }
 
 // The text TinyXML parses, built in one pass over the bytes (see ParseXmlBytes), ending in zero
-// bytes. False with the reason when a zero byte comes first. `hasCharacterReference` tells
-// whether "&#" occurs, after which the parser itself may make bytes that are no UTF-8.
-bool MakeParserText(std::string_view bytes, bool asUtf8, std::string& out,
-                    bool& hasCharacterReference, std::string& error) {
+// bytes. False with the reason when a zero byte comes first. `needsValueRepair` tells whether a
+// '&' occurs: a reference may make bytes that are no UTF-8, blanks that a later read condenses or
+// a quote in a declaration (printed as it is), and TinyXML drops a '&' it does not know, leaving
+// blanks side by side.
+bool MakeParserText(std::string_view bytes, bool asUtf8, std::string& out, bool& needsValueRepair,
+                    std::string& error) {
     out.clear();
     out.reserve(bytes.size() + kParserPadding);
-    hasCharacterReference = false;
+    needsValueRepair = false;
     const size_t size = bytes.size();
     size_t pos = 0;
     while (pos < size) {
@@ -73,7 +76,7 @@ bool MakeParserText(std::string_view bytes, bool asUtf8, std::string& out,
             continue;
         }
         if (c == '&') {
-            hasCharacterReference |= pos + 1 < size && bytes[pos + 1] == '#';
+            needsValueRepair = true;
             out += c;
             ++pos;
             continue;
@@ -91,21 +94,63 @@ bool MakeParserText(std::string_view bytes, bool asUtf8, std::string& out,
     return true;
 }
 
-// Makes the values of every node below `root` valid UTF-8 (see RepairUtf8); without recursion.
-void RepairValues(TiXmlNode* root) {
+constexpr char kWhiteSpace[] = " \t\n\v\f\r";
+
+// Whether TinyXML read the texts of a parsed document as UTF-8: when told so, after a byte order
+// mark, or after a first declaration that names UTF-8 or no encoding.
+bool ParsedAsUtf8(const TiXmlDocument& document, std::string_view text, TiXmlEncoding encoding) {
+    if (encoding == TIXML_ENCODING_UTF8 || text.starts_with(kByteOrderMark)) {
+        return true;
+    }
+    const TiXmlNode* first = document.FirstChild();
+    const TiXmlDeclaration* declaration = first != nullptr ? first->ToDeclaration() : nullptr;
+    return declaration != nullptr && (*declaration->Encoding() == '\0' ||
+                                      EqualsIgnoringAsciiCase(declaration->Encoding(), "utf-8") ||
+                                      EqualsIgnoringAsciiCase(declaration->Encoding(), "utf8"));
+}
+
+// A declaration value, up to a zero byte, with '_' for each quote, '&' and control character
+// (TinyXML prints declarations as they are).
+std::string PrintableDeclarationValue(const char* value) {
+    std::string printable(value);
+    for (char& c : printable) {
+        if (c == '"' || c == '&' || (c >= 0 && c < ' ')) {
+            c = '_';
+        }
+    }
+    return printable;
+}
+
+// Gives every value below `root` the form that its printed text reads back as: valid UTF-8 (see
+// RepairUtf8) when `asUtf8`, texts as they read back (XmlTextAsReadBack), no text of white space
+// alone (which TinyXML drops) and declarations without quotes or '&'. Without recursion.
+void RepairValues(TiXmlNode* root, bool asUtf8, bool parsedAsUtf8) {
+    std::vector<TiXmlNode*> blankTexts;
     TiXmlNode* node = root->FirstChild();
     while (node != nullptr) {
         if (TiXmlElement* element = node->ToElement()) {
-            for (TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
+            for (TiXmlAttribute* a = element->FirstAttribute(); a != nullptr && asUtf8;
+                 a = a->Next()) {
                 std::string value = a->ValueStr();
                 if (RepairUtf8(value)) {
                     a->SetValue(value);
                 }
             }
-        } else if (node->ToDeclaration() == nullptr) {
-            std::string value = node->ValueStr();
-            if (RepairUtf8(value)) {
-                node->SetValue(value);
+        } else if (TiXmlDeclaration* declaration = node->ToDeclaration()) {
+            node = node->Parent()->ReplaceChild(
+                node, TiXmlDeclaration(PrintableDeclarationValue(declaration->Version()),
+                                       PrintableDeclarationValue(declaration->Encoding()),
+                                       PrintableDeclarationValue(declaration->Standalone())));
+        } else if (TiXmlText* text = node->ToText(); text != nullptr && !text->CDATA()) {
+            std::string value = text->ValueStr();
+            if (asUtf8) {
+                RepairUtf8(value);
+            }
+            value = XmlTextAsReadBack(std::move(value), parsedAsUtf8);
+            if (value.empty()) {
+                blankTexts.push_back(text);
+            } else if (value != text->ValueStr()) {
+                text->SetValue(value);
             }
         }
         if (node->FirstChild() != nullptr) {
@@ -117,9 +162,10 @@ void RepairValues(TiXmlNode* root) {
         }
         node = node != root ? node->NextSibling() : nullptr;
     }
+    for (TiXmlNode* text : blankTexts) {
+        text->Parent()->RemoveChild(text);
+    }
 }
-
-constexpr char kWhiteSpace[] = " \t\n\v\f\r";
 
 // Whether the text's first node is an XML declaration that names windows-1251, as TinyXML reads
 // it: the text is then read byte by byte, without a byte order mark.
@@ -190,13 +236,49 @@ bool CXmlHelper::ParseXmlText(std::string text) {
     return true;
 }
 
+std::string XmlTextAsReadBack(std::string value, bool utf8) {
+    // What TinyXML skips before a text: blanks (the one white space printed as it is) and, read as
+    // UTF-8, U+FEFF, U+FFFE and U+FFFF.
+    size_t start = 0;
+    while (start < value.size()) {
+        if (value[start] == ' ') {
+            ++start;
+        } else if (utf8 && (value.compare(start, 3, "\xEF\xBB\xBF") == 0 ||
+                            value.compare(start, 3, "\xEF\xBF\xBE") == 0 ||
+                            value.compare(start, 3, "\xEF\xBF\xBF") == 0)) {
+            start += 3;
+        } else {
+            break;
+        }
+    }
+    if (value.find_first_not_of(kWhiteSpace, start) == std::string::npos) {
+        return {};
+    }
+    size_t out = 0;
+    bool blank = false;
+    for (size_t i = start; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == ' ') {
+            blank = true;
+            continue;
+        }
+        if (blank) {
+            value[out++] = ' ';
+            blank = false;
+        }
+        value[out++] = c;
+    }
+    value.resize(out);
+    return value;
+}
+
 bool ParseXmlBytes(TiXmlDocument& document, std::string_view bytes, bool asUtf8,
                    TiXmlEncoding encoding, std::string& error) {
     document.Clear();
     document.ClearError();
     std::string text;
-    bool hasCharacterReference = false;
-    if (!MakeParserText(bytes, asUtf8, text, hasCharacterReference, error)) {
+    bool needsValueRepair = false;
+    if (!MakeParserText(bytes, asUtf8, text, needsValueRepair, error)) {
         return false;
     }
     document.Parse(text.c_str(), nullptr, encoding);
@@ -208,8 +290,8 @@ bool ParseXmlBytes(TiXmlDocument& document, std::string_view bytes, bool asUtf8,
         document.ClearError();
         return false;
     }
-    if (asUtf8 && hasCharacterReference) {
-        RepairValues(&document);
+    if (needsValueRepair) {
+        RepairValues(&document, asUtf8, ParsedAsUtf8(document, text, encoding));
     }
     return true;
 }
