@@ -123,6 +123,57 @@ TEST(XmlHelperTest, BytesThatAreNoUtf8AreTakenAsWindows1251) {
     EXPECT_STREQ(quoted.GetList()->FirstChildElement()->Attribute("name"), "NВ");
 }
 
+// What TinyXML makes of references and stray '&'s is given the form its next read gives, so a
+// save never changes a value or breaks the file.
+TEST(XmlHelperTest, ValuesThatReferencesMakeReadBackTheSame) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string value;  // of var N
+    };
+    const Case cases[] = {
+        {"stray ampersand between blanks", "<list><var name=\"N\">a & b</var></list>", "a b"},
+        {"blanks made by references", "<list><var name=\"N\">&#x20;a&#32;&#32;b&#x20;</var></list>",
+         "a b"},
+        {"text of a reference to white space alone", "<list><var name=\"N\">&#x0A;</var></list>",
+         ""},
+        {"byte order mark made by a reference",
+         "<?xml version=\"1.0\"?><list><var name=\"N\">&#xFEFF;a</var></list>", "a"},
+        {"line feed made by a reference stays", "<list><var name=\"N\">a&#x0A;b</var></list>",
+         "a\nb"},
+        {"quote in the declaration",
+         "<?xml version=\"1&quot;\" encoding=\"windows-1251&quot;\"?><list><var name=\"N\">x</var>"
+         "</list>",
+         "x"},
+        {"reference left open in the declaration",
+         "<?xml version=&#x0A standalone=\"no\" ?><list><var name=\"N\">a;b</var></list>", "a;b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CXmlHelper document;
+        ASSERT_TRUE(document.ParseXmlText(c.bytes)) << document.GetLoadError();
+        std::string value;
+        ReadXmlVar(document.GetList(), "N", value);
+        EXPECT_EQ(value, c.value);
+        EXPECT_FALSE(IsCp1251Document(&document));
+        const std::string saved = document.ToXmlText();
+        CXmlHelper again;
+        ASSERT_TRUE(again.ParseXmlText(saved)) << again.GetLoadError() << "\n" << saved;
+        ReadXmlVar(again.GetList(), "N", value);
+        EXPECT_EQ(value, c.value) << saved;
+        EXPECT_FALSE(IsCp1251Document(&again));
+    }
+}
+
+TEST(XmlHelperTest, TextAsReadBack) {
+    EXPECT_EQ(XmlTextAsReadBack("  a   b  ", false), "a b");
+    EXPECT_EQ(XmlTextAsReadBack("\na\t b", false), "\na\t b");
+    EXPECT_EQ(XmlTextAsReadBack(" \n\t ", false), "");
+    EXPECT_EQ(XmlTextAsReadBack("\xEF\xBB\xBF a", true), "a");
+    EXPECT_EQ(XmlTextAsReadBack("\xEF\xBB\xBF a", false), "\xEF\xBB\xBF a");
+    EXPECT_EQ(XmlTextAsReadBack("\xEF\xBF\xBE\xEF\xBF\xBF", true), "");
+}
+
 TEST(XmlHelperTest, Windows1251DocumentWithAByteOrderMarkIsReadByteByByte) {
     // Read as UTF-8, the м (0xEC) would swallow the end tag that follows it.
     const std::string bytes =
