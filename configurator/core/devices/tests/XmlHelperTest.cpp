@@ -9,6 +9,25 @@
 
 namespace {
 
+// Loads the bytes, expects `value` in var N, saves, and expects the saved text to be valid UTF-8
+// that loads to the same value and saves to the same text.
+void ExpectValueSurvivesASave(const std::string& bytes, const std::string& value) {
+    CXmlHelper document;
+    ASSERT_TRUE(document.ParseXmlText(bytes)) << document.GetLoadError();
+    std::string read;
+    ReadXmlVar(document.GetList(), "N", read);
+    EXPECT_EQ(read, value);
+    const std::string saved = document.ToXmlText();
+    std::string repaired = saved;
+    EXPECT_FALSE(RepairUtf8(repaired)) << saved;
+    CXmlHelper again;
+    ASSERT_TRUE(again.ParseXmlText(saved)) << again.GetLoadError() << "\n" << saved;
+    ReadXmlVar(again.GetList(), "N", read);
+    EXPECT_EQ(read, value) << saved;
+    EXPECT_EQ(IsCp1251Document(&again), IsCp1251Document(&document)) << saved;
+    EXPECT_EQ(again.ToXmlText(), saved);
+}
+
 TEST(XmlHelperTest, DefaultTextIsAnEmptyListWithoutEncoding) {
     CXmlHelper document;
     ASSERT_TRUE(document.ParseXmlText(std::string(kDefaultStoreText)));
@@ -106,17 +125,7 @@ TEST(XmlHelperTest, BytesThatAreNoUtf8AreTakenAsWindows1251) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CXmlHelper document;
-        ASSERT_TRUE(document.ParseXmlText(c.bytes)) << document.GetLoadError();
-        std::string value;
-        ReadXmlVar(document.GetList(), "N", value);
-        EXPECT_EQ(value, c.value);
-        const std::string saved = document.ToXmlText();
-        std::string repaired = saved;
-        EXPECT_FALSE(RepairUtf8(repaired)) << saved;
-        CXmlHelper again;
-        ASSERT_TRUE(again.ParseXmlText(saved)) << again.GetLoadError();
-        EXPECT_EQ(again.ToXmlText(), saved);
+        ExpectValueSurvivesASave(c.bytes, c.value);
     }
     CXmlHelper quoted;
     ASSERT_TRUE(quoted.ParseXmlText(cases[2].bytes));
@@ -150,18 +159,7 @@ TEST(XmlHelperTest, ValuesThatReferencesMakeReadBackTheSame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CXmlHelper document;
-        ASSERT_TRUE(document.ParseXmlText(c.bytes)) << document.GetLoadError();
-        std::string value;
-        ReadXmlVar(document.GetList(), "N", value);
-        EXPECT_EQ(value, c.value);
-        EXPECT_FALSE(IsCp1251Document(&document));
-        const std::string saved = document.ToXmlText();
-        CXmlHelper again;
-        ASSERT_TRUE(again.ParseXmlText(saved)) << again.GetLoadError() << "\n" << saved;
-        ReadXmlVar(again.GetList(), "N", value);
-        EXPECT_EQ(value, c.value) << saved;
-        EXPECT_FALSE(IsCp1251Document(&again));
+        ExpectValueSurvivesASave(c.bytes, c.value);
     }
 }
 
