@@ -18,10 +18,10 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Zero bytes after the text: more than the longest step TinyXML takes over a multi-byte character,
-// so that it never reads past them.
 bool EqualsIgnoringAsciiCase(const char* a, std::string_view b);
 
+// Zero bytes after the text: more than the longest step TinyXML takes over a multi-byte character,
+// so that it never reads past them.
 constexpr size_t kParserPadding = 8;
 
 // Whether none of the eight bytes at `p` needs a look of its own: no zero byte, no CR, no '&' and
@@ -129,10 +129,9 @@ void RepairValues(TiXmlNode* root, bool asUtf8, bool parsedAsUtf8) {
     TiXmlNode* node = root->FirstChild();
     while (node != nullptr) {
         if (TiXmlElement* element = node->ToElement()) {
-            for (TiXmlAttribute* a = element->FirstAttribute(); a != nullptr && asUtf8;
-                 a = a->Next()) {
+            for (TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
                 std::string value = a->ValueStr();
-                if (RepairUtf8(value)) {
+                if (asUtf8 && RepairUtf8(value)) {
                     a->SetValue(value);
                 }
             }

@@ -28,7 +28,9 @@ public:
     // Replaces the document by the file's contents. On kUnreadable the document is empty and
     // GetLoadError tells why.
     XmlLoadResult LoadXmlFile(const std::string& path);
-    // Replaces the document by a parsed text; false (and an empty document) when it is not XML.
+    // Replaces the document by a parsed text (see ParseXmlBytes; a text whose declaration names
+    // windows-1251 is read as it is, any other as UTF-8); false (and an empty document, the
+    // reason in GetLoadError) when it is not XML or holds a zero byte.
     bool ParseXmlText(std::string text);
     // The document as TinyXML prints it, with the byte order mark of the file it came from.
     std::string ToXmlText() const;
