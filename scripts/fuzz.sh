@@ -12,7 +12,8 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ] || [ "$seconds" -gt 86
 fi
 scripts/install-deps.sh fuzz
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+# Half the cores build, so that a shared machine stays usable.
+cmake --build --preset fuzz -j "$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))"
 
 out=build-fuzz
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
