@@ -24,8 +24,8 @@ bool EqualsIgnoringAsciiCase(const char* a, std::string_view b);
 // so that it never reads past them.
 constexpr size_t kParserPadding = 8;
 
-// Whether none of the eight bytes at `p` needs a look of its own: no zero byte, no CR, no '&' and
-// nothing above 0x7F.
+// Whether none of the eight bytes at `p` needs a look of its own: no zero byte, no CR, no '&', no
+// '?' and nothing above 0x7F.
 bool IsPlainWord(const char* p) {
     uint64_t word;
     std::memcpy(&word, p, sizeof word);
@@ -33,23 +33,30 @@ bool IsPlainWord(const char* p) {
     constexpr uint64_t kHighBits = 0x8080808080808080ULL;
     auto hasZeroByte = [](uint64_t v) { return ((v - kOnes) & ~v & kHighBits) != 0; };
     return (word & kHighBits) == 0 && !hasZeroByte(word) && !hasZeroByte(word ^ (kOnes * '\r')) &&
-           !hasZeroByte(word ^ (kOnes * '&'));
+           !hasZeroByte(word ^ (kOnes * '&')) && !hasZeroByte(word ^ (kOnes * '?'));
 }
 
 bool IsPlainByte(char c) {
-    return c > 0 && c != '\r' && c != '&';  // char is signed: bytes above 0x7F are negative
+    return c > 0 && c != '\r' && c != '&' && c != '?';  // signed: bytes above 0x7F are negative
 }
 
 // The text TinyXML parses, built in one pass over the bytes (see ParseXmlBytes), ending in zero
-// bytes. False with the reason when a zero byte comes first. `needsValueRepair` tells whether a
-// '&' occurs: a reference may make bytes that are no UTF-8, blanks that a later read condenses or
-// a quote in a declaration (printed as it is), and TinyXML drops a '&' it does not know, leaving
-// blanks side by side.
-bool MakeParserText(std::string_view bytes, bool asUtf8, std::string& out, bool& needsValueRepair,
-                    std::string& error) {
+// bytes, and what the pass saw.
+struct ParserText {
+    std::string text;
+    // A '&': a reference may make bytes that are no UTF-8, blanks that a later read condenses or a
+    // quote in a declaration, and TinyXML drops a '&' it does not know, leaving blanks side by
+    // side.
+    bool hasAmpersand = false;
+    // "<?": declarations, which TinyXML prints as they are (see PrintableDeclaration).
+    int instructions = 0;
+};
+
+// False with the reason when a zero byte comes first.
+bool MakeParserText(std::string_view bytes, bool asUtf8, ParserText& parsed, std::string& error) {
+    std::string& out = parsed.text;
     out.clear();
     out.reserve(bytes.size() + kParserPadding);
-    needsValueRepair = false;
     const size_t size = bytes.size();
     size_t pos = 0;
     while (pos < size) {
@@ -75,8 +82,12 @@ bool MakeParserText(std::string_view bytes, bool asUtf8, std::string& out, bool&
             pos += (pos + 1 < size && bytes[pos + 1] == '\n') ? 2 : 1;
             continue;
         }
-        if (c == '&') {
-            needsValueRepair = true;
+        if (c == '&' || c == '?') {
+            if (c == '&') {
+                parsed.hasAmpersand = true;
+            } else if (pos > 0 && bytes[pos - 1] == '<') {
+                ++parsed.instructions;
+            }
             out += c;
             ++pos;
             continue;
@@ -109,8 +120,7 @@ bool ParsedAsUtf8(const TiXmlDocument& document, std::string_view text, TiXmlEnc
                                       EqualsIgnoringAsciiCase(declaration->Encoding(), "utf8"));
 }
 
-// A declaration value, up to a zero byte, with '_' for each quote, '&' and control character
-// (TinyXML prints declarations as they are).
+// A declaration value, up to a zero byte, with '_' for each quote, '&' and control character.
 std::string PrintableDeclarationValue(const char* value) {
     std::string printable(value);
     for (char& c : printable) {
@@ -121,9 +131,25 @@ std::string PrintableDeclarationValue(const char* value) {
     return printable;
 }
 
+// TinyXML prints a declaration's values as they are, between double quotes: a value read between
+// single quotes or made by a reference gets a form that reads back the same. A reference may have
+// put a zero byte into a value, which the values as C strings do not show; with
+// `mayHoldZeroByte` the declaration is replaced in any case. The node in the declaration's place.
+TiXmlNode* PrintableDeclaration(TiXmlDeclaration* declaration, bool mayHoldZeroByte) {
+    const TiXmlDeclaration printable(PrintableDeclarationValue(declaration->Version()),
+                                     PrintableDeclarationValue(declaration->Encoding()),
+                                     PrintableDeclarationValue(declaration->Standalone()));
+    if (!mayHoldZeroByte && std::strcmp(printable.Version(), declaration->Version()) == 0 &&
+        std::strcmp(printable.Encoding(), declaration->Encoding()) == 0 &&
+        std::strcmp(printable.Standalone(), declaration->Standalone()) == 0) {
+        return declaration;
+    }
+    return declaration->Parent()->ReplaceChild(declaration, printable);
+}
+
 // Gives every value below `root` the form that its printed text reads back as: valid UTF-8 (see
 // RepairUtf8) when `asUtf8`, texts as they read back (XmlTextAsReadBack), no text of white space
-// alone (which TinyXML drops) and declarations without quotes or '&'. Without recursion.
+// alone (which TinyXML drops) and declarations that print as they read. Without recursion.
 void RepairValues(TiXmlNode* root, bool asUtf8, bool parsedAsUtf8) {
     std::vector<TiXmlNode*> blankTexts;
     TiXmlNode* node = root->FirstChild();
@@ -136,10 +162,7 @@ void RepairValues(TiXmlNode* root, bool asUtf8, bool parsedAsUtf8) {
                 }
             }
         } else if (TiXmlDeclaration* declaration = node->ToDeclaration()) {
-            node = node->Parent()->ReplaceChild(
-                node, TiXmlDeclaration(PrintableDeclarationValue(declaration->Version()),
-                                       PrintableDeclarationValue(declaration->Encoding()),
-                                       PrintableDeclarationValue(declaration->Standalone())));
+            node = PrintableDeclaration(declaration, true);
         } else if (TiXmlText* text = node->ToText(); text != nullptr && !text->CDATA()) {
             std::string value = text->ValueStr();
             if (asUtf8) {
@@ -275,12 +298,11 @@ bool ParseXmlBytes(TiXmlDocument& document, std::string_view bytes, bool asUtf8,
                    TiXmlEncoding encoding, std::string& error) {
     document.Clear();
     document.ClearError();
-    std::string text;
-    bool needsValueRepair = false;
-    if (!MakeParserText(bytes, asUtf8, text, needsValueRepair, error)) {
+    ParserText parsed;
+    if (!MakeParserText(bytes, asUtf8, parsed, error)) {
         return false;
     }
-    document.Parse(text.c_str(), nullptr, encoding);
+    document.Parse(parsed.text.c_str(), nullptr, encoding);
     if (document.Error()) {
         error = std::string(document.ErrorDesc()) + " (строка " +
                 std::to_string(document.ErrorRow()) + ", позиция " +
@@ -289,8 +311,13 @@ bool ParseXmlBytes(TiXmlDocument& document, std::string_view bytes, bool asUtf8,
         document.ClearError();
         return false;
     }
-    if (needsValueRepair) {
-        RepairValues(&document, asUtf8, ParsedAsUtf8(document, text, encoding));
+    // Most documents hold no '&' and one declaration, the first node: only that one needs a look.
+    TiXmlDeclaration* first =
+        document.FirstChild() != nullptr ? document.FirstChild()->ToDeclaration() : nullptr;
+    if (parsed.hasAmpersand || parsed.instructions > (first != nullptr ? 1 : 0)) {
+        RepairValues(&document, asUtf8, ParsedAsUtf8(document, parsed.text, encoding));
+    } else if (first != nullptr) {
+        PrintableDeclaration(first, false);
     }
     return true;
 }

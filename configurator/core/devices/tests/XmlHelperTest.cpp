@@ -132,8 +132,8 @@ TEST(XmlHelperTest, BytesThatAreNoUtf8AreTakenAsWindows1251) {
     EXPECT_STREQ(quoted.GetList()->FirstChildElement()->Attribute("name"), "NВ");
 }
 
-// What TinyXML makes of references and stray '&'s is given the form its next read gives, so a
-// save never changes a value or breaks the file.
+// What TinyXML makes of references, stray '&'s and quotes in declarations is given the form its
+// next read gives, so a save never changes a value or breaks the file.
 TEST(XmlHelperTest, ValuesThatReferencesMakeReadBackTheSame) {
     struct Case {
         const char* what;
@@ -154,6 +154,10 @@ TEST(XmlHelperTest, ValuesThatReferencesMakeReadBackTheSame) {
          "<?xml version=\"1&quot;\" encoding=\"windows-1251&quot;\"?><list><var name=\"N\">x</var>"
          "</list>",
          "x"},
+        {"double quote in a single-quoted declaration value",
+         "<?xml version=\"1.0\" standalone='n\"o'?><list><var name=\"N\">x</var></list>", "x"},
+        {"declaration inside the list",
+         "<list><?xml version='1\"' ?><var name=\"N\">x</var></list>", "x"},
         {"reference left open in the declaration",
          "<?xml version=&#x0A standalone=\"no\" ?><list><var name=\"N\">a;b</var></list>", "a;b"},
     };
