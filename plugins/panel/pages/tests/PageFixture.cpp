@@ -1,6 +1,7 @@
 #include "PageFixture.h"
 
 #include <QLineEdit>
+#include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -131,4 +132,12 @@ void PageFixture::PickInList(QComboBox* list, int index) {
     for (int i = 0; i < index; ++i) {
         Press(list, Qt::Key_Down);
     }
+}
+
+void PageFixture::ClickBox(QAbstractButton* box) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator =
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QTableWidget>
 #include <memory>
@@ -59,6 +60,8 @@ protected:
     void ToggleOptions(CEditableList* list, int row, int column, const QList<int>& options);
     // Clicks the box of a check cell.
     void ClickCheckCell(CEditableList* list, int row, int column);
+    // Clicks a check box on its box.
+    static void ClickBox(QAbstractButton* box);
     // Picks entry `index` of a drop-down list with the keyboard.
     static void PickInList(QComboBox* list, int index);
 
