@@ -86,7 +86,7 @@ void PageFixture::TypeInto(CEditableList* list, int row, int column, const QStri
     ASSERT_NE(editor, nullptr) << "no text editor opened";
     editor->selectAll();
     QTest::keyClick(editor, Qt::Key_Delete);
-    QTest::keyClicks(editor, text);
+    TypeText(editor, text);
     Press(editor, Qt::Key_Return);
 }
 
@@ -140,4 +140,15 @@ void PageFixture::ClickBox(QAbstractButton* box) {
     const QRect indicator =
         box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
     QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
+}
+
+void PageFixture::TypeText(QWidget* widget, const QString& text) {
+    for (QChar character : text) {
+        if (character.unicode() < 0x80) {
+            QTest::keyClick(widget, character.toLatin1());
+        } else {  // a character of another keyboard layout
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character),
+                                Qt::NoModifier);
+        }
+    }
 }

@@ -60,6 +60,8 @@ protected:
     void ToggleOptions(CEditableList* list, int row, int column, const QList<int>& options);
     // Clicks the box of a check cell.
     void ClickCheckCell(CEditableList* list, int row, int column);
+    // Types a text key by key, Cyrillic letters included.
+    static void TypeText(QWidget* widget, const QString& text);
     // Clicks a check box on its box.
     static void ClickBox(QAbstractButton* box);
     // Picks entry `index` of a drop-down list with the keyboard.

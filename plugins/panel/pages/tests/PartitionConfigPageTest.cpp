@@ -68,16 +68,19 @@ const ConfigCase kConfigCases[] = {
     {"PAR.DRV.05.02", 11,
      With(GenerationControls(259, true, false),
           {{"id1010", 260, Kind::List, true, "1", "Скрытый выключатель", 0, "0"}})},
-    {"PAR.Irvak.L3.02", 139,
+    {"PAR.Irvak.L3.02",
+     139,
      {{"id1004", 258, Kind::Number, true, "10", "10", 0, "200"},
       {"id1010", 261, Kind::List, true, "7", "Кнопка", 0, "5"},
       {"id1012", 264, Kind::Check, true, "1", "1", 0, "0"},
       {"id1009", 263, Kind::Check, true, "1", "1", 0, "0"}}},
-    {"PAR.Irvak.L3", 11,
+    {"PAR.Irvak.L3",
+     11,
      {{"id1004", 258, Kind::Number, true, "10", "10", 0, "200"},
       {"id1010", 262, Kind::List, true, "1", "Скрытый выключатель(с инверсией)", 0, "0"},
       {"id1009", 263, Kind::Check, true, "1", "1", 0, "0"}}},
-    {"PAR.LMR.01", 11,
+    {"PAR.LMR.01",
+     11,
      {{"id1004", 258, Kind::Number, false, "10", "10", 0, "200"},
       {"id1010", 262, Kind::List, false, "1", "Скрытый выключатель(с инверсией)", 0, "0"},
       {"id1009", 263, Kind::Check, false, "1", "1", 0, "0"},
@@ -150,8 +153,8 @@ TEST_P(PartitionConfig, EveryControlLoadsAndStoresItsParameter) {
         Edit(widget, control);
         EXPECT_EQ(Device().GetParameterText(control.parameter), control.after);
         ASSERT_FALSE(Edits().empty());
-        EXPECT_EQ(Edits().back(),
-                  (std::pair<int32_t, int32_t>{kObjectId, control.parameter == 769 ? 87 : c.command}));
+        EXPECT_EQ(Edits().back(), (std::pair<int32_t, int32_t>{
+                                      kObjectId, control.parameter == 769 ? 87 : c.command}));
     }
     for (QLabel* label : page->findChildren<QLabel*>()) {
         EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
@@ -177,8 +180,13 @@ TEST_F(PartitionConfigPage, ArmingAttemptsFromTheirTextOrNearby) {
     ASSERT_EQ(attempts->count(), 12);
     EXPECT_EQ(attempts->itemText(11), "Не ограничено");
     const std::pair<const char*, const char*> cases[] = {
-        {"255", "Не ограничено"}, {"10", "10"}, {"0", "0"}, {"12", "1"},
-        {"-3", "0"},              {"", "0"},    {"03", "1"},
+        {"255", "Не ограничено"},
+        {"10", "10"},
+        {"0", "0"},
+        {"12", "1"},
+        {"-3", "0"},
+        {"", "0"},
+        {"03", "1"},
     };
     for (const auto& [stored, shown] : cases) {
         Device().SetParameterText(257, stored);
