@@ -44,7 +44,8 @@ struct KeyBaseImport {
     std::vector<std::string> values;  // the entries of the first `slots` lines, as UTF-8
 };
 // Reads a file's bytes (up to the first zero byte) into at most `slots` entry values; refused as
-// a whole when any line is no storable entry.
+// a whole when any line is no storable entry. A file that is valid UTF-8 as a whole is read as
+// UTF-8, any other as windows-1251 (Russian windows-1251 text is practically never valid UTF-8).
 KeyBaseImport ParseKeyBaseFile(std::string_view bytes, size_t slots, KeyEntryMode mode);
 
 enum class KeyFileRead { Ok, CannotOpen, TooLarge };
