@@ -58,7 +58,7 @@ QWidget* CFrame_Extended::CreateWindow(QWidget* parent) {
                 WriteParameterInt(kRelayTactic, relayTactic_->itemData(index).toInt());
             }
         });
-        auto* form = new QFormLayout;
+        auto* form = MakeForm();
         form->addRow(MakeBuddyLabel(QStringLiteral("Тактика работы РЕЛЕ"), relayTactic_, page),
                      relayTactic_);
         layout->addLayout(form);

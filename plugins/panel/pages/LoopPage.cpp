@@ -82,13 +82,13 @@ QWidget* CFrame_Configuration::CreateWindow(QWidget* parent) {
         MakeBuddyLabel(QStringLiteral("Время задержки формирования события, сек"), delay_, page);
 
     auto* layout = new QGridLayout(page);
-    layout->addWidget(list_, 0, 0, 1, 3);
+    layout->addWidget(list_, 0, 0, 1, 4);
     layout->addWidget(startLabel, 1, 0);
     layout->addWidget(start_, 1, 1);
     layout->addWidget(startButton_, 1, 2);
     layout->addWidget(delayLabel, 2, 0);
     layout->addWidget(delay_, 2, 1);
-    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(3, 1);
     layout->setRowStretch(0, 1);
     for (QWidget* control : {static_cast<QWidget*>(startLabel), static_cast<QWidget*>(start_),
                              static_cast<QWidget*>(startButton_)}) {

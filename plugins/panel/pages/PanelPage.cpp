@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -45,8 +46,13 @@ void CPanelPage::LoadBoundChecks() {
 QLabel* MakeBuddyLabel(const QString& text, QWidget* control, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setBuddy(control);
-    label->setWordWrap(true);
     return label;
+}
+
+QFormLayout* MakeForm() {
+    auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    return form;
 }
 
 QComboBox* MakeChoiceList(int controlId, const std::vector<std::pair<QString, int>>& entries,

@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -49,6 +50,8 @@ private:
 
 // A label and the control it names, the label being the control's buddy.
 QLabel* MakeBuddyLabel(const QString& text, QWidget* control, QWidget* parent);
+// A form of labelled controls that keep their natural width.
+QFormLayout* MakeForm();
 // A non-editable drop-down list with entries that carry item data.
 QComboBox* MakeChoiceList(int controlId, const std::vector<std::pair<QString, int>>& entries,
                           QWidget* parent);

@@ -42,8 +42,7 @@ CFrame_Configuration::CFrame_Configuration(const PartitionPageModel& model)
 QWidget* CFrame_Configuration::CreateWindow(QWidget* parent) {
     QWidget* page = MakePageWidget(parent);
     auto* layout = new QVBoxLayout(page);
-    auto* form = new QFormLayout;
-    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    auto* form = MakeForm();
     layout->addLayout(form);
 
     if (model_.attempts) {
@@ -83,13 +82,13 @@ QWidget* CFrame_Configuration::CreateWindow(QWidget* parent) {
         QObject::connect(serviceCode_, &QLineEdit::textChanged, page, [this](const QString& text) {
             WriteParameterText(kServiceCode, text.toStdString());
         });
-        auto* codeForm = new QFormLayout;
+        auto* codeForm = MakeForm();
         codeForm->addRow(MakeBuddyLabel(QStringLiteral("Сервисный код"), serviceCode_, page),
                          serviceCode_);
         layout->addLayout(codeForm);
     }
     if (model_.restoreTime.parameterId >= 0) {
-        auto* restoreForm = new QFormLayout;
+        auto* restoreForm = MakeForm();
         AddList(page, restoreForm, model_.restoreTime);
         layout->addLayout(restoreForm);
     }
