@@ -1,6 +1,7 @@
 // Shows the pages of the control-panel, channel-panel and partition plug-ins with sample values,
 // one window per type id. `--screenshot <folder>` saves every page as
-// <folder>/<type id>-<page class>.png and quits.
+// <folder>/<type id>-<page class>.png and quits; `--help-texts` prints the help text of every
+// page of every control-panel and partition plug-in (type id, tab caption, text) and quits.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include "panel/pages/PanelPages.h"
 #include "plugin_framework/DeviceAllocator.h"
 #include "plugin_framework/DeviceViewHelper.h"
+#include "plugin_framework/PluginIdentities.h"
 
 namespace {
 
@@ -91,6 +93,21 @@ bool SaveScreenshots(const Gallery& gallery, const std::string& typeId, const QS
     return saved;
 }
 
+// Every page's help text, for the program's information texts: a line "<type id> | <caption>",
+// the text, and an empty line.
+void PrintHelpTexts() {
+    for (const PluginIdentity& identity : kPluginIdentities) {
+        CDeviceViewHelper pages;
+        panel::AddPanelPages(pages, identity.typeId);
+        for (size_t i = 0; i < pages.GetPageCount(); ++i) {
+            std::string text = pages.GetPage(i)->GetHelpText();
+            std::erase(text, '\r');
+            std::printf("%s | %s\n%s\n", identity.typeId, pages.GetPage(i)->GetCaption().c_str(),
+                        text.c_str());
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,7 +119,13 @@ int main(int argc, char** argv) {
     const QCommandLineOption screenshot(
         "screenshot", "Save every page as <folder>/<type id>-<class>.png and quit.", "folder");
     parser.addOption(screenshot);
+    const QCommandLineOption helpTexts("help-texts", "Print the help text of every page and quit.");
+    parser.addOption(helpTexts);
     parser.process(application);
+    if (parser.isSet(helpTexts)) {
+        PrintHelpTexts();
+        return 0;
+    }
 
     std::vector<Gallery> galleries;
     for (const char* typeId : kTypeIds) {
