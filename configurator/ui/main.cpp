@@ -4,12 +4,10 @@
 #include <QApplication>
 
 #include "ui/MainFrame.h"
-#include "ui/ProductInfo.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("IrvakConfigurator");
-    QApplication::setApplicationDisplayName(product::kName);
     int result = 0;
     {
         // The frame goes before the application: the station session, the helper with its
