@@ -42,6 +42,7 @@ QWidget* CFrame_Extended::CreateWindow(QWidget* parent) {
 }
 
 void CFrame_Extended::OnInitDialog(QWidget* page) {
+    fields_.clear();  // the edits of a window destroyed before
     SetMinimumDialogSize(page, 303, 76);
     auto* layout = new QVBoxLayout(page);
     for (const SimCard& card : kSimCards) {

@@ -34,8 +34,9 @@ QWidget* CFrame_Notification::CreateWindow(QWidget* parent) {
 void CFrame_Notification::OnInitDialog(QWidget* page) {
     SetMinimumDialogSize(page, 238, 157);
     auto* layout = new QHBoxLayout(page);
+    CPropertyGrid* grid = CreateGrid(page);
     if (layout_.channels.empty()) {
-        layout->addWidget(CreateGrid(page));
+        layout->addWidget(grid);
         RegisterHandler({0, layout_.singleRow});
         return;
     }
@@ -60,7 +61,7 @@ void CFrame_Notification::OnInitDialog(QWidget* page) {
     }
     // The two controls share the added width in proportion to their widths in the dialog.
     layout->addWidget(channels_, 75);
-    layout->addWidget(CreateGrid(page), 149);
+    layout->addWidget(grid, 149);
     QObject::connect(channels_, &QTreeWidget::itemChanged, channels_,
                      [this](QTreeWidgetItem* item, int) { OnChannelCheckChanged(item); });
     QObject::connect(channels_, &QTreeWidget::itemSelectionChanged, channels_,

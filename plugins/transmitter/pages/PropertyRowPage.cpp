@@ -44,6 +44,7 @@ CPropertyRowPage::CPropertyRowPage(std::string caption, std::string helpText, Gr
     : CDeviceView(std::move(caption), std::move(helpText)), rules_(std::move(rules)) {}
 
 CPropertyGrid* CPropertyRowPage::CreateGrid(QWidget* parent) {
+    handlers_.clear();  // a window made anew registers its handlers anew
     grid_ = new CPropertyGrid(parent);
     grid_->setObjectName("id1003");
     grid_->setAccessibleName(ToQString(GetCaption()));

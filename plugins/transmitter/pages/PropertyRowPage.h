@@ -37,7 +37,8 @@ public:
     void SetPresetValue(int32_t id, int64_t value);
 
 protected:
-    // Makes the grid under `parent` and connects its change handler.
+    // Makes the grid under `parent` and connects its change handler; the row handlers are
+    // registered after it.
     CPropertyGrid* CreateGrid(QWidget* parent);
     void RegisterHandler(PropertyRowHandler handler) { handlers_.push_back(std::move(handler)); }
 

@@ -4,9 +4,12 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <atomic>
@@ -81,6 +84,13 @@ void PageTest::Open(std::string_view typeId) {
         AddPagesOfType(module_->GetPages(), typeId);
     }
     NewObject();
+    CreatePageHost();
+    ASSERT_EQ(Attach(), kPluginStatusOk);
+    ShowWindow();
+    ForgetCallbacks();
+}
+
+void PageTest::CreatePageHost() {
     QWidget* parent = &window_;
     QWidget* frame = nullptr;
     PluginRequest request = MakePluginRequest(&parent, sizeof parent, &frame, sizeof frame);
@@ -91,9 +101,11 @@ void PageTest::Open(std::string_view typeId) {
     }
     window_.layout()->addWidget(frame);
     frame->show();
-    ASSERT_EQ(Attach(), kPluginStatusOk);
-    ShowWindow();
-    ForgetCallbacks();
+}
+
+void PageTest::RemakePageHost() {
+    delete Pages().GetFrame();
+    CreatePageHost();
 }
 
 void PageTest::NewObject() {
@@ -236,6 +248,21 @@ void PageTest::PickInGrid(CPropertyGrid* grid, const QString& category, const QS
     Press(editor, Qt::Key_Return);
 }
 
+QLineEdit* PageTest::Edit(int control) const {
+    return Tabs()->currentWidget()->findChild<QLineEdit*>(QStringLiteral("id%1").arg(control));
+}
+
+void PageTest::RetypeEdit(int control, const QString& text) {
+    QLineEdit* edit = Edit(control);
+    ASSERT_NE(edit, nullptr) << control;
+    QTest::mouseClick(edit, Qt::LeftButton);
+    Press(edit, Qt::Key_End);
+    for (int i = 0; i < 300 && !edit->text().isEmpty(); ++i) {
+        Press(edit, Qt::Key_Backspace);
+    }
+    TypeText(edit, text);
+}
+
 void PageTest::TypeIntoCell(CEditableList* list, int row, int column, const QString& text,
                             Qt::Key endKey) {
     auto* table = list->findChild<QTableWidget*>();
@@ -251,6 +278,54 @@ void PageTest::TypeIntoCell(CEditableList* list, int row, int column, const QStr
     if (endKey != Qt::Key_unknown) {
         Press(editor, endKey);
     }
+}
+
+void PageTest::WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer(&window_);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, find, act] {
+        if (QWidget* widget = find(); widget != nullptr && widget->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(widget);
+        } else if (++*tries > 500) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "the awaited window did not show";
+        }
+    });
+    timer->start(10);
+}
+
+void PageTest::AnswerModalDialog(const QString& objectName, std::function<void(QDialog*)> answer) {
+    WhenShown(
+        [objectName]() -> QWidget* {
+            QWidget* modal = QApplication::activeModalWidget();
+            return modal != nullptr && modal->objectName() == objectName ? modal : nullptr;
+        },
+        [answer](QWidget* dialog) { answer(qobject_cast<QDialog*>(dialog)); });
+}
+
+void PageTest::ChooseMenuAction(const QString& objectName, QStringList* texts) {
+    WhenShown([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
+              [objectName, texts](QWidget* widget) {
+                  auto* menu = static_cast<QMenu*>(widget);
+                  for (const QAction* action : menu->actions()) {
+                      if (texts != nullptr) {
+                          texts->append(action->text());
+                      }
+                  }
+                  QAction* action = menu->findChild<QAction*>(objectName);
+                  ASSERT_NE(action, nullptr) << objectName.toStdString();
+                  QTest::mouseClick(menu, Qt::LeftButton, {},
+                                    menu->actionGeometry(action).center());
+              });
+}
+
+void PageTest::ClickButton(QWidget* dialog, const QString& objectName) {
+    auto* button = dialog->findChild<QPushButton*>(objectName);
+    ASSERT_NE(button, nullptr) << objectName.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 void PageTest::TypeText(QWidget* editor, const QString& text) {

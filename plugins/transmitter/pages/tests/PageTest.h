@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTabWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,7 +18,8 @@
 
 class CEditableList;
 class CPropertyGrid;
-class QTabWidget;
+class QDialog;
+class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -31,6 +33,9 @@ protected:
     void TearDown() override;
 
     void Open(std::string_view typeId);
+    // Destroys the page host's window, as its parent's end does, and has it made anew
+    // (request 9).
+    void RemakePageHost();
     // Another object of the plug-in (with an "ID" and the recording host), attached at once.
     void OpenAnotherObject();
 
@@ -76,10 +81,25 @@ protected:
     static void PickInGrid(CPropertyGrid* grid, const QString& category, const QString& caption,
                            const QString& label);
 
+    // The edit of that control number on the shown tab.
+    QLineEdit* Edit(int control) const;
+    // Clicks the edit, deletes its text with Backspace and types the new text.
+    void RetypeEdit(int control, const QString& text);
+
     // Editable list: opens a cell with a double click and replaces its text by typing; the edit
     // ends with `endKey` (none: the editor stays open).
     static void TypeIntoCell(CEditableList* list, int row, int column, const QString& text,
                              Qt::Key endKey = Qt::Key_Return);
+
+    // Once the modal dialog of that object name shows (while the code under test waits in its
+    // exec), calls `answer` with it; the dialog's event loop runs the answer. Gives up after
+    // about five seconds.
+    void AnswerModalDialog(const QString& objectName, std::function<void(QDialog*)> answer);
+    // Once a pop-up menu shows, notes the texts of its actions and clicks the action of that
+    // object name.
+    void ChooseMenuAction(const QString& objectName, QStringList* texts = nullptr);
+    // Clicks a dialog's button of that object name ("id1" OK, "id2" Отмена).
+    static void ClickButton(QWidget* dialog, const QString& objectName);
 
     // Types a text into the focused editor key by key (Cyrillic letters too).
     static void TypeText(QWidget* editor, const QString& text);
@@ -89,6 +109,9 @@ protected:
 
 private:
     void NewObject();
+    void CreatePageHost();
+    // Calls `act` on the GUI thread once `find` gives a widget, polling every 10 ms.
+    void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act);
     int32_t Send(int32_t code, PluginRequest& request) const;
 
     std::unique_ptr<CPluginModule> module_;
