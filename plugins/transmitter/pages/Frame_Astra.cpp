@@ -19,6 +19,7 @@ constexpr int32_t kAstraTable = 5889;
 constexpr int kRows = 192;
 enum Column { kAddress, kSensor, kPartition, kReceiver };
 constexpr int64_t kFieldMaximum = 255;
+constexpr int kHeaderPadding = 16;
 // Context-menu commands.
 constexpr int kSetPartition = 1;
 constexpr int kSetReceiver = 2;
@@ -43,9 +44,12 @@ void CFrame_Astra::OnInitDialog(QWidget* page) {
     list_ = new CEditableList(page);
     list_->setObjectName("id1013");
     list_->AddColumn(QStringLiteral("Физ. адрес"), 0);
-    list_->AddColumn(QStringLiteral("Номер датчика"), 100, EListCell::Text);
-    list_->AddColumn(QStringLiteral("Раздел"), 60, EListCell::Text);
-    list_->AddColumn(QStringLiteral("РПУ"), 60, EListCell::Text);
+    for (const auto& [title, width] :
+         {std::pair{"Номер датчика", 100}, {"Раздел", 60}, {"РПУ", 60}}) {
+        const QString text = QString::fromUtf8(title);
+        list_->AddColumn(text, FitColumnWidth(list_, width, {text}, kHeaderPadding),
+                         EListCell::Text);
+    }
     // A sensor number of -1 empties a row; partition and receiver are 0 to 255.
     list_->SetColumnPattern(kSensor, QRegularExpression(QStringLiteral("-?[0-9]*")));
     RestrictColumns(*list_, kPartition, "[0-9]*");

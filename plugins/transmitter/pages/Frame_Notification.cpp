@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kChannelColumnWidth = 140;
+constexpr int kCheckBoxAndPadding = 44;
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kNoKey = -1;
 
@@ -42,18 +43,21 @@ void CFrame_Notification::OnInitDialog(QWidget* page) {
     }
     channels_ = new QTreeWidget(page);
     channels_->setObjectName("id1004");
-    channels_->setAccessibleName(QString::fromUtf8(layout_.columnTitle.data(),
-                                                   static_cast<int>(layout_.columnTitle.size())));
+    channels_->setAccessibleName(ToQString(layout_.columnTitle));
     channels_->setColumnCount(1);
     channels_->setHeaderLabels({channels_->accessibleName()});
     channels_->header()->setStretchLastSection(false);
-    channels_->setColumnWidth(0, kChannelColumnWidth);
+    QStringList names;
+    for (const ChannelRow& channel : layout_.channels) {
+        names.append(ToQString(channel.name));
+    }
+    channels_->setColumnWidth(
+        0, FitColumnWidth(channels_, kChannelColumnWidth, names, kCheckBoxAndPadding));
     channels_->setRootIsDecorated(false);
     channels_->setSelectionMode(QAbstractItemView::SingleSelection);
     for (const ChannelRow& channel : layout_.channels) {
         auto* item = new QTreeWidgetItem(channels_);
-        item->setText(
-            0, QString::fromUtf8(channel.name.data(), static_cast<int>(channel.name.size())));
+        item->setText(0, ToQString(channel.name));
         item->setData(0, kKeyRole, channel.bit);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);

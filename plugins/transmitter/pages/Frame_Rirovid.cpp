@@ -19,6 +19,7 @@ constexpr int kPartitions = 16;
 constexpr int kExpanders = 16;
 constexpr int64_t kHighestPartition = 255;
 const std::string kEmptyCell = "-1";
+constexpr int kCellPadding = 16;
 
 }  // namespace
 
@@ -33,12 +34,14 @@ QWidget* CFrame_Rirovid::CreateWindow(QWidget* parent) {
 
 void CFrame_Rirovid::OnInitDialog(QWidget* page) {
     SetMinimumDialogSize(page, 252, 155);
-    global_ = MakeTable(page, layout_.globalListId, QStringLiteral("Раздел Стрелец"), kGlobalTable);
-    global_->AddRow(QStringLiteral("Раздел Ирвак"));
-    local_ = MakeTable(page, layout_.localListId, QStringLiteral("РРОП \\ Раздел"), kLocalTable);
+    global_ = MakeTable(page, layout_.globalListId, QStringLiteral("Раздел Стрелец"),
+                        {QStringLiteral("Раздел Ирвак")}, kGlobalTable);
+    QStringList expanders;
     for (int expander = 0; expander < kExpanders; ++expander) {
-        local_->AddRow(QStringLiteral("РР%1").arg(expander));
+        expanders.append(QStringLiteral("РР%1").arg(expander));
     }
+    local_ = MakeTable(page, layout_.localListId, QStringLiteral("РРОП \\ Раздел"), expanders,
+                       kLocalTable);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(MakeLabel(QStringLiteral("Глобальные разделы"), global_, page));
     layout->addWidget(global_, 30);
@@ -47,12 +50,15 @@ void CFrame_Rirovid::OnInitDialog(QWidget* page) {
 }
 
 CEditableList* CFrame_Rirovid::MakeTable(QWidget* page, int control, const QString& corner,
-                                         int32_t parameter) {
+                                         const QStringList& rows, int32_t parameter) {
     auto* list = new CEditableList(page);
     list->setObjectName(QStringLiteral("id%1").arg(control));
-    list->AddColumn(corner, 100);
+    list->AddColumn(corner, FitColumnWidth(list, 100, rows + QStringList{corner}, kCellPadding));
     for (int partition = 1; partition <= kPartitions; ++partition) {
         list->AddColumn(QString::number(partition), 30, EListCell::Text);
+    }
+    for (const QString& row : rows) {
+        list->AddRow(row);
     }
     RestrictColumns(*list, 1, "[0-9]*");
     QObject::connect(list, &CEditableList::EditEnded, list,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <cstdint>
 #include <string>
 
@@ -27,7 +28,8 @@ protected:
 
 private:
     void OnInitDialog(QWidget* page);
-    CEditableList* MakeTable(QWidget* page, int control, const QString& corner, int32_t parameter);
+    CEditableList* MakeTable(QWidget* page, int control, const QString& corner,
+                             const QStringList& rows, int32_t parameter);
     void LoadTable(CEditableList& list, int32_t parameter);
     void SaveTable(CEditableList& list, int32_t parameter);
 

@@ -4,6 +4,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <algorithm>
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QWidget* MakePageWindow(QWidget* parent, const char* className) {
     auto* page = new QWidget(parent);
@@ -15,6 +20,14 @@ void SetMinimumDialogSize(QWidget* page, int dialogUnitsWide, int dialogUnitsHig
     const QFontMetrics metrics(page->font());
     page->setMinimumSize(dialogUnitsWide * metrics.averageCharWidth() / 4,
                          dialogUnitsHigh * metrics.height() / 8);
+}
+
+int FitColumnWidth(const QWidget* widget, int width, const QStringList& texts, int padding) {
+    const QFontMetrics metrics(widget->font());
+    for (const QString& text : texts) {
+        width = std::max(width, metrics.horizontalAdvance(text) + padding);
+    }
+    return width;
 }
 
 QLabel* MakeLabel(const QString& text, QWidget* buddy, QWidget* parent) {

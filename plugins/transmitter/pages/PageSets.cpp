@@ -45,12 +45,10 @@ bool IsPvSeries(std::string_view typeId) {
 
 std::unique_ptr<CDeviceView> MakeNotificationPage(std::string_view typeId) {
     const NotificationLayout& layout = GetNotificationLayout(typeId);
-    if (IsPvSeries(typeId)) {
-        return std::make_unique<CFrame_Notification>("Каналы связи", "\r\n", layout);
-    }
-    // The modules that show a single grid describe it with their caption alone.
-    std::string help = layout.channels.empty() ? "Оповещение\r\n" : NotificationHelpText(layout);
-    return std::make_unique<CFrame_Notification>("Оповещение", std::move(help), layout);
+    const std::string caption = IsPvSeries(typeId) ? "Каналы связи" : "Оповещение";
+    std::string help = layout.channels.empty() ? ModuleNotificationHelpText(typeId)
+                                               : NotificationHelpText(caption, layout);
+    return std::make_unique<CFrame_Notification>(caption, std::move(help), layout);
 }
 
 std::unique_ptr<CDeviceView> MakePage(Page page, std::string_view typeId) {
@@ -60,16 +58,17 @@ std::unique_ptr<CDeviceView> MakePage(Page page, std::string_view typeId) {
         case Page::Extended:
             return std::make_unique<CFrame_Extended>("Дополнительно", ExtendedHelpText());
         case Page::Interface:
-            return std::make_unique<CFrame_Interface>("Интерфейс", "\r\n",
+            return std::make_unique<CFrame_Interface>("Интерфейс",
+                                                      InterfaceHelpText(GetInterfaceLayout(typeId)),
                                                       GetInterfaceLayout(typeId));
         case Page::Astra:
-            return std::make_unique<CFrame_Astra>("Конфигурация Астра", " ");
+            return std::make_unique<CFrame_Astra>("Конфигурация Астра", AstraHelpText());
         case Page::Rirovid:
-            return std::make_unique<CFrame_Rirovid>("Конфигурация Стрелец", " ",
+            return std::make_unique<CFrame_Rirovid>("Конфигурация Стрелец", RirovidHelpText(),
                                                     GetRirovidLayout(typeId));
         case Page::ConnectionTimes:
             return std::make_unique<CFrame_ConnectionTimes>("Временные параметры соединения",
-                                                            " \r\n");
+                                                            ConnectionTimesHelpText());
     }
     return nullptr;
 }

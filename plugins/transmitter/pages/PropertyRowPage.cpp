@@ -5,17 +5,16 @@
 #include "common/codecs/KeyValueList.h"
 #include "plugin_framework/Device.h"
 #include "transmitter/pages/GridEdits.h"
+#include "transmitter/pages/PageForms.h"
 #include "widgets/PropertyGrid.h"
 
 namespace {
 
 constexpr int kCaptionColumnWidth = 200;
+// A row's caption stands indented below its category.
+constexpr int kCaptionPadding = 44;
 const char* const kConnectionFieldCaptions[] = {"Адрес", "Порт (начало диапазона)",
                                                 "Порт (окончание диапазона)"};
-
-QString ToQString(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 std::string GroupCaption(const CDevice& device, int32_t groupId) {
     for (const ParameterGroup& group : device.GetParameterGroups()) {
@@ -48,7 +47,8 @@ CPropertyGrid* CPropertyRowPage::CreateGrid(QWidget* parent) {
     grid_ = new CPropertyGrid(parent);
     grid_->setObjectName("id1003");
     grid_->setAccessibleName(ToQString(GetCaption()));
-    grid_->SetCaptionWidth(kCaptionColumnWidth);
+    captionWidth_ = kCaptionColumnWidth;
+    grid_->SetCaptionWidth(captionWidth_);
     QObject::connect(grid_, &CPropertyGrid::ValueChanged, grid_,
                      [this](qint32 id, const QString& value) { OnItemChanged(id, value); });
     return grid_;
@@ -73,6 +73,11 @@ void CPropertyRowPage::RunPropertyRowFill(int key) {
             FillConnectionProperties(content.id);
         }
     }
+    grid_->SetCaptionWidth(captionWidth_);
+}
+
+void CPropertyRowPage::FitCaption(const QString& caption) {
+    captionWidth_ = FitColumnWidth(grid_, captionWidth_, {caption}, kCaptionPadding);
 }
 
 void CPropertyRowPage::RunPropertyRowHandler(int key) {
@@ -100,6 +105,7 @@ void CPropertyRowPage::FillChannelProperties(int32_t groupId) {
             continue;
         }
         const QString caption = ToQString(parameter->caption);
+        FitCaption(caption);
         if (parameter->HasChoices()) {
             QStringList labels;
             for (const std::string& label : parameter->labels) {
@@ -124,8 +130,9 @@ void CPropertyRowPage::FillConnectionProperties(int32_t parameterId) {
     for (int field = 0; field < static_cast<int>(std::size(kConnectionFieldCaptions)); ++field) {
         const std::string value =
             BlockCodecs::GetListValueOr(parameter->value, ConnectionFieldKey(field), "");
-        grid_->AddEditRow(ConnectionFieldId(parameterId, field),
-                          QString::fromUtf8(kConnectionFieldCaptions[field]), ToQString(value));
+        const QString caption = QString::fromUtf8(kConnectionFieldCaptions[field]);
+        FitCaption(caption);
+        grid_->AddEditRow(ConnectionFieldId(parameterId, field), caption, ToQString(value));
     }
 }
 

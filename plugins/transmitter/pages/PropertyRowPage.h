@@ -51,10 +51,13 @@ private:
     // choices (the value itself when no label has it).
     QString ShownValue(int32_t id) const;
     bool IsShown(const CParameter& parameter) const;
+    // Widens the caption column, never narrows it, so that the caption fits.
+    void FitCaption(const QString& caption);
     void WriteConnectionField(int32_t id, const std::string& text);
     void ApplyPresets(int32_t id);
 
     GridRules rules_;
     std::vector<PropertyRowHandler> handlers_;
     CPropertyGrid* grid_ = nullptr;
+    int captionWidth_ = 0;
 };

@@ -1,6 +1,7 @@
 // The page "Оповещение" of every variant: channel check boxes switch the bits of parameter 257
 // and report the block that carries them; the grid shows the selected channel's settings and
 // corrects access point names, SMS numbers and test periods before storing them.
+#include <QHeaderView>
 #include <QTreeWidget>
 
 #include "PageTest.h"
@@ -65,6 +66,20 @@ protected:
             }
         }
         return rows;
+    }
+    // Every caption fits the caption column, below its category's indentation.
+    void ExpectCaptionsFit() const {
+        QTreeWidget* tree = GridTree(grid_);
+        const QFontMetrics metrics(tree->font());
+        const int column = tree->header()->sectionSize(0);
+        EXPECT_GE(column, 200);
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j) {
+                const QString caption = tree->topLevelItem(i)->child(j)->text(0);
+                EXPECT_GT(column, 2 * tree->indentation() + metrics.horizontalAdvance(caption))
+                    << caption.toStdString();
+            }
+        }
     }
     QString Shown(const QString& category, const QString& caption) const {
         QTreeWidgetItem* row = GridRow(grid_, category, caption);
@@ -272,6 +287,7 @@ TEST_F(NotificationPageTest, TheGridShowsTheSelectedChannelsGroupsInOrder) {
         Open(c.typeId);
         SelectChannel(QString::fromUtf8(c.channel));
         EXPECT_EQ(GridRows(), c.rows);
+        ExpectCaptionsFit();
     }
 }
 

@@ -49,6 +49,18 @@ protected:
         }
         return cells;
     }
+    // Each column is as wide as given, or wider where its title needs it in this font.
+    static void ExpectWidthsFitTitles(CEditableList* list, const std::vector<int>& widths) {
+        const QFontMetrics metrics(list->font());
+        ASSERT_EQ(list->GetColumnCount(), static_cast<int>(widths.size()));
+        for (int column = 0; column < list->GetColumnCount(); ++column) {
+            const int width = list->GetColumnWidth(column);
+            EXPECT_GE(width, widths[column]) << column;
+            if (widths[column] != 0) {
+                EXPECT_GT(width, metrics.horizontalAdvance(Titles(list)[column])) << column;
+            }
+        }
+    }
     static bool HasOpenEditor(CEditableList* list) {
         for (const QLineEdit* editor : list->findChildren<QLineEdit*>()) {
             if (editor->isVisible()) {
@@ -79,10 +91,8 @@ TEST_F(ZoneTableTest, AFreshTransmitterShowsTheAstraDefaultsAndEmptyStreletsTabl
     OpenAstra();
     EXPECT_EQ(list_->objectName(), "id1013");
     EXPECT_EQ(Titles(list_), (QStringList{"Физ. адрес", "Номер датчика", "Раздел", "РПУ"}));
-    EXPECT_EQ(list_->GetColumnWidth(kAddress), 0);
-    EXPECT_EQ(list_->GetColumnWidth(kSensor), 100);
-    EXPECT_EQ(list_->GetColumnWidth(kPartition), 60);
-    EXPECT_EQ(list_->GetColumnWidth(kReceiver), 60);
+    EXPECT_EQ(list_->GetColumnWidth(kAddress), 0) << "hidden until the user widens it";
+    ExpectWidthsFitTitles(list_, {0, 100, 60, 60});
     ASSERT_EQ(list_->GetRowCount(), 192);
     for (int row = 0; row < 192; ++row) {
         ASSERT_EQ(Row(list_, row),
@@ -99,10 +109,13 @@ TEST_F(ZoneTableTest, AFreshTransmitterShowsTheAstraDefaultsAndEmptyStreletsTabl
     for (int partition = 1; partition <= 16; ++partition) {
         localTitles.append(QString::number(partition));
         globalTitles.append(QString::number(partition));
-        EXPECT_EQ(local_->GetColumnWidth(partition), 30);
     }
     EXPECT_EQ(Titles(local_), localTitles);
     EXPECT_EQ(Titles(global_), globalTitles);
+    const std::vector<int> widths = {100, 30, 30, 30, 30, 30, 30, 30, 30,
+                                     30,  30, 30, 30, 30, 30, 30, 30};
+    ExpectWidthsFitTitles(local_, widths);
+    ExpectWidthsFitTitles(global_, widths);
     ASSERT_EQ(local_->GetRowCount(), 16);
     ASSERT_EQ(global_->GetRowCount(), 1);
     EXPECT_EQ(global_->GetText(0, 0), "Раздел Ирвак");
