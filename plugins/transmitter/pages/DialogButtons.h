@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QDialogButtonBox>
+
 class QDialog;
-class QDialogButtonBox;
 
 // The buttons "OK" (control 1, the default) and "Отмена" (control 2) of a small modal dialog,
 // bound to its accept and reject.

@@ -2,9 +2,8 @@
 
 #include <QVBoxLayout>
 
-#include "widgets/PropertyGrid.h"
-
 #include "transmitter/pages/PageForms.h"
+#include "widgets/PropertyGrid.h"
 
 CFrame_Interface::CFrame_Interface(std::string caption, std::string helpText,
                                    InterfaceLayout layout)

@@ -1,10 +1,8 @@
 #include "transmitter/pages/Frame_Notification.h"
 
 #include <QHBoxLayout>
-
 #include <QHeaderView>
 #include <QTreeWidget>
-#include "widgets/PropertyGrid.h"
 
 #include "common/codecs/ChannelBits.h"
 #include "common/devices/DeviceParameters.h"

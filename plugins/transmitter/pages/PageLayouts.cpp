@@ -117,6 +117,18 @@ NotificationLayout SingleGrid(std::vector<GridContent> contents,
     return layout;
 }
 
+// The serial line to an outside radio system: choosing "Астра" (10) or "Стрелец" (11) as the
+// protocol sets the line that system uses: its speed, then 8 data bits, one stop bit and no
+// parity.
+InterfaceLayout RadioSystemInterface() {
+    auto radioPreset = [](int64_t protocol, int64_t speed) {
+        return PresetValues{5377, protocol, {{5378, speed}, {5379, 8}, {5381, 0}, {5380, 0}}};
+    };
+    InterfaceLayout layout{{GroupRows(5376)}, {}};
+    layout.rules.presets = {radioPreset(10, 4800), radioPreset(11, 57600)};
+    return layout;
+}
+
 template <typename Layout>
 struct LayoutEntry {
     std::vector<std::string_view> typeIds;
@@ -160,15 +172,8 @@ const NotificationLayout& GetNotificationLayout(std::string_view typeId) {
 }
 
 const InterfaceLayout& GetInterfaceLayout(std::string_view typeId) {
-    // Choosing "Астра" (10) or "Стрелец" (11) as the radio-system protocol sets the line that
-    // system uses: the speed, then 8 data bits, one stop bit and no parity.
-    auto radioPreset = [](int64_t protocol, int64_t speed) {
-        return PresetValues{5377, protocol, {{5378, speed}, {5379, 8}, {5381, 0}, {5380, 0}}};
-    };
-    InterfaceLayout l302{{GroupRows(5376)}, {}};
-    l302.rules.presets = {radioPreset(10, 4800), radioPreset(11, 57600)};
     static const std::vector<LayoutEntry<InterfaceLayout>> kLayouts = {
-        {{"SPI.Irvak.L3.02"}, l302},
+        {{"SPI.Irvak.L3.02"}, RadioSystemInterface()},
         {{"SPI.PV.01"}, {{GroupRows(5376)}, {}}},
     };
     return FindLayout(kLayouts, typeId);

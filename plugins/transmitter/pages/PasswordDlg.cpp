@@ -1,9 +1,7 @@
 #include "transmitter/pages/PasswordDlg.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "plugin_framework/GuiThread.h"

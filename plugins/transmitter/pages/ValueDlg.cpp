@@ -1,6 +1,5 @@
 #include "transmitter/pages/ValueDlg.h"
 
-#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QVBoxLayout>
 

@@ -2,6 +2,7 @@
 // and report the block that carries them; the grid shows the selected channel's settings and
 // corrects access point names, SMS numbers and test periods before storing them.
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTreeWidget>
 
 #include "PageTest.h"
@@ -331,6 +332,22 @@ TEST_F(NotificationPageTest, AnAnswerReloadsThePageOnTheGuiThreadWithTheSelected
     EXPECT_EQ(Shown("Основная сеть", "Телефон 1"), "+79990001122");
     // Only the block's channel byte is reported; filling the page reports nothing.
     EXPECT_EQ(WriteCodes(), std::vector<int32_t>{147});
+}
+
+TEST_F(NotificationPageTest, AReloadWhileARowIsEditedDropsTheEditAndWritesNothing) {
+    Open("SPI.Irvak.L3.02");
+    SelectChannel("SMS");
+    ClickGridValue(grid_, "Основная сеть", "Телефон 1");
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    TypeText(editor, "+7111");
+    Device().SetParameterText(1793, "+7222");
+    ASSERT_EQ(AcceptAnswer(146, std::vector<uint8_t>(256, 0), true), kPluginStatusOk);
+    QTest::mouseClick(Channels()->viewport(), Qt::LeftButton, {},
+                      Channels()->visualItemRect(Channel("SMS")).center());
+    EXPECT_EQ(Shown("Основная сеть", "Телефон 1"), "+7222");
+    EXPECT_EQ(Parameter(1793), "+7222");
+    EXPECT_EQ(WriteCodes(), std::vector<int32_t>{145}) << "only the TCP/IP block's channel byte";
 }
 
 TEST_F(NotificationPageTest, AttachingAnotherObjectFillsThePageWithoutReportingAnEdit) {
