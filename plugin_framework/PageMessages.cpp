@@ -1,5 +1,7 @@
 #include "plugin_framework/PageMessages.h"
 
+#include <utility>
+
 namespace {
 
 PageMessageAnswerer& Answerer() {
@@ -9,15 +11,17 @@ PageMessageAnswerer& Answerer() {
 
 }  // namespace
 
-QMessageBox::StandardButton ShowPageMessage(QWidget* owner, const PageMessage& message) {
+QMessageBox::StandardButton ShowPageMessage(QWidget* parent, const QString& text,
+                                            const QString& caption,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::Icon icon) {
     if (Answerer()) {
-        return Answerer()(message);
+        return Answerer()(parent, text, caption, buttons);
     }
-    QMessageBox box(QMessageBox::NoIcon, message.caption, message.text, message.buttons, owner);
+    QMessageBox box(icon, caption, text, buttons, parent);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 PageMessageAnswerer SetPageMessageAnswerer(PageMessageAnswerer answerer) {
-    std::swap(Answerer(), answerer);
-    return answerer;
+    return std::exchange(Answerer(), std::move(answerer));
 }

@@ -32,7 +32,8 @@ CPasswordDlg::CPasswordDlg(QWidget* owner) : QDialog(owner), edit_(new QLineEdit
 void CPasswordDlg::accept() {
     const QString entered = edit_->text();
     if (entered.isEmpty()) {
-        ShowPageMessage(this, {QStringLiteral("Введите пароль!"), QString(), QMessageBox::Ok});
+        ShowPageMessage(this, QStringLiteral("Введите пароль!"), QString(), QMessageBox::Ok,
+                        QMessageBox::NoIcon);
         return;
     }
     password_ = entered;

@@ -61,10 +61,12 @@ std::unique_ptr<CDevice::Allocator> AllocatorOf(std::string_view typeId) {
 
 void PageTest::SetUp() {
     WidgetTest::SetUp();
-    previousAnswerer_ = SetPageMessageAnswerer([this](const PageMessage& message) {
-        messages_.push_back(message);
-        return QMessageBox::Ok;
-    });
+    previousAnswerer_ = SetPageMessageAnswerer(
+        [this](QWidget*, const QString& text, const QString& caption,
+               QMessageBox::StandardButtons buttons) {
+            messages_.push_back({text, caption, buttons});
+            return QMessageBox::Ok;
+        });
 }
 
 void PageTest::TearDown() {

@@ -105,7 +105,12 @@ protected:
     static void TypeText(QWidget* editor, const QString& text);
 
     // Message boxes of the pages, answered with OK and recorded.
-    std::vector<PageMessage> messages_;
+    struct ShownMessage {
+        QString text;
+        QString caption;
+        QMessageBox::StandardButtons buttons;
+    };
+    std::vector<ShownMessage> messages_;
 
 private:
     void NewObject();
