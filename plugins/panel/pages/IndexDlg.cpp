@@ -1,11 +1,10 @@
 #include "panel/pages/IndexDlg.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "panel/pages/PanelPage.h"
+#include "plugin_framework/DialogButtons.h"
 
 namespace panel::bus {
 
@@ -29,17 +28,9 @@ CIndexDlg::CIndexDlg(QWidget* parent, int current, const std::vector<int>& selec
     }
     SelectByData(combo_, current);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)
-        ->setObjectName(ControlName(1));
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole)
-        ->setObjectName(ControlName(2));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CIndexDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CIndexDlg::reject);
-
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(combo_);
-    layout->addWidget(buttons);
+    layout->addWidget(MakeOkCancelButtons(this));
     setMinimumWidth(260);
 }
 
