@@ -11,7 +11,9 @@ constexpr int kRemote = 1;
 
 std::vector<uint8_t> Ints(std::initializer_list<int32_t> values) {
     std::vector<uint8_t> bytes(values.size() * sizeof(int32_t));
-    std::memcpy(bytes.data(), std::data(values), bytes.size());
+    if (!bytes.empty()) {
+        std::memcpy(bytes.data(), std::data(values), bytes.size());
+    }
     return bytes;
 }
 
