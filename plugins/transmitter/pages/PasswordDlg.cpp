@@ -6,7 +6,7 @@
 
 #include "plugin_framework/GuiThread.h"
 #include "plugin_framework/PageMessages.h"
-#include "transmitter/pages/DialogButtons.h"
+#include "plugin_framework/DialogButtons.h"
 #include "transmitter/pages/PageForms.h"
 
 namespace {

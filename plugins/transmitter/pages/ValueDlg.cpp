@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "transmitter/pages/DialogButtons.h"
+#include "plugin_framework/DialogButtons.h"
 #include "transmitter/pages/PageForms.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "transmitter/pages/DialogButtons.h"
+#include "plugin_framework/DialogButtons.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
