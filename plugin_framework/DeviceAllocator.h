@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Device.h"
+#include "base/FreeSlots.h"
 
 // Creates, numbers, finds and destroys the device objects of one plug-in. An object's index is
 // its slot; the lowest free slot is reused first.
@@ -41,6 +42,7 @@ private:
     mutable std::mutex lock_;
     const std::string name_;
     std::vector<std::shared_ptr<CDevice>> slots_;
+    CFreeSlots freeSlots_;  // the null slots of slots_
 };
 
 // The allocator of a plug-in whose device class is TDevice, constructed as TDevice(allocator).
