@@ -1,5 +1,6 @@
 #include "protocol/Scrambler.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "protocol/ProtocolConstants.h"
@@ -55,46 +56,59 @@ inline uint64_t Load(const uint8_t* p) {
     return value;
 }
 
-// The state as four bytes: c1 the newest cipher byte as it came (only its bit 7 is used), f2 to f4
-// the older ones as they entered the state; at the start the key's bytes.
-struct ScramblerState {
-    explicit ScramblerState(uint32_t key)
-        : c1(key & 0xFF),
-          g1(key & 0xFF),
-          f2((key >> 8) & 0xFF),
-          f3((key >> 16) & 0xFF),
-          f4(key >> 24) {}
-
-    // The keystream byte without the newest byte's bit, which is XORed in last: that keeps the
-    // step from one byte to the next short.
-    uint32_t Older() const { return (f2 << 1) ^ ((f3 >> 3) | (f4 << 5)); }
-    void Push(uint32_t c) {
-        f4 = f3;
-        f3 = f2;
-        f2 = g1;
-        g1 = Feed(c);
-        c1 = c;
-    }
-
-    uint32_t c1;
-    uint32_t g1;  // c1 as it entered the state
-    uint32_t f2;
-    uint32_t f3;
-    uint32_t f4;
-};
-
 }  // namespace
+
+CScrambler::CScrambler(uint32_t key)
+    : c1_(key & 0xFF),
+      g1_(key & 0xFF),
+      f2_((key >> 8) & 0xFF),
+      f3_((key >> 16) & 0xFF),
+      f4_(key >> 24) {}
+
+inline void CScrambler::Push(uint32_t c) {
+    f4_ = f3_;
+    f3_ = f2_;
+    f2_ = g1_;
+    g1_ = Feed(c);
+    c1_ = c;
+}
+
+void CScrambler::Scramble(const uint8_t* in, uint8_t* out, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        const uint32_t c = Next(in[i]);
+        out[i] = static_cast<uint8_t>(c);
+        Push(c);
+    }
+}
+
+void CScrambler::Unscramble(const uint8_t* in, uint8_t* out, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        const uint32_t c = in[i];
+        out[i] = static_cast<uint8_t>(Next(c));
+        Push(c);
+    }
+}
+
+void CScrambler::ScrambleAfter(CScrambler& inner, const uint8_t* in, uint8_t* out, size_t length) {
+    // Two states side by side in registers: the inner cipher byte feeds the outer step at once.
+    CScrambler a = inner;
+    CScrambler b = *this;
+    for (size_t i = 0; i < length; ++i) {
+        const uint32_t middle = a.Next(in[i]);
+        a.Push(middle);
+        const uint32_t c = b.Next(middle);
+        out[i] = static_cast<uint8_t>(c);
+        b.Push(c);
+    }
+    inner = a;
+    *this = b;
+}
 
 void ScrambleBytes(uint16_t length, uint8_t* buffer, uint32_t key) {
     if (buffer == nullptr) {
         return;
     }
-    ScramblerState state(key);
-    for (unsigned i = 0; i < length; ++i) {
-        uint32_t c = (buffer[i] ^ state.Older() ^ (state.c1 >> 7)) & 0xFF;
-        buffer[i] = static_cast<uint8_t>(c);
-        state.Push(c);
-    }
+    CScrambler(key).Scramble(buffer, buffer, length);
 }
 
 void UnscrambleBytes(uint16_t length, uint8_t* buffer, uint32_t key) {
@@ -117,10 +131,5 @@ void UnscrambleBytes(uint16_t length, uint8_t* buffer, uint32_t key) {
         uint8_t* p = buffer + end;
         p[0] ^= static_cast<uint8_t>(Keystream(p[-1], Feed(p[-2]), Feed(p[-3]), Feed(p[-4])));
     }
-    ScramblerState state(key);
-    for (unsigned i = 0; i < length && i < 4; ++i) {
-        uint32_t c = buffer[i];
-        buffer[i] = static_cast<uint8_t>(c ^ state.Older() ^ (state.c1 >> 7));
-        state.Push(c);
-    }
+    CScrambler(key).Unscramble(buffer, buffer, std::min<size_t>(length, 4));
 }

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/LogFile.h"
+
+// Lines of one log that take their place in its order at once but are formatted and written a
+// little later, so that a hurried path (a request on its way out, an answer on its way to the
+// waiting worker) only copies the bytes it logs. Lines are written in the order they were added,
+// whichever thread adds or writes them. A line may be added as pending (its outcome not yet
+// known): it holds back every later line until it is settled, kept or dropped.
+class CDeferredLog {
+public:
+    // One line: a title and the bytes it shows, at most `shown` of them.
+    struct Record {
+        std::string title;
+        std::vector<uint8_t> bytes;
+        size_t shown = 0;
+    };
+    // Makes the text of a line; runs outside every lock of this object.
+    using Formatter = std::string (*)(const Record& record);
+    using Ticket = uint64_t;
+
+    CDeferredLog(CLogFile& log, Formatter format) : log_(log), format_(format) {}
+    CDeferredLog(const CDeferredLog&) = delete;
+    CDeferredLog& operator=(const CDeferredLog&) = delete;
+    // Writes what is still queued (a pending line is dropped).
+    ~CDeferredLog();
+
+    // Queues a line; nothing when the log is not active. Returns the line's ticket for Settle.
+    Ticket Add(std::string_view title, const void* bytes, size_t length, size_t shown,
+               bool pending = false);
+    // Keeps or drops a pending line.
+    void Settle(Ticket ticket, bool keep);
+    // Formats and writes every queued line up to the first pending one, in order.
+    void Flush();
+
+private:
+    static constexpr size_t kMaxSpareRecords = 8;
+
+    struct Entry {
+        Ticket ticket = 0;
+        bool pending = false;
+        bool dropped = false;
+        Record record;
+    };
+
+    CLogFile& log_;
+    const Formatter format_;
+    std::mutex queueLock_;       // guards the queue, the tickets and the spare records
+    std::deque<Entry> queue_;    // in the order the lines were added
+    std::vector<Record> spare_;  // written records, kept for their buffers
+    Ticket nextTicket_ = 1;
+    std::mutex writeLock_;  // one writer at a time, so that lines keep their order
+};
+
+// While one lives, FlushDeferredLogs() on its thread writes the lines of its log: a caller deep
+// down (a channel that has just sent a request) lets the logs of the layers above it be written
+// while it waits, without knowing them. Scopes nest; the destructor flushes its log.
+class CDeferredLogScope {
+public:
+    explicit CDeferredLogScope(CDeferredLog& log);
+    CDeferredLogScope(const CDeferredLogScope&) = delete;
+    CDeferredLogScope& operator=(const CDeferredLogScope&) = delete;
+    ~CDeferredLogScope();
+
+private:
+    friend void FlushDeferredLogs();
+    CDeferredLog& log_;
+    CDeferredLogScope* outer_;
+};
+
+// Flushes the logs of every scope open on the calling thread.
+void FlushDeferredLogs();
