@@ -24,17 +24,18 @@ public:
     void ScrambleAfter(CScrambler& inner, const uint8_t* in, uint8_t* out, size_t length);
 
 private:
-    // The keystream byte without the newest byte's bit, which is XORed in last: that keeps the
-    // step from one byte to the next short.
-    uint32_t Older() const { return (f2_ << 1) ^ ((f3_ >> 3) | (f4_ << 5)); }
-    uint32_t Next(uint32_t in) const { return (in ^ Older() ^ (c1_ >> 7)) & 0xFF; }
+    // The keystream applied to a byte while key bytes are still in the state, and after that.
+    uint32_t NextWithKey(uint32_t in) const;
+    uint32_t Next(uint32_t in) const;
     void Push(uint32_t c);
+    // One byte at any time, scrambled or unscrambled; the cipher byte enters the state.
+    uint32_t StepWithKey(uint32_t in, bool scramble);
 
-    // The state as four bytes: c1 the newest cipher byte as it came (only its bit 7 is used), g1
-    // the same as it entered the state, f2 to f4 the older ones; at the start the key's bytes.
-    uint32_t c1_;
-    uint32_t g1_;
-    uint32_t f2_;
-    uint32_t f3_;
-    uint32_t f4_;
+    // The state's four bytes, s1 the newest: cipher bytes as they came (the tables make the
+    // substitution of 0x00 and 0xFF), at the start the key's bytes, which enter as they are.
+    uint32_t s1_;
+    uint32_t s2_;
+    uint32_t s3_;
+    uint32_t s4_;
+    int keyBytes_ = 4;  // how many of the oldest state bytes are still the key's
 };
