@@ -5,6 +5,8 @@
 //    second look cheaper);
 //  - warm: both again and again in one process;
 //  - one save of the whole store beside a bare print, write, fsync and rename of the document.
+// "--make <folder>" only writes the store, and "--child load <folder>" loads it once, for a
+// profiler.
 // The plug-ins come from the build's plug-in folder; logs go to a temporary folder.
 #include <tinyxml.h>
 
@@ -134,6 +136,11 @@ std::optional<double> InChild(const char* mode, const std::string& folder) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
         return RunChild(argv[2], argv[3]);
+    }
+    // For profiling: only writes the store into an existing folder.
+    if (argc == 3 && std::strcmp(argv[1], "--make") == 0) {
+        ScopedLogFolder logFolder(argv[2]);
+        return MakeStore(argv[2]) ? 0 : 1;
     }
     std::printf("Qt %s\n", qVersion());
     const int rounds = bench::RoundsFromArguments(argc, argv, 10);

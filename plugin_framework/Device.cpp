@@ -26,7 +26,11 @@ void ForEachKeyValueLine(std::string_view text, Apply&& apply) {
 
 }  // namespace
 
-CDevice::CDevice(Allocator& allocator) : allocator_(allocator) {}
+CDevice::CDevice(Allocator& allocator) : allocator_(allocator) {
+    const size_t expected = allocator.GetParameterCountHint();
+    parameters_.reserve(expected);
+    parameterIndex_.reserve(expected);
+}
 
 CDevice::~CDevice() = default;
 

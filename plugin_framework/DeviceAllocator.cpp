@@ -1,5 +1,6 @@
 #include "DeviceAllocator.h"
 
+#include <algorithm>
 #include <limits>
 
 CDevice::Allocator::Allocator(std::string typeId) : name_(std::move(typeId)) {}
@@ -15,6 +16,8 @@ int32_t CDevice::Allocator::Create() {
         }
         device->SetName(name_);
         std::lock_guard lock(lock_);
+        parameterCountHint_.store(std::max(GetParameterCountHint(), device->GetParameters().size()),
+                                  std::memory_order_relaxed);
         if (std::optional<size_t> slot = freeSlots_.TakeLowest()) {
             slots_[*slot] = std::move(device);
             return static_cast<int32_t>(*slot);
