@@ -126,7 +126,7 @@ private:
 int main(int argc, char** argv) {
     const int rounds = bench::RoundsFromArguments(argc, argv, 20);
     testsupport::TempFolder folder;
-    ScopedLogFolder logFolder(folder.Path());
+    ScopedLogFolder logFolder(getenv("NOLOG") ? folder.File("none") : folder.Path());
     devsim::CTcpDeviceSimulator simulator;
     std::string error;
     if (!simulator.Start(0, error)) {

@@ -25,6 +25,14 @@ CDeferredLog::Ticket CNetPort::LogBytes(const char* direction, const uint8_t* da
     return logLines_.Add(direction, data, length, shown, pending);
 }
 
+bool CNetPort::ReadOnCaller(uint32_t milliseconds) {
+    if (!IsConnected()) {
+        return false;
+    }
+    HoldReader();
+    return ReadNow(milliseconds);
+}
+
 bool CNetPort::WritePacket(ByteBlock block) {
     return Write(block.data, block.length);
 }

@@ -18,6 +18,9 @@ public:
     ~CNetPort() override;
 
     bool WritePacket(ByteBlock block) override;
+    // While connected: the socket is read on the calling thread, the receive thread held until
+    // the next connection.
+    bool ReadOnCaller(uint32_t milliseconds) override;
     // False for null data, true for length 0, false without a socket or when the send fails.
     bool Write(const void* data, size_t length) override;
 

@@ -1,8 +1,5 @@
 #include "protocol/SoftProtocol.h"
 
-#include <algorithm>
-#include <chrono>
-
 #include "base/DeferredLog.h"
 
 int CIrvakSoftProtocol::Exchange(const void* data, size_t length, uint32_t timeoutMs) {
@@ -50,32 +47,6 @@ int CIrvakSoftProtocol::Exchange(const void* data, size_t length, uint32_t timeo
         }
     }
     return -2;
-}
-
-void CIrvakSoftProtocol::TakeArrived() {
-    if (CLowerDevice* lowerDevice = GetLowerDevice()) {
-        lowerDevice->ReadOnCaller(0);
-    }
-}
-
-bool CIrvakSoftProtocol::Wait(uint32_t milliseconds) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-    CLowerDevice* lowerDevice = GetLowerDevice();
-    while (true) {
-        if (answerEvent_.Wait(0)) {
-            return true;
-        }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            return false;
-        }
-        const uint32_t slice = std::min<uint32_t>(static_cast<uint32_t>(left), kReadSliceMs);
-        if (lowerDevice == nullptr || !lowerDevice->ReadOnCaller(slice)) {
-            return CProtocol::Wait(static_cast<uint32_t>(left));
-        }
-    }
 }
 
 void CIrvakSoftProtocol::Reset() {

@@ -13,7 +13,6 @@ public:
     static constexpr uint8_t kCodeFollows = 0x17;
     static constexpr uint8_t kReady = 0x43;
     static constexpr int kAttempts = 3;
-    static constexpr uint32_t kReadSliceMs = 20;
 
     // 0 acknowledged, a positive device error code, -1 without data or lower device, on a failed
     // write or without answer, -2 after three unexpected answers, -3 when the receiver sent its
@@ -23,18 +22,11 @@ public:
 
     void Reset() override;
     bool OnData(const uint8_t* data, size_t length) override;
-    // Reads the line on the waiting thread where the lower device allows it (ReadOnCaller),
-    // else waits for the reader thread's answer event. A wake-up (SignalAnswer) ends the wait
-    // within one slice.
-    bool Wait(uint32_t milliseconds) override;
 
     // The first answer byte (tests; SoftSync looks for the ready character).
     uint8_t GetAnswerByte(int index) const;
 
 private:
-    // Hands what has already arrived to OnData, so that Reset drops it as it drops what the
-    // reader thread delivered.
-    void TakeArrived();
     // Forgets a ready character taken as the answer; false when a whole answer has come since,
     // true when the answer (or the code byte after 0x17) is still to be waited for.
     bool DropReadyAnswer();

@@ -64,6 +64,7 @@ bool CIrvakStreamProtocol::RequestBuiltFrame(std::optional<size_t> frameLength, 
         lowerDevice->SetDataHidden(hideData);
     }
     for (int attempt = 0; attempt < std::max(tries, 1); ++attempt) {
+        TakeArrived();
         Reset();
         if (TakeWakeRequest() || !frameLength || !SendBuiltFrame(*frameLength, hideData)) {
             return false;
