@@ -51,38 +51,69 @@ void CDeferredLog::Settle(Ticket ticket, bool keep) {
 }
 
 void CDeferredLog::Flush() {
+    FlushReady(1);
+}
+
+void CDeferredLog::FlushBatch() {
+    FlushReady(kBatchLines);
+}
+
+void CDeferredLog::FlushReady(size_t atLeast) {
     std::lock_guard writer(writeLock_);
-    while (true) {
-        Entry entry;
-        {
-            std::lock_guard lock(queueLock_);
-            if (queue_.empty() || queue_.front().pending) {
-                return;
-            }
-            entry = std::move(queue_.front());
+    std::vector<Entry> ready;
+    {
+        std::lock_guard lock(queueLock_);
+        size_t count = 0;
+        while (count < queue_.size() && !queue_[count].pending) {
+            ++count;
+        }
+        if (count == 0 || count < atLeast) {
+            return;
+        }
+        ready.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            ready.push_back(std::move(queue_.front()));
             queue_.pop_front();
         }
+    }
+    std::vector<std::string> lines;
+    lines.reserve(ready.size());
+    for (const Entry& entry : ready) {
         if (!entry.dropped) {
-            log_.Write(format_(entry.record));
+            lines.push_back(format_(entry.record));
         }
-        std::lock_guard lock(queueLock_);
+    }
+    if (!lines.empty()) {
+        log_.WriteLines(lines);
+    }
+    std::lock_guard lock(queueLock_);
+    for (Entry& entry : ready) {
         if (spare_.size() < kMaxSpareRecords) {
             spare_.push_back(std::move(entry.record));
         }
     }
 }
 
-CDeferredLogScope::CDeferredLogScope(CDeferredLog& log) : log_(log), outer_(tInnermostScope) {
+CDeferredLogScope::CDeferredLogScope(CDeferredLog& log, bool batching)
+    : log_(log), batching_(batching), outer_(tInnermostScope) {
     tInnermostScope = this;
 }
 
 CDeferredLogScope::~CDeferredLogScope() {
     tInnermostScope = outer_;
-    log_.Flush();
+    Flush();
+}
+
+void CDeferredLogScope::Flush() {
+    if (batching_) {
+        log_.FlushBatch();
+    } else {
+        log_.Flush();
+    }
 }
 
 void FlushDeferredLogs() {
     for (CDeferredLogScope* scope = tInnermostScope; scope != nullptr; scope = scope->outer_) {
-        scope->log_.Flush();
+        scope->Flush();
     }
 }

@@ -38,11 +38,17 @@ public:
                bool pending = false);
     // Keeps or drops a pending line.
     void Settle(Ticket ticket, bool keep);
-    // Formats and writes every queued line up to the first pending one, in order.
+    // Formats and writes every queued line up to the first pending one, in order, in one write.
     void Flush();
+    // The same once at least kBatchLines lines are ready; fewer stay queued.
+    void FlushBatch();
+    static constexpr size_t kBatchLines = 64;
 
 private:
-    static constexpr size_t kMaxSpareRecords = 8;
+    static constexpr size_t kMaxSpareRecords = kBatchLines;
+
+    // Writes the ready lines when there are at least `atLeast` of them.
+    void FlushReady(size_t atLeast);
 
     struct Entry {
         Ticket ticket = 0;
@@ -62,17 +68,22 @@ private:
 
 // While one lives, FlushDeferredLogs() on its thread writes the lines of its log: a caller deep
 // down (a channel that has just sent a request) lets the logs of the layers above it be written
-// while it waits, without knowing them. Scopes nest; the destructor flushes its log.
+// while it waits, without knowing them. Scopes nest; the destructor flushes its log. A batching
+// scope (one exchange of many, such as a firmware block) writes only whole batches
+// (FlushBatch); its owner writes the rest when the run of exchanges ends.
 class CDeferredLogScope {
 public:
-    explicit CDeferredLogScope(CDeferredLog& log);
+    explicit CDeferredLogScope(CDeferredLog& log, bool batching = false);
     CDeferredLogScope(const CDeferredLogScope&) = delete;
     CDeferredLogScope& operator=(const CDeferredLogScope&) = delete;
     ~CDeferredLogScope();
 
 private:
     friend void FlushDeferredLogs();
+    void Flush();
+
     CDeferredLog& log_;
+    const bool batching_;
     CDeferredLogScope* outer_;
 };
 

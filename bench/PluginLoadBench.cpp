@@ -11,6 +11,7 @@
 
 #include <QtGlobal>
 
+#include "BenchProcess.h"
 #include "BenchReport.h"
 #include "ChildProcess.h"
 #include "base/FileHelpers.h"

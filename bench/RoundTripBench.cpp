@@ -1,7 +1,7 @@
 // A command's round trip over TCP loopback: CConnector::Transact of command 14 through the NET
 // channel, the stream protocol and the socket to the transmitter simulator and back, with every
 // log written (to a temporary folder), beside a bare TCP ping-pong of the same request and answer
-// sizes between two threads.
+// sizes between two threads. "--no-logs" measures the same without any log written.
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -126,7 +126,9 @@ private:
 int main(int argc, char** argv) {
     const int rounds = bench::RoundsFromArguments(argc, argv, 20);
     testsupport::TempFolder folder;
-    ScopedLogFolder logFolder(getenv("NOLOG") ? folder.File("none") : folder.Path());
+    // "--no-logs": a log folder that does not exist, so that no log opens (what the logs cost).
+    const bool noLogs = argc > 1 && std::string(argv[argc - 1]) == "--no-logs";
+    ScopedLogFolder logFolder(noLogs ? folder.File("none") : folder.Path());
     devsim::CTcpDeviceSimulator simulator;
     std::string error;
     if (!simulator.Start(0, error)) {

@@ -18,6 +18,7 @@
 
 #include <QtGlobal>
 
+#include "BenchProcess.h"
 #include "BenchReport.h"
 #include "ChildProcess.h"
 #include "ScopedLogFolder.h"

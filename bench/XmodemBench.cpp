@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchProcess.h"
 #include "BenchReport.h"
 #include "BootLoaderSession.h"
 #include "ChildProcess.h"
@@ -27,10 +28,10 @@
 #include "JobRunner.h"
 #include "ScopedLogFolder.h"
 #include "TempFolder.h"
+#include "UploadOnlyHost.h"
 #include "base/FileHelpers.h"
 #include "jobs/FirmwareFile.h"
 #include "jobs/LoadSoftwareProcessor.h"
-#include "jobs/TransferJobHost.h"
 #include "jobs/Xmodem.h"
 #include "protocol/Connector.h"
 
@@ -185,19 +186,6 @@ int RunPong() {
 
 // ---- The senders ----
 
-class CBenchmarkHost : public CTransferJobHost {
-public:
-    explicit CBenchmarkHost(CConnector& connector) : connector_(connector) {}
-    CConnector& GetConnector() override { return connector_; }
-    bool RunSimpleCommand(int, std::span<const uint8_t>, std::span<uint8_t>, size_t&) override {
-        return false;  // an upload runs no commands
-    }
-    bool AskYesNo(const std::string&, const std::string&) override { return false; }
-
-private:
-    CConnector& connector_;
-};
-
 struct Received {
     double seconds = 0;
     size_t blocks = 0;
@@ -240,7 +228,7 @@ bool RunJob(const std::string& path, uint32_t answerMs,
     timings.softAnswerMs = answerMs;
     timings.softFinalAnswerMs = 10;
     BootLoaderSession session(path, timings);
-    CBenchmarkHost host(session.connector);
+    CUploadOnlyHost host(session.connector);
     CLoadSoftwareProcessor job(host, Firmware(), false);
     job.SetBlockSize(0);
     RunJobCollecting(job, session.connector, onLine, kLimitMs);
@@ -252,7 +240,7 @@ std::optional<double> JobToReceiver(const testsupport::TempFolder& folder) {
     Terminal terminal;
     const int receiver = StartReceiver(terminal, folder);
     RunJob(terminal.Path(), 2000, [](const std::string&) {});
-    if (!bench::Reap(receiver, kLimitMs)) {
+    if (!testsupport::ReapChild(receiver, kLimitMs)) {
         return std::nullopt;
     }
     std::optional<Received> received = CheckReceived(folder);
@@ -266,8 +254,8 @@ std::optional<double> SxToReceiver(const testsupport::TempFolder& folder) {
     const int side = ::open(terminal.Path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     const int sender = bench::SpawnOn({"sx", "-b", "-q", "firmware.sbin"}, side, folder.Path());
     ::close(side);
-    const bool received = bench::Reap(receiver, kLimitMs);
-    bench::Reap(sender, 2000);
+    const bool received = testsupport::ReapChild(receiver, kLimitMs);
+    testsupport::ReapChild(sender, 2000);
     std::optional<Received> result = received ? CheckReceived(folder) : std::nullopt;
     return result ? std::optional<double>(result->seconds) : std::nullopt;
 }
@@ -290,7 +278,7 @@ std::optional<double> PtyPingPong(const testsupport::TempFolder& folder) {
     }
     const double seconds = bench::SecondsSince(start);
     ::close(side);
-    bench::Reap(pong, 5000);
+    testsupport::ReapChild(pong, 5000);
     return ok ? std::optional<double>(seconds) : std::nullopt;
 }
 
@@ -328,7 +316,7 @@ std::optional<RxRun> JobToRx(const testsupport::TempFolder& folder) {
             run.seconds = std::chrono::duration<double>(now - firstBlock).count();
         }
     });
-    const bool ended = bench::Reap(rx, kLimitMs);
+    const bool ended = testsupport::ReapChild(rx, kLimitMs);
     std::string bytes;
     ReadWholeFile(folder.File("received.bin"), bytes);
     std::vector<uint8_t> expected = Firmware();

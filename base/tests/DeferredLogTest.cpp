@@ -135,6 +135,31 @@ TEST_F(DeferredLogTest, ScopesLetACalleeWriteTheLinesOfItsCallers) {
     other.join();
 }
 
+TEST_F(DeferredLogTest, ABatchingScopeWritesWholeBatchesOnly) {
+    for (size_t i = 0; i + 1 < CDeferredLog::kBatchLines; ++i) {
+        CDeferredLogScope block(log_, true);
+        const uint8_t number = static_cast<uint8_t>(i);
+        log_.Add("block", &number, 1, 1);
+        FlushDeferredLogs();
+    }
+    EXPECT_TRUE(Lines().empty()) << "one line short of a batch";
+    {
+        CDeferredLogScope block(log_, true);
+        log_.Add("last", kBytes, 1, 1);
+    }
+    std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), CDeferredLog::kBatchLines);
+    EXPECT_EQ(lines.front(), "block: 0");
+    EXPECT_EQ(lines.back(), "last: 1");
+    {
+        CDeferredLogScope block(log_, true);
+        log_.Add("rest", kBytes, 1, 1);
+    }
+    EXPECT_EQ(Lines().size(), CDeferredLog::kBatchLines);
+    log_.Flush();  // as the connector does when the connection closes
+    EXPECT_EQ(Lines().back(), "rest: 1");
+}
+
 TEST_F(DeferredLogTest, AnInactiveLogQueuesNothingAndTheDestructorFlushes) {
     CLogFile closed;
     CDeferredLog quiet(closed, &FormatLine);

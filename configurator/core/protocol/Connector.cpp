@@ -163,7 +163,8 @@ int CConnector::SoftRequest(const uint8_t* data, size_t length, int& blockIndex,
     if (channel == nullptr || deviceId_ == -1) {
         return -3;
     }
-    CDeferredLogScope lines(logLines_);
+    // One line per block: written in batches, the rest when the connection closes.
+    CDeferredLogScope lines(logLines_, true);
     if (length > 0 && data != nullptr) {
         LogPayload("Soft Data SEND:", data, length, length);
     }
@@ -232,6 +233,7 @@ bool CConnector::Transact(CRequestPacket* packet) {
 }
 
 bool CConnector::Close() {
+    logLines_.Flush();
     CConnectorDevice* channel = channel_;
     if (channel == nullptr) {
         return false;

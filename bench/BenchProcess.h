@@ -14,8 +14,5 @@ std::optional<double> RunSelf(const std::vector<std::string>& args, int limitMs)
 // Runs a program found on PATH with its standard input and output on `fd` and its standard
 // error on /dev/null, in `folder`; its process id, or -1.
 int SpawnOn(const std::vector<std::string>& args, int fd, const std::string& folder);
-// Waits up to `limitMs` for a process to end (kills it after that); true when it ended by itself
-// with exit code 0.
-bool Reap(int pid, int limitMs);
 
 }  // namespace bench

@@ -1,15 +1,14 @@
+#include "BenchProcess.h"
+
 #include "ChildProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 extern char** environ;
 
@@ -27,23 +26,6 @@ std::vector<char*> MakeArgv(std::vector<std::string>& args) {
 }
 
 }  // namespace
-
-bool Reap(int pid, int limitMs) {
-    if (pid <= 0) {
-        return false;
-    }
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 int SpawnOn(const std::vector<std::string>& args, int fd, const std::string& folder) {
     std::vector<std::string> copy = args;
@@ -99,7 +81,7 @@ std::optional<double> RunSelf(const std::vector<std::string>& args, int limitMs)
     const auto left = deadline - std::chrono::steady_clock::now();
     const int leftMs = static_cast<int>(
         std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(left).count()));
-    if (!Reap(pid, leftMs)) {
+    if (!testsupport::ReapChild(pid, leftMs)) {
         return std::nullopt;
     }
     char* end = nullptr;
