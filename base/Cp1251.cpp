@@ -138,10 +138,45 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() * 2);
     for (char c : bytes) {
-        auto b = static_cast<uint8_t>(c);
-        AppendUtf8(out, b < 0x80 ? b : kHighHalf[b - 0x80]);
+        AppendCp1251AsUtf8(out, c);
     }
     return out;
+}
+
+size_t Utf8CharLength(std::string_view text, size_t pos) {
+    uint32_t cp = 0;
+    return pos < text.size() ? DecodeUtf8(text, pos, cp) : 0;
+}
+
+void AppendCp1251AsUtf8(std::string& out, char byte) {
+    auto b = static_cast<uint8_t>(byte);
+    AppendUtf8(out, b < 0x80 ? b : kHighHalf[b - 0x80]);
+}
+
+bool RepairUtf8(std::string& text) {
+    size_t pos = 0;
+    for (size_t length; pos < text.size(); pos += length) {
+        length = static_cast<uint8_t>(text[pos]) < 0x80 ? 1 : Utf8CharLength(text, pos);
+        if (length == 0) {
+            break;
+        }
+    }
+    if (pos == text.size()) {
+        return false;
+    }
+    std::string out(text, 0, pos);
+    out.reserve(text.size() + 16);
+    while (pos < text.size()) {
+        const size_t length = Utf8CharLength(text, pos);
+        if (length == 0) {
+            AppendCp1251AsUtf8(out, text[pos++]);
+        } else {
+            out.append(text, pos, length);
+            pos += length;
+        }
+    }
+    text = std::move(out);
+    return true;
 }
 
 std::string Utf8ToCp1251(std::string_view text) {

@@ -16,6 +16,14 @@ std::string Utf8ToCp1251(std::string_view text);
 // False (and `out` untouched) when the text is not valid UTF-8.
 bool TryUtf8ToCp1251(std::string_view text, std::string& out);
 
+// The length of the valid UTF-8 character that starts at text[pos]; 0 when none starts there.
+size_t Utf8CharLength(std::string_view text, size_t pos);
+// Appends one windows-1251 byte as its UTF-8 character.
+void AppendCp1251AsUtf8(std::string& out, char byte);
+// Makes a text valid UTF-8 in one pass: every byte that starts no valid UTF-8 character is taken
+// as the windows-1251 character it is. Valid texts stay as they are; whether anything changed.
+bool RepairUtf8(std::string& text);
+
 // In-place conversions; the text stays unchanged when it cannot be converted.
 void AnsiToUtf8(std::string& text);
 void Utf8ToAnsi(std::string& text);

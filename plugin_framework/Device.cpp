@@ -1,11 +1,11 @@
-#include "Device.h"
+#include "plugin_framework/Device.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "DeviceAllocator.h"
 #include "base/Config.h"
 #include "base/TextHelpers.h"
+#include "plugin_framework/DeviceAllocator.h"
 
 namespace {
 

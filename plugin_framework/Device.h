@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "IrvakPluginApi.h"
-#include "Parameter.h"
 #include "base/Config.h"
+#include "plugin_framework/Parameter.h"
 
 // One entry of a device class's command table.
 struct CommandTableEntry {

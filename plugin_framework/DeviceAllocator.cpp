@@ -1,4 +1,4 @@
-#include "DeviceAllocator.h"
+#include "plugin_framework/DeviceAllocator.h"
 
 #include <algorithm>
 #include <limits>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Device.h"
 #include "base/FreeSlots.h"
+#include "plugin_framework/Device.h"
 
 // Creates, numbers, finds and destroys the device objects of one plug-in. An object's index is
 // its slot; the lowest free slot is reused first.

@@ -1,7 +1,7 @@
-#include "DeviceView.h"
+#include "plugin_framework/DeviceView.h"
 
-#include "Device.h"
-#include "GuiThread.h"
+#include "plugin_framework/Device.h"
+#include "plugin_framework/GuiThread.h"
 
 CDeviceView::CDeviceView(std::string caption, std::string helpText)
     : caption_(std::move(caption)), helpText_(std::move(helpText)) {}

@@ -1,9 +1,9 @@
-#include "DeviceViewHelper.h"
+#include "plugin_framework/DeviceViewHelper.h"
 
 #include <QTabWidget>
 
-#include "Device.h"
-#include "GuiThread.h"
+#include "plugin_framework/Device.h"
+#include "plugin_framework/GuiThread.h"
 
 CDeviceViewHelper::CDeviceViewHelper() = default;
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "DeviceView.h"
-#include "TabFrameHolder.h"
+#include "plugin_framework/DeviceView.h"
+#include "plugin_framework/TabFrameHolder.h"
 
 class CDevice;
 class QWidget;

@@ -1,4 +1,4 @@
-#include "GuiThread.h"
+#include "plugin_framework/GuiThread.h"
 
 #include <QApplication>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "Parameter.h"
+#include "plugin_framework/Parameter.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "PluginModule.h"
+#include "plugin_framework/PluginModule.h"
 
 #include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
 
-#include "DeviceViewHelper.h"
-#include "GuiThread.h"
+#include "plugin_framework/DeviceViewHelper.h"
+#include "plugin_framework/GuiThread.h"
 
 namespace {
 

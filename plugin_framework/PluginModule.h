@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "Device.h"
-#include "DeviceAllocator.h"
 #include "IrvakPluginApi.h"
-#include "PluginIdentities.h"
+#include "plugin_framework/Device.h"
+#include "plugin_framework/DeviceAllocator.h"
+#include "plugin_framework/PluginIdentities.h"
 
 class CDeviceViewHelper;
 

@@ -1,9 +1,9 @@
-#include "TabFrameHolder.h"
+#include "plugin_framework/TabFrameHolder.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "Device.h"
+#include "plugin_framework/Device.h"
 
 CTabFrameHolder::CTabFrameHolder(QWidget* parent) : QWidget(parent), tabs_(new QTabWidget(this)) {
     setObjectName("pageHost");

@@ -62,4 +62,34 @@ TEST(Cp1251, ToLowerRussianWithoutLocale) {
     EXPECT_EQ(text, "пцн ёлка abc ґ ї 123");
 }
 
+// Bytes that start no valid UTF-8 character become their windows-1251 characters; valid UTF-8
+// (Cyrillic, a four-byte character) stays byte for byte.
+TEST(Cp1251, RepairUtf8TakesWhatIsNoUtf8AsWindows1251) {
+    struct Case {
+        std::string text;
+        std::string repaired;
+    };
+    const Case cases[] = {
+        {"Щит 😀 abc", "Щит 😀 abc"},
+        {"\xD0", "Р"},                   // a lead byte at the end
+        {"\xC2\"", "В\""},               // a lead byte before a quote
+        {"\xE2\x82", "в‚"},              // a cut three-byte character
+        {"\xC0\xAF", "АЇ"},              // an overlong form
+        {"\xED\xA0\x80", "н\xC2\xA0Ђ"},  // a surrogate
+        {"a\x98"
+         "b",
+         "a\xC2\x98"
+         "b"},                         // 0x98 keeps its place
+        {Utf8ToCp1251("Дом"), "Дом"},  // a text of a windows-1251 editor
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        EXPECT_EQ(RepairUtf8(text), c.text != c.repaired) << c.text;
+        EXPECT_EQ(text, c.repaired);
+    }
+    EXPECT_EQ(Utf8CharLength("Я", 0), 2u);
+    EXPECT_EQ(Utf8CharLength("Я", 1), 0u);
+    EXPECT_EQ(Utf8CharLength("Я", 2), 0u);
+}
+
 }  // namespace

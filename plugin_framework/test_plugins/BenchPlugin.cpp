@@ -1,7 +1,7 @@
 // The benchmark's plug-in: the test transmitter class under a delivered type id. Compiled once
 // and linked into 52 modules; each module names its type id in BenchPluginTypeId.cpp.
-#include "PluginModule.h"
 #include "TestDevices.h"
+#include "plugin_framework/PluginModule.h"
 
 extern const char kBenchPluginTypeId[];
 

@@ -1,9 +1,9 @@
 // The test plug-in "BUS.TEST.01" (README.md).
-#include "PluginModule.h"
 #include "TestDevices.h"
 #include "TestIdentities.h"
 #include "TestPages.h"
 #include "TestTrace.h"
+#include "plugin_framework/PluginModule.h"
 
 IRVAK_PLUGIN_MODULE_AS(kTestBusIdentity, CTestBus, AddTestBusPages)
 

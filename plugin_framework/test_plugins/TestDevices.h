@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "Device.h"
+#include "plugin_framework/Device.h"
 
 // The device classes of the test plug-ins: small families that answer the program as the
 // delivered ones do (README.md lists their parameters, blocks, queries and callbacks).

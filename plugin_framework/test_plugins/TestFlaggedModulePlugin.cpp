@@ -1,9 +1,9 @@
 // The test plug-in "EXT.TEST.1000" (README.md).
-#include "PluginModule.h"
 #include "TestDevices.h"
 #include "TestIdentities.h"
 #include "TestPages.h"
 #include "TestTrace.h"
+#include "plugin_framework/PluginModule.h"
 
 IRVAK_PLUGIN_MODULE_AS(kTestFlaggedModuleIdentity, CTestFlaggedModule, AddTestFlaggedModulePages)
 

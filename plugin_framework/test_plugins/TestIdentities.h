@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginIdentities.h"
+#include "plugin_framework/PluginIdentities.h"
 
 // The test plug-in types (see README.md). Model numbers stay clear of the delivered types'.
 inline constexpr PluginIdentity kTestTransmitterIdentity{"SPI.TEST.01", "Тестовый СПИ", 0x10060};

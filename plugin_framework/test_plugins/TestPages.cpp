@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "Device.h"
-#include "DeviceViewHelper.h"
+#include "plugin_framework/Device.h"
+#include "plugin_framework/DeviceViewHelper.h"
 
 CTestEditPage::CTestEditPage(std::string caption, int32_t parameterId)
     : CDeviceView(std::move(caption)), parameterId_(parameterId) {}

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "DeviceView.h"
+#include "plugin_framework/DeviceView.h"
 
 class CDeviceViewHelper;
 class QLineEdit;

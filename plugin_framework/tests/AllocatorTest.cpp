@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "DeviceAllocator.h"
+#include "plugin_framework/DeviceAllocator.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "PluginModule.h"
-#include "TestDevices.h"
-#include "TestIdentities.h"
+#include "plugin_framework/PluginModule.h"
+#include "plugin_framework/test_plugins/TestDevices.h"
+#include "plugin_framework/test_plugins/TestIdentities.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <memory>
 #include <thread>
 
-#include "DeviceViewHelper.h"
 #include "HostRecorder.h"
-#include "PluginModule.h"
-#include "TestDevices.h"
-#include "TestIdentities.h"
-#include "TestPages.h"
+#include "plugin_framework/DeviceViewHelper.h"
+#include "plugin_framework/PluginModule.h"
+#include "plugin_framework/test_plugins/TestDevices.h"
+#include "plugin_framework/test_plugins/TestIdentities.h"
+#include "plugin_framework/test_plugins/TestPages.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Device.h"
-#include "DeviceAllocator.h"
 #include "HostRecorder.h"
+#include "plugin_framework/Device.h"
+#include "plugin_framework/DeviceAllocator.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "HostRecorder.h"
-#include "PluginModule.h"
-#include "TestDevices.h"
-#include "TestIdentities.h"
+#include "plugin_framework/PluginModule.h"
+#include "plugin_framework/test_plugins/TestDevices.h"
+#include "plugin_framework/test_plugins/TestIdentities.h"
 
 namespace {
 

@@ -1,10 +1,14 @@
 #include "devices/XmlHelper.h"
 
+#include <strings.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "base/Config.h"
 #include "base/Cp1251.h"
@@ -14,20 +18,187 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// CR LF and a lone CR become LF, as TinyXML reads files itself; in place.
-void NormalizeLineEnds(std::string& text) {
-    size_t out = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            text[out++] = text[i];
+bool EqualsIgnoringAsciiCase(const char* a, std::string_view b);
+
+// Zero bytes after the text: more than the longest step TinyXML takes over a multi-byte character,
+// so that it never reads past them.
+constexpr size_t kParserPadding = 8;
+
+// Whether none of the eight bytes at `p` needs a look of its own: no zero byte, no CR, no '&', no
+// '?' and nothing above 0x7F.
+bool IsPlainWord(const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+    auto hasZeroByte = [](uint64_t v) { return ((v - kOnes) & ~v & kHighBits) != 0; };
+    return (word & kHighBits) == 0 && !hasZeroByte(word) && !hasZeroByte(word ^ (kOnes * '\r')) &&
+           !hasZeroByte(word ^ (kOnes * '&')) && !hasZeroByte(word ^ (kOnes * '?'));
+}
+
+bool IsPlainByte(char c) {
+    return c > 0 && c != '\r' && c != '&' && c != '?';  // signed: bytes above 0x7F are negative
+}
+
+// The text TinyXML parses, built in one pass over the bytes (see ParseXmlBytes), ending in zero
+// bytes, and what the pass saw.
+struct ParserText {
+    std::string text;
+    // A '&': a reference may make bytes that are no UTF-8, blanks that a later read condenses or a
+    // quote in a declaration, and TinyXML drops a '&' it does not know, leaving blanks side by
+    // side.
+    bool hasAmpersand = false;
+    // "<?": declarations, which TinyXML prints as they are (see PrintableDeclaration).
+    int instructions = 0;
+};
+
+// False with the reason when a zero byte comes first.
+bool MakeParserText(std::string_view bytes, bool asUtf8, ParserText& parsed, std::string& error) {
+    std::string& out = parsed.text;
+    out.clear();
+    out.reserve(bytes.size() + kParserPadding);
+    const size_t size = bytes.size();
+    size_t pos = 0;
+    while (pos < size) {
+        size_t run = pos;
+        while (run + 8 <= size && IsPlainWord(bytes.data() + run)) {
+            run += 8;
+        }
+        while (run < size && IsPlainByte(bytes[run])) {
+            ++run;
+        }
+        out.append(bytes.data() + pos, run - pos);
+        pos = run;
+        if (pos == size) {
+            break;
+        }
+        const char c = bytes[pos];
+        if (c == '\0') {
+            error = "в тексте нулевой байт (позиция " + std::to_string(pos) + ")";
+            return false;
+        }
+        if (c == '\r') {
+            out += '\n';
+            pos += (pos + 1 < size && bytes[pos + 1] == '\n') ? 2 : 1;
             continue;
         }
-        text[out++] = '\n';
-        if (i + 1 < text.size() && text[i + 1] == '\n') {
-            ++i;
+        if (c == '&' || c == '?') {
+            if (c == '&') {
+                parsed.hasAmpersand = true;
+            } else if (pos > 0 && bytes[pos - 1] == '<') {
+                ++parsed.instructions;
+            }
+            out += c;
+            ++pos;
+            continue;
+        }
+        const size_t length = asUtf8 ? Utf8CharLength(bytes, pos) : 1;
+        if (length == 0) {
+            AppendCp1251AsUtf8(out, c);
+            ++pos;
+        } else {
+            out.append(bytes.data() + pos, length);
+            pos += length;
         }
     }
-    text.resize(out);
+    out.append(kParserPadding, '\0');
+    return true;
+}
+
+constexpr char kWhiteSpace[] = " \t\n\v\f\r";
+
+// Whether TinyXML read the texts of a parsed document as UTF-8: when told so, after a byte order
+// mark, or after a first declaration that names UTF-8 or no encoding.
+bool ParsedAsUtf8(const TiXmlDocument& document, std::string_view text, TiXmlEncoding encoding) {
+    if (encoding == TIXML_ENCODING_UTF8 || text.starts_with(kByteOrderMark)) {
+        return true;
+    }
+    const TiXmlNode* first = document.FirstChild();
+    const TiXmlDeclaration* declaration = first != nullptr ? first->ToDeclaration() : nullptr;
+    return declaration != nullptr && (*declaration->Encoding() == '\0' ||
+                                      EqualsIgnoringAsciiCase(declaration->Encoding(), "utf-8") ||
+                                      EqualsIgnoringAsciiCase(declaration->Encoding(), "utf8"));
+}
+
+// A declaration value, up to a zero byte, with '_' for each quote, '&' and control character.
+std::string PrintableDeclarationValue(const char* value) {
+    std::string printable(value);
+    for (char& c : printable) {
+        if (c == '"' || c == '&' || (c >= 0 && c < ' ')) {
+            c = '_';
+        }
+    }
+    return printable;
+}
+
+// TinyXML prints a declaration's values as they are, between double quotes: a value read between
+// single quotes or made by a reference gets a form that reads back the same. A reference may have
+// put a zero byte into a value, which the values as C strings do not show; with
+// `mayHoldZeroByte` the declaration is replaced in any case. The node in the declaration's place.
+TiXmlNode* PrintableDeclaration(TiXmlDeclaration* declaration, bool mayHoldZeroByte) {
+    const TiXmlDeclaration printable(PrintableDeclarationValue(declaration->Version()),
+                                     PrintableDeclarationValue(declaration->Encoding()),
+                                     PrintableDeclarationValue(declaration->Standalone()));
+    if (!mayHoldZeroByte && std::strcmp(printable.Version(), declaration->Version()) == 0 &&
+        std::strcmp(printable.Encoding(), declaration->Encoding()) == 0 &&
+        std::strcmp(printable.Standalone(), declaration->Standalone()) == 0) {
+        return declaration;
+    }
+    return declaration->Parent()->ReplaceChild(declaration, printable);
+}
+
+// Gives every value below `root` the form that its printed text reads back as: valid UTF-8 (see
+// RepairUtf8) when `asUtf8`, texts as they read back (XmlTextAsReadBack), no text of white space
+// alone (which TinyXML drops) and declarations that print as they read. Without recursion.
+void RepairValues(TiXmlNode* root, bool asUtf8, bool parsedAsUtf8) {
+    std::vector<TiXmlNode*> blankTexts;
+    TiXmlNode* node = root->FirstChild();
+    while (node != nullptr) {
+        if (TiXmlElement* element = node->ToElement()) {
+            for (TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
+                std::string value = a->ValueStr();
+                if (asUtf8 && RepairUtf8(value)) {
+                    a->SetValue(value);
+                }
+            }
+        } else if (TiXmlDeclaration* declaration = node->ToDeclaration()) {
+            node = PrintableDeclaration(declaration, true);
+        } else if (TiXmlText* text = node->ToText(); text != nullptr && !text->CDATA()) {
+            std::string value = text->ValueStr();
+            if (asUtf8) {
+                RepairUtf8(value);
+            }
+            value = XmlTextAsReadBack(std::move(value), parsedAsUtf8);
+            if (value.empty()) {
+                blankTexts.push_back(text);
+            } else if (value != text->ValueStr()) {
+                text->SetValue(value);
+            }
+        }
+        if (node->FirstChild() != nullptr) {
+            node = node->FirstChild();
+            continue;
+        }
+        while (node != root && node->NextSibling() == nullptr) {
+            node = node->Parent();
+        }
+        node = node != root ? node->NextSibling() : nullptr;
+    }
+    for (TiXmlNode* text : blankTexts) {
+        text->Parent()->RemoveChild(text);
+    }
+}
+
+// Whether the text's first node is an XML declaration that names windows-1251, as TinyXML reads
+// it: the text is then read byte by byte, without a byte order mark.
+bool DeclaresCp1251(const std::string& text, size_t start) {
+    const size_t first = text.find_first_not_of(kWhiteSpace, start);
+    if (first == std::string::npos || strncasecmp(text.c_str() + first, "<?xml", 5) != 0) {
+        return false;
+    }
+    TiXmlDeclaration declaration;
+    declaration.Parse(text.c_str() + first, nullptr, TIXML_ENCODING_UNKNOWN);
+    return EqualsIgnoringAsciiCase(declaration.Encoding(), "windows-1251");
 }
 
 bool EqualsIgnoringAsciiCase(const char* a, std::string_view b) {
@@ -65,20 +236,88 @@ XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path) {
 }
 
 bool CXmlHelper::ParseXmlText(std::string text) {
-    Clear();
-    ClearError();
-    loadError_.clear();
     hasByteOrderMark_ = text.starts_with(kByteOrderMark);
-    NormalizeLineEnds(text);
-    Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-    if (Error() || RootElement() == nullptr) {
-        loadError_ = Error() ? std::string(ErrorDesc()) + " (строка " + std::to_string(ErrorRow()) +
-                                   ", позиция " + std::to_string(ErrorCol()) + ")"
-                             : std::string("нет ни одного элемента");
-        Clear();
-        ClearError();
+    // TinyXML takes a byte order mark for UTF-8 whatever the declaration says; a windows-1251
+    // document is handed over without it, and read byte by byte.
+    const bool cp1251 = DeclaresCp1251(text, hasByteOrderMark_ ? kByteOrderMark.size() : 0);
+    std::string_view bytes = text;
+    if (cp1251 && hasByteOrderMark_) {
+        bytes.remove_prefix(kByteOrderMark.size());
+    }
+    if (!ParseXmlBytes(*this, bytes, !cp1251, TIXML_ENCODING_UNKNOWN, loadError_)) {
         hasByteOrderMark_ = false;
         return false;
+    }
+    if (RootElement() == nullptr) {
+        loadError_ = "нет ни одного элемента";
+        Clear();
+        hasByteOrderMark_ = false;
+        return false;
+    }
+    loadError_.clear();
+    return true;
+}
+
+std::string XmlTextAsReadBack(std::string value, bool utf8) {
+    // What TinyXML skips before a text: blanks (the one white space printed as it is) and, read as
+    // UTF-8, U+FEFF, U+FFFE and U+FFFF.
+    size_t start = 0;
+    while (start < value.size()) {
+        if (value[start] == ' ') {
+            ++start;
+        } else if (utf8 && (value.compare(start, 3, "\xEF\xBB\xBF") == 0 ||
+                            value.compare(start, 3, "\xEF\xBF\xBE") == 0 ||
+                            value.compare(start, 3, "\xEF\xBF\xBF") == 0)) {
+            start += 3;
+        } else {
+            break;
+        }
+    }
+    if (value.find_first_not_of(kWhiteSpace, start) == std::string::npos) {
+        return {};
+    }
+    size_t out = 0;
+    bool blank = false;
+    for (size_t i = start; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == ' ') {
+            blank = true;
+            continue;
+        }
+        if (blank) {
+            value[out++] = ' ';
+            blank = false;
+        }
+        value[out++] = c;
+    }
+    value.resize(out);
+    return value;
+}
+
+bool ParseXmlBytes(TiXmlDocument& document, std::string_view bytes, bool asUtf8,
+                   TiXmlEncoding encoding, std::string& error) {
+    document.Clear();
+    document.ClearError();
+    ParserText parsed;
+    if (!MakeParserText(bytes, asUtf8, parsed, error)) {
+        return false;
+    }
+    document.Parse(parsed.text.c_str(), nullptr, encoding);
+    if (document.Error()) {
+        error = std::string(document.ErrorDesc()) + " (строка " +
+                std::to_string(document.ErrorRow()) + ", позиция " +
+                std::to_string(document.ErrorCol()) + ")";
+        document.Clear();
+        document.ClearError();
+        return false;
+    }
+    // Most documents hold no '&' and one declaration, the first node: only that one needs a look.
+    TiXmlDeclaration* first =
+        document.FirstChild() != nullptr ? document.FirstChild()->ToDeclaration() : nullptr;
+    if (parsed.hasAmpersand || parsed.instructions > (first != nullptr ? 1 : 0)) {
+        RepairValues(&document, asUtf8, ParsedAsUtf8(document, parsed.text, encoding));
+    } else if (first != nullptr) {
+        PrintableDeclaration(first, false);
     }
     return true;
 }

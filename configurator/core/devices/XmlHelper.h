@@ -28,7 +28,9 @@ public:
     // Replaces the document by the file's contents. On kUnreadable the document is empty and
     // GetLoadError tells why.
     XmlLoadResult LoadXmlFile(const std::string& path);
-    // Replaces the document by a parsed text; false (and an empty document) when it is not XML.
+    // Replaces the document by a parsed text (see ParseXmlBytes; a text whose declaration names
+    // windows-1251 is read as it is, any other as UTF-8); false (and an empty document, the
+    // reason in GetLoadError) when it is not XML or holds a zero byte.
     bool ParseXmlText(std::string text);
     // The document as TinyXML prints it, with the byte order mark of the file it came from.
     std::string ToXmlText() const;
@@ -44,6 +46,22 @@ private:
     bool hasByteOrderMark_ = false;
     std::string loadError_;
 };
+
+// Parses outside bytes so that TinyXML never reads past them and whatever loads prints as a text
+// that loads the same again. A text read as UTF-8 (`asUtf8`) has every byte that starts no valid
+// UTF-8 character taken as its windows-1251 character, in the bytes and in the values that
+// character references make; CR LF and a lone CR become LF; a text that a character reference or
+// a stray '&' left in a form that reads back otherwise is given that form (XmlTextAsReadBack).
+// False, with the reason in `error` and the document empty, when the bytes hold a zero byte or do
+// not parse.
+bool ParseXmlBytes(TiXmlDocument& document, std::string_view bytes, bool asUtf8,
+                   TiXmlEncoding encoding, std::string& error);
+
+// The value that a text node holding `value` has once its document is printed and read again:
+// TinyXML condenses the blanks of a text (none at either end, one for a run; every other white
+// space is printed as a character reference), skips U+FEFF, U+FFFE and U+FFFF before it when it
+// reads the text as UTF-8, and drops a text of white space alone (empty here).
+std::string XmlTextAsReadBack(std::string value, bool utf8);
 
 // Whether the document's first node is a declaration of the encoding windows-1251 (in any case).
 bool IsCp1251Document(const TiXmlDocument* document);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/Cp1251.h"
+#include "devices/XmlHelper.h"
 
 std::string ServerXmlToUtf8(std::string_view cp1251) {
     std::string text = Cp1251ToUtf8(cp1251);
@@ -33,7 +34,7 @@ std::string_view TextInBuffer(std::span<const char> buffer) {
     return {buffer.data(), static_cast<size_t>(end - buffer.begin())};
 }
 
-bool ParseUtf8Xml(const std::string& text, TiXmlDocument& document) {
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    return !document.Error();
+bool ParseUtf8Xml(std::string_view text, TiXmlDocument& document) {
+    std::string error;
+    return ParseXmlBytes(document, text, true, TIXML_ENCODING_UTF8, error);
 }

@@ -17,5 +17,7 @@ std::string ServerXmlToUtf8(std::string_view cp1251);
 // them when there is none).
 std::string_view TextInBuffer(std::span<const char> buffer);
 
-// Parses a UTF-8 XML text whatever its declaration says; false when it does not parse.
-bool ParseUtf8Xml(const std::string& text, TiXmlDocument& document);
+// Parses a UTF-8 XML text whatever its declaration says; false (and an empty document) when it
+// holds a zero byte or does not parse, so that no text is half read. Bytes that are no UTF-8 are
+// taken as windows-1251 characters.
+bool ParseUtf8Xml(std::string_view text, TiXmlDocument& document);

@@ -4,9 +4,9 @@
 // object and breaks one.
 #include <memory>
 
-#include "PluginModule.h"
-#include "TestDevices.h"
-#include "TestTrace.h"
+#include "plugin_framework/PluginModule.h"
+#include "plugin_framework/test_plugins/TestDevices.h"
+#include "plugin_framework/test_plugins/TestTrace.h"
 
 // A module object of the test class CTestFlaggedModule under the given identity.
 #define IRVAK_BROKEN_PLUGIN_MODULE(identity)                                                  \

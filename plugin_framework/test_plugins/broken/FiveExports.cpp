@@ -1,8 +1,8 @@
 // A broken test plug-in: exports five of the six entry points (no PluginObjectHandler). The host
 // must free it without calling any of them; each call would leave a trace line.
 #include "IrvakPluginApi.h"
-#include "PluginModule.h"
-#include "TestTrace.h"
+#include "plugin_framework/PluginModule.h"
+#include "plugin_framework/test_plugins/TestTrace.h"
 
 IRVAK_PLUGIN_EXPORT void GetPluginInfo(PluginInfo*, int32_t*) {
     TraceTestEvent("call GetPluginInfo EXT.BROKEN.FIVE");

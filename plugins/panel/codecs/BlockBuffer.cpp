@@ -1,4 +1,4 @@
-#include "codecs/BlockBuffer.h"
+#include "panel/codecs/BlockBuffer.h"
 
 #include <algorithm>
 

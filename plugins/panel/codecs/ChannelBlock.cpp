@@ -1,22 +1,22 @@
-#include "codecs/ChannelBlock.h"
+#include "panel/codecs/ChannelBlock.h"
 
 #include <bit>
 #include <limits>
 #include <vector>
 
-#include "codecs/BlockBuffer.h"
-#include "codecs/ListValue.h"
-#include "codecs/PanelBlocks.h"
-#include "codecs/PanelIds.h"
-#include "transmitter/codecs/BlockFields.h"
-#include "transmitter/codecs/FieldValues.h"
+#include "common/codecs/BlockFields.h"
+#include "common/codecs/FieldValues.h"
+#include "panel/codecs/BlockBuffer.h"
+#include "panel/codecs/ListValue.h"
+#include "panel/codecs/PanelBlocks.h"
+#include "panel/codecs/PanelIds.h"
 
 namespace panel {
 
 using namespace pkp;
-using namespace SpiCodecs::Fields;
-using SpiCodecs::BlockLayout;
-using SpiCodecs::Field;
+using namespace BlockCodecs::Fields;
+using BlockCodecs::BlockLayout;
+using BlockCodecs::Field;
 
 namespace {
 
@@ -64,8 +64,8 @@ bool BuildChannelBlock(const CParameterAccess& values, std::span<uint8_t> buffer
         }
         for (int piece = kBytePieces; piece < kChannelPieces; ++piece) {
             float number = ToSingle(GetListItemFloat(values, id, piece));
-            SpiCodecs::PutLe(entry.subspan(NumberOffset(piece), 4),
-                             std::bit_cast<uint32_t>(number));
+            BlockCodecs::PutLe(entry.subspan(NumberOffset(piece), 4),
+                               std::bit_cast<uint32_t>(number));
         }
     }
     return true;
@@ -84,7 +84,7 @@ bool ParseChannelBlock(CParameterAccess& values, std::span<const uint8_t> answer
             SetListItemInt(values, id, piece, entry[static_cast<size_t>(piece)]);
         }
         for (int piece = kBytePieces; piece < kChannelPieces; ++piece) {
-            uint32_t bits = SpiCodecs::GetLe(entry.subspan(NumberOffset(piece), 4));
+            uint32_t bits = BlockCodecs::GetLe(entry.subspan(NumberOffset(piece), 4));
             SetListItemFloat(values, id, piece, std::bit_cast<float>(bits));
         }
     }

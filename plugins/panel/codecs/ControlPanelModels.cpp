@@ -1,11 +1,11 @@
-#include "codecs/ControlPanelModels.h"
+#include "panel/codecs/ControlPanelModels.h"
 
 #include <array>
 
-#include "codecs/ModelLookup.h"
+#include "panel/codecs/ModelLookup.h"
 
-#include "codecs/ChannelBlock.h"
-#include "codecs/PanelIds.h"
+#include "panel/codecs/ChannelBlock.h"
+#include "panel/codecs/PanelIds.h"
 
 namespace panel {
 

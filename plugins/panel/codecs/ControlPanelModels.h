@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "codecs/PanelBlocks.h"
-#include "codecs/ParameterTable.h"
+#include "panel/codecs/PanelBlocks.h"
+#include "panel/codecs/ParameterTable.h"
 
 namespace panel {
 

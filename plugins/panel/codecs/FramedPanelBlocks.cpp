@@ -1,22 +1,22 @@
-#include "codecs/FramedPanelBlocks.h"
+#include "panel/codecs/FramedPanelBlocks.h"
 
 #include <vector>
 
-#include "codecs/BlockBuffer.h"
-#include "codecs/ListValue.h"
-#include "codecs/PanelBlocks.h"
-#include "codecs/PanelIds.h"
-#include "transmitter/codecs/BlockFields.h"
-#include "transmitter/codecs/FieldValues.h"
+#include "common/codecs/BlockFields.h"
+#include "common/codecs/FieldValues.h"
+#include "panel/codecs/BlockBuffer.h"
+#include "panel/codecs/ListValue.h"
+#include "panel/codecs/PanelBlocks.h"
+#include "panel/codecs/PanelIds.h"
 
 namespace panel {
 
 using namespace pkp;
-using namespace SpiCodecs::Fields;
-using SpiCodecs::BlockLayout;
-using SpiCodecs::Field;
-using SpiCodecs::GetLe;
-using SpiCodecs::PutLe;
+using namespace BlockCodecs::Fields;
+using BlockCodecs::BlockLayout;
+using BlockCodecs::Field;
+using BlockCodecs::GetLe;
+using BlockCodecs::PutLe;
 
 namespace {
 
@@ -100,7 +100,7 @@ bool BuildOutputRecord(const CParameterAccess& values, const OutputRecordFormat&
     if (!PrepareBlock(buffer, kOutputRecordSize)) {
         return false;
     }
-    buffer[0] = SpiCodecs::kBlockMarker;
+    buffer[0] = BlockCodecs::kBlockMarker;
     for (int k = 0; k < format.outputs; ++k) {
         std::span<uint8_t> entry = buffer.subspan(OutputOffset(k), kOutputEntrySize);
         int id = kFirstOutput + k;

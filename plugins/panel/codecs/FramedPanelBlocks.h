@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "codecs/ParameterValues.h"
+#include "panel/codecs/ParameterValues.h"
 
 namespace panel {
 

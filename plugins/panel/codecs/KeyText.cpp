@@ -1,4 +1,4 @@
-#include "codecs/KeyText.h"
+#include "panel/codecs/KeyText.h"
 
 #include <array>
 

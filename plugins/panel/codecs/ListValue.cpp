@@ -1,10 +1,10 @@
-#include "codecs/ListValue.h"
+#include "panel/codecs/ListValue.h"
 
 #include <charconv>
 
 #include "base/Config.h"
 #include "base/TextHelpers.h"
-#include "transmitter/codecs/FieldValues.h"
+#include "common/codecs/FieldValues.h"
 
 namespace panel {
 
@@ -82,7 +82,7 @@ int GetListItemInt(std::string_view list, int n) {
 }
 
 double GetListItemFloat(std::string_view list, int n) {
-    return SpiCodecs::ReadFraction(GetListItemText(list, n));
+    return BlockCodecs::ReadFraction(GetListItemText(list, n));
 }
 
 bool SetListItemText(std::string& list, int n, std::string_view text) {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "codecs/ParameterValues.h"
+#include "panel/codecs/ParameterValues.h"
 
 namespace panel {
 

@@ -1,4 +1,4 @@
-#include "codecs/LoopWindows.h"
+#include "panel/codecs/LoopWindows.h"
 
 #include <algorithm>
 

@@ -1,18 +1,18 @@
-#include "codecs/ModuleBlocks.h"
+#include "panel/codecs/ModuleBlocks.h"
 
 #include <vector>
 
-#include "codecs/BlockBuffer.h"
-#include "codecs/PanelBlocks.h"
-#include "transmitter/codecs/BlockFields.h"
-#include "transmitter/codecs/RadioTables.h"
+#include "common/codecs/BlockFields.h"
+#include "common/codecs/RadioTables.h"
+#include "panel/codecs/BlockBuffer.h"
+#include "panel/codecs/PanelBlocks.h"
 #include "transmitter/codecs/TransmitterBlocks.h"
 
 namespace panel {
 
-using namespace SpiCodecs::Fields;
-using SpiCodecs::BlockLayout;
-using SpiCodecs::Field;
+using namespace BlockCodecs::Fields;
+using BlockCodecs::BlockLayout;
+using BlockCodecs::Field;
 
 namespace {
 
@@ -40,31 +40,33 @@ constexpr Field kPhoneFields[] = {
 };
 constexpr BlockLayout kPhoneModule = PlainBlock(kPhoneModuleBlockSize, 23, kPhoneFields);
 
-static_assert(kRirovidModuleBlockSize == SpiCodecs::kInterfaceBlockSize);
+static_assert(kRirovidModuleBlockSize == BlockCodecs::kInterfaceBlockSize);
 constexpr size_t kProtocolAt = 1;
 
 }  // namespace
 
 bool EncodeLanModuleEthernet(const CParameterAccess& values, std::span<uint8_t> buffer,
                              uint32_t& length) {
-    return SpiCodecs::EncodeEthernet(values, kLanModuleEthernetBit, buffer, &length);
+    return BuildFieldBlock(SpiCodecs::GetEthernetLayout(kLanModuleEthernetBit), values, buffer,
+                           length);
 }
 
 bool DecodeLanModuleEthernet(CParameterAccess& values, std::span<const uint8_t> answer,
                              uint32_t& length) {
-    SpiCodecs::DecodeEthernet(values, kLanModuleEthernetBit, answer, &length);
-    return true;
+    return ParseFieldBlock(SpiCodecs::GetEthernetLayout(kLanModuleEthernetBit), values, answer,
+                           length);
 }
 
 bool EncodeLanModulePstnLine(const CParameterAccess& values, std::span<uint8_t> buffer,
                              uint32_t& length) {
-    return SpiCodecs::EncodePstnLine(values, kLanModulePstnLineBit, buffer, &length);
+    return BuildFieldBlock(SpiCodecs::GetPstnLineLayout(kLanModulePstnLineBit), values, buffer,
+                           length);
 }
 
 bool DecodeLanModulePstnLine(CParameterAccess& values, std::span<const uint8_t> answer,
                              uint32_t& length) {
-    SpiCodecs::DecodePstnLine(values, kLanModulePstnLineBit, answer, &length);
-    return true;
+    return ParseFieldBlock(SpiCodecs::GetPstnLineLayout(kLanModulePstnLineBit), values, answer,
+                           length);
 }
 
 bool EncodeEthernetModule(const CParameterAccess& values, std::span<uint8_t> buffer,
@@ -92,10 +94,10 @@ bool EncodeRirovidModule(const CParameterAccess& values, std::span<uint8_t> buff
     if (!PrepareBlock(buffer, kRirovidModuleBlockSize)) {
         return false;
     }
-    buffer[0] = SpiCodecs::kBlockMarker;
-    buffer[kProtocolAt] = SpiCodecs::kRadioProtocolStrelets;
-    SpiCodecs::EncodeRadioTables(values, SpiCodecs::kRadioProtocolStrelets,
-                                 buffer.first<SpiCodecs::kInterfaceBlockSize>());
+    buffer[0] = BlockCodecs::kBlockMarker;
+    buffer[kProtocolAt] = BlockCodecs::kRadioProtocolStrelets;
+    BlockCodecs::EncodeRadioTables(values, BlockCodecs::kRadioProtocolStrelets,
+                                   buffer.first<BlockCodecs::kInterfaceBlockSize>());
     length = kRirovidModuleBlockSize;
     return true;
 }
@@ -103,9 +105,9 @@ bool EncodeRirovidModule(const CParameterAccess& values, std::span<uint8_t> buff
 bool DecodeRirovidModule(CParameterAccess& values, std::span<const uint8_t> answer,
                          uint32_t& length) {
     std::vector<uint8_t> block = CopyAnswer(answer, kRirovidModuleBlockSize);
-    SpiCodecs::DecodeRadioTables(
-        values, SpiCodecs::kRadioProtocolStrelets,
-        std::span<const uint8_t, SpiCodecs::kInterfaceBlockSize>(block.data(), block.size()));
+    BlockCodecs::DecodeRadioTables(
+        values, BlockCodecs::kRadioProtocolStrelets,
+        std::span<const uint8_t, BlockCodecs::kInterfaceBlockSize>(block.data(), block.size()));
     length = kRirovidModuleBlockSize;
     return true;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "codecs/ParameterValues.h"
+#include "panel/codecs/ParameterValues.h"
 
 namespace panel {
 

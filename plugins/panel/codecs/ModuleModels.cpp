@@ -1,6 +1,6 @@
-#include "codecs/ModuleModels.h"
+#include "panel/codecs/ModuleModels.h"
 
-#include "codecs/ModelLookup.h"
+#include "panel/codecs/ModelLookup.h"
 
 namespace panel {
 

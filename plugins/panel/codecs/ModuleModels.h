@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "codecs/ParameterTable.h"
+#include "panel/codecs/ParameterTable.h"
 
 namespace panel {
 

@@ -1,4 +1,4 @@
-#include "codecs/OutputIndexList.h"
+#include "panel/codecs/OutputIndexList.h"
 
 #include <optional>
 #include <vector>

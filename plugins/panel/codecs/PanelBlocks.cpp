@@ -1,20 +1,20 @@
-#include "codecs/PanelBlocks.h"
+#include "panel/codecs/PanelBlocks.h"
 
 #include <array>
 #include <vector>
 
-#include "codecs/BlockBuffer.h"
-#include "codecs/ListValue.h"
-#include "codecs/PanelIds.h"
-#include "transmitter/codecs/BlockFields.h"
-#include "transmitter/codecs/FieldValues.h"
+#include "common/codecs/BlockFields.h"
+#include "common/codecs/FieldValues.h"
+#include "panel/codecs/BlockBuffer.h"
+#include "panel/codecs/ListValue.h"
+#include "panel/codecs/PanelIds.h"
 
 namespace panel {
 
 using namespace pkp;
-using namespace SpiCodecs::Fields;
-using SpiCodecs::BlockLayout;
-using SpiCodecs::Field;
+using namespace BlockCodecs::Fields;
+using BlockCodecs::BlockLayout;
+using BlockCodecs::Field;
 
 namespace {
 
@@ -67,12 +67,12 @@ constexpr BlockLayout kRelayBlock = PlainBlock(4, 73, kRelayFields);
 
 bool BuildFieldBlock(const BlockLayout& layout, const CParameterAccess& values,
                      std::span<uint8_t> buffer, uint32_t& length) {
-    return SpiCodecs::EncodeBlock(layout, values, buffer, &length);
+    return BlockCodecs::EncodeBlock(layout, values, buffer, &length);
 }
 
 bool ParseFieldBlock(const BlockLayout& layout, CParameterAccess& values,
                      std::span<const uint8_t> answer, uint32_t& length) {
-    SpiCodecs::DecodeBlock(layout, values, answer, &length);
+    BlockCodecs::DecodeBlock(layout, values, answer, &length);
     return true;
 }
 
@@ -149,7 +149,8 @@ bool BuildOutputBlock(const CParameterAccess& values, const OutputBlockFormat& f
         int id = kFirstOutput + k;
         entry[0] = static_cast<uint8_t>(GetListItemInt(values, id, 0));
         entry[1] = static_cast<uint8_t>(GetListItemInt(values, id, 1));
-        SpiCodecs::PutLe(entry.subspan(2, 2), static_cast<uint32_t>(GetListItemInt(values, id, 2)));
+        BlockCodecs::PutLe(entry.subspan(2, 2),
+                           static_cast<uint32_t>(GetListItemInt(values, id, 2)));
     }
     length = static_cast<uint32_t>(size);
     return true;
@@ -166,7 +167,7 @@ bool ParseOutputBlock(CParameterAccess& values, const OutputBlockFormat& format,
         PadListItems(values, id, format.pieces);
         SetListItemInt(values, id, 0, entry[0]);
         SetListItemInt(values, id, 1, entry[1]);
-        SetListItemInt(values, id, 2, SpiCodecs::GetLe(entry.subspan(2, 2)));
+        SetListItemInt(values, id, 2, BlockCodecs::GetLe(entry.subspan(2, 2)));
     }
     length = static_cast<uint32_t>(size);
     return true;

@@ -3,16 +3,16 @@
 #include <cstdint>
 #include <span>
 
-#include "codecs/ParameterValues.h"
-#include "transmitter/codecs/BlockLayout.h"
+#include "common/codecs/BlockLayout.h"
+#include "panel/codecs/ParameterValues.h"
 
 namespace panel {
 
-// A block made of number and text fields only, as the transmitter codecs describe blocks: the
-// block engine with the result convention of these codecs.
-bool BuildFieldBlock(const SpiCodecs::BlockLayout& layout, const CParameterAccess& values,
+// A block made of number and text fields only, described as a field table: the common block
+// engine with the result convention of these codecs.
+bool BuildFieldBlock(const BlockCodecs::BlockLayout& layout, const CParameterAccess& values,
                      std::span<uint8_t> buffer, uint32_t& length);
-bool ParseFieldBlock(const SpiCodecs::BlockLayout& layout, CParameterAccess& values,
+bool ParseFieldBlock(const BlockCodecs::BlockLayout& layout, CParameterAccess& values,
                      std::span<const uint8_t> answer, uint32_t& length);
 
 // The blocks of the control panels with command codes 1 to 10 and 73/74. Builders take the

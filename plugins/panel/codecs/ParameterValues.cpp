@@ -1,4 +1,4 @@
-#include "codecs/ParameterValues.h"
+#include "panel/codecs/ParameterValues.h"
 
 #include <string>
 

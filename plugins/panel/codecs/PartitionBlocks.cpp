@@ -1,20 +1,20 @@
-#include "codecs/PartitionBlocks.h"
+#include "panel/codecs/PartitionBlocks.h"
 
 #include <array>
 #include <vector>
 
 #include "base/TextHelpers.h"
-#include "codecs/BlockBuffer.h"
-#include "codecs/PanelBlocks.h"
-#include "transmitter/codecs/BlockFields.h"
-#include "transmitter/codecs/FieldValues.h"
+#include "common/codecs/BlockFields.h"
+#include "common/codecs/FieldValues.h"
+#include "panel/codecs/BlockBuffer.h"
+#include "panel/codecs/PanelBlocks.h"
 
 namespace panel {
 
 using namespace par;
-using namespace SpiCodecs::Fields;
-using SpiCodecs::BlockLayout;
-using SpiCodecs::Field;
+using namespace BlockCodecs::Fields;
+using BlockCodecs::BlockLayout;
+using BlockCodecs::Field;
 
 namespace {
 
@@ -96,7 +96,7 @@ bool BuildConfigRecord(const CParameterAccess& values, ConfigRecordLayout layout
     if (layout == ConfigRecordLayout::Generation2) {
         buffer[kExtensionTypeAt] = static_cast<uint8_t>(extensionType);
     } else {
-        SpiCodecs::PutLe(buffer.subspan(kL3_02ConstantAt, 2), kL3_02Constant);
+        BlockCodecs::PutLe(buffer.subspan(kL3_02ConstantAt, 2), kL3_02Constant);
     }
     return true;
 }
@@ -161,7 +161,7 @@ bool BuildKeyBase(const CParameterAccess& values, KeyBaseLayout layout, std::spa
     // Every key is decoded before anything is written, so a refused base leaves the buffer alone.
     std::vector<uint8_t> block(size, 0);
     if (layout == KeyBaseLayout::Generation2) {
-        block[0] = SpiCodecs::kBlockMarker;
+        block[0] = BlockCodecs::kBlockMarker;
     }
     for (int i = 0; i < KeyBaseEntries(layout); ++i) {
         std::string key = KeyOfEntry(values.GetValue(kFirstKey + i));

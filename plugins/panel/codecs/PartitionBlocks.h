@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "codecs/ParameterValues.h"
+#include "panel/codecs/ParameterValues.h"
 
 namespace panel {
 

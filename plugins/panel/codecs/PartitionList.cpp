@@ -1,4 +1,4 @@
-#include "codecs/PartitionList.h"
+#include "panel/codecs/PartitionList.h"
 
 #include "base/Config.h"
 #include "base/TextHelpers.h"

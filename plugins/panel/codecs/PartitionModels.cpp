@@ -1,8 +1,8 @@
-#include "codecs/PartitionModels.h"
+#include "panel/codecs/PartitionModels.h"
 
 #include <array>
 
-#include "codecs/ModelLookup.h"
+#include "panel/codecs/ModelLookup.h"
 
 namespace panel {
 

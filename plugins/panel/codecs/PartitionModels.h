@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "codecs/ParameterTable.h"
+#include "panel/codecs/ParameterTable.h"
 
 namespace panel {
 

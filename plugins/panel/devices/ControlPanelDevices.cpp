@@ -1,13 +1,13 @@
-#include "devices/ControlPanelDevices.h"
+#include "panel/devices/ControlPanelDevices.h"
 
-#include "codecs/ChannelBlock.h"
-#include "codecs/FramedPanelBlocks.h"
-#include "codecs/ListValue.h"
-#include "codecs/LoopWindows.h"
-#include "codecs/ModelLookup.h"
-#include "codecs/PanelBlocks.h"
-#include "codecs/PanelIds.h"
-#include "devices/QueryOutput.h"
+#include "panel/codecs/ChannelBlock.h"
+#include "panel/codecs/FramedPanelBlocks.h"
+#include "panel/codecs/ListValue.h"
+#include "panel/codecs/LoopWindows.h"
+#include "panel/codecs/ModelLookup.h"
+#include "panel/codecs/PanelBlocks.h"
+#include "panel/codecs/PanelIds.h"
+#include "panel/devices/QueryOutput.h"
 
 using namespace panel;
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "codecs/ControlPanelModels.h"
-#include "devices/PanelDevice.h"
+#include "panel/codecs/ControlPanelModels.h"
+#include "panel/devices/PanelDevice.h"
 
 // The control panels (kind "PKP"): loops, power checks, tamper, control outputs and, on the
 // analogue-channel panel, the measuring channels. One class serves every model; what differs

@@ -1,13 +1,13 @@
-#include "devices/ModuleDevices.h"
+#include "panel/devices/ModuleDevices.h"
 
 #include <cstring>
 
-#include "codecs/ListValue.h"
-#include "codecs/ModuleBlocks.h"
-#include "codecs/ModuleModels.h"
-#include "codecs/OutputIndexList.h"
-#include "codecs/PartitionList.h"
-#include "devices/QueryOutput.h"
+#include "panel/codecs/ListValue.h"
+#include "panel/codecs/ModuleBlocks.h"
+#include "panel/codecs/ModuleModels.h"
+#include "panel/codecs/OutputIndexList.h"
+#include "panel/codecs/PartitionList.h"
+#include "panel/devices/QueryOutput.h"
 
 using namespace panel;
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/PanelDevice.h"
+#include "panel/devices/PanelDevice.h"
 
 // The extension modules (kind "EXT") and the control-group bus (kind "BUS"). Each class serves
 // the type ids its name covers; the parameter and command tables come from the module tables.

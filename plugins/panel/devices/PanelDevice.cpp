@@ -1,4 +1,4 @@
-#include "devices/PanelDevice.h"
+#include "panel/devices/PanelDevice.h"
 
 #include <cstring>
 #include <map>

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Device.h"
-#include "DeviceParameters.h"
-#include "codecs/ParameterTable.h"
-#include "codecs/ParameterValues.h"
+#include "common/devices/DeviceParameters.h"
+#include "panel/codecs/ParameterTable.h"
+#include "panel/codecs/ParameterValues.h"
+#include "plugin_framework/Device.h"
 
 // A command block of a device class: its write code builds it from the parameters, its read
 // code takes the device's answer into them.

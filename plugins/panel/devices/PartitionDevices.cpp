@@ -1,9 +1,9 @@
-#include "devices/PartitionDevices.h"
+#include "panel/devices/PartitionDevices.h"
 
 #include <cstring>
 
-#include "codecs/ModelLookup.h"
-#include "codecs/PartitionBlocks.h"
+#include "panel/codecs/ModelLookup.h"
+#include "panel/codecs/PartitionBlocks.h"
 
 using namespace panel;
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "codecs/PartitionBlocks.h"
-#include "codecs/PartitionModels.h"
-#include "devices/PanelDevice.h"
+#include "panel/codecs/PartitionBlocks.h"
+#include "panel/codecs/PartitionModels.h"
+#include "panel/devices/PanelDevice.h"
 
 // The partitions (kind "PAR"): arming settings and the base of electronic keys and keypad
 // passwords. One class serves every model; what differs comes from the model's row in the table

@@ -1,4 +1,4 @@
-#include "devices/QueryOutput.h"
+#include "panel/devices/QueryOutput.h"
 
 #include <algorithm>
 

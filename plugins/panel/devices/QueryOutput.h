@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Device.h"
 #include "IrvakPluginApi.h"
+#include "plugin_framework/Device.h"
 
 // A remotely switched output as its owning device reports it (query kind 4): the output's number
 // and name; the program fills in the owner's address and object ID, the control-group bus the

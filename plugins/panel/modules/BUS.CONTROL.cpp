@@ -1,5 +1,5 @@
 // The plug-in "BUS.CONTROL".
-#include "PluginModule.h"
-#include "devices/ModuleDevices.h"
+#include "panel/devices/ModuleDevices.h"
+#include "plugin_framework/PluginModule.h"
 
 IRVAK_PLUGIN_MODULE("BUS.CONTROL", CDevice_BUS_Control)

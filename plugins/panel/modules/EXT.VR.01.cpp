@@ -1,5 +1,5 @@
 // The plug-in "EXT.VR.01".
-#include "PluginModule.h"
-#include "devices/ModuleDevices.h"
+#include "panel/devices/ModuleDevices.h"
+#include "plugin_framework/PluginModule.h"
 
 IRVAK_PLUGIN_MODULE("EXT.VR.01", CDevice_EXT_Rirovid)

@@ -1,5 +1,5 @@
 // The plug-in "PAR.Irvak.L3".
-#include "PluginModule.h"
-#include "devices/PartitionDevices.h"
+#include "panel/devices/PartitionDevices.h"
+#include "plugin_framework/PluginModule.h"
 
 IRVAK_PLUGIN_MODULE("PAR.Irvak.L3", CDevice_PAR_IrvakL3)

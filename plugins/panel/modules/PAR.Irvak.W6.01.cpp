@@ -1,5 +1,5 @@
 // The plug-in "PAR.Irvak.W6.01".
-#include "PluginModule.h"
-#include "devices/PartitionDevices.h"
+#include "panel/devices/PartitionDevices.h"
+#include "plugin_framework/PluginModule.h"
 
 IRVAK_PLUGIN_MODULE("PAR.Irvak.W6.01", CDevice_PAR_IrvakR6)

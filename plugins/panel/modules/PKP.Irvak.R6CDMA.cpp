@@ -1,5 +1,5 @@
 // The plug-in "PKP.Irvak.R6CDMA".
-#include "PluginModule.h"
-#include "devices/ControlPanelDevices.h"
+#include "panel/devices/ControlPanelDevices.h"
+#include "plugin_framework/PluginModule.h"
 
 IRVAK_PLUGIN_MODULE("PKP.Irvak.R6CDMA", CDevice_PKP_IrvakR6)

@@ -1,5 +1,5 @@
 // The plug-in "PKP.PV.01".
-#include "PluginModule.h"
-#include "devices/ControlPanelDevices.h"
+#include "panel/devices/ControlPanelDevices.h"
+#include "plugin_framework/PluginModule.h"
 
 IRVAK_PLUGIN_MODULE("PKP.PV.01", CDevice_PKP_PV_01)

@@ -1,5 +1,5 @@
 // The plug-in "PKP.TOLB".
-#include "PluginModule.h"
-#include "devices/ControlPanelDevices.h"
+#include "panel/devices/ControlPanelDevices.h"
+#include "plugin_framework/PluginModule.h"
 
 IRVAK_PLUGIN_MODULE("PKP.TOLB", CDevice_PKP_TOLB)

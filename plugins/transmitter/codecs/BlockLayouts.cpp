@@ -1,13 +1,17 @@
 // The field tables of every transmitter block.
 #include <array>
 
-#include "transmitter/codecs/BlockFields.h"
-#include "transmitter/codecs/RadioTables.h"
+#include "common/codecs/BlockFields.h"
+#include "common/codecs/RadioTables.h"
 #include "transmitter/codecs/TransmitterBlocks.h"
 
 namespace SpiCodecs {
 
-using namespace Fields;
+using namespace BlockCodecs::Fields;
+using BlockCodecs::BlockLayout;
+using BlockCodecs::Field;
+using BlockCodecs::FieldKind;
+using BlockCodecs::kInterfaceBlockSize;
 
 namespace {
 

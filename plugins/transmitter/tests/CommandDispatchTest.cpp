@@ -7,8 +7,8 @@
 #include <map>
 #include <vector>
 
-#include "HostRecorder.h"
 #include "TransmitterTypes.h"
+#include "plugin_framework/tests/HostRecorder.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "GoldenFile.h"
 #include "TransmitterTypes.h"
 #include "base/TextHelpers.h"
+#include "common/codecs/tests/GoldenFile.h"
 
 namespace {
 

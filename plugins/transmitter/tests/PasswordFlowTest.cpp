@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "PasswordProvider.h"
-#include "PluginModule.h"
 #include "TransmitterTypes.h"
+#include "plugin_framework/PluginModule.h"
+#include "transmitter/devices/PasswordProvider.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "TransmitterClasses.h"
+#include "transmitter/devices/TransmitterClasses.h"
 
 namespace {
 

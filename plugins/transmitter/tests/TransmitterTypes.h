@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "DeviceAllocator.h"
-#include "TransmitterDevice.h"
+#include "plugin_framework/DeviceAllocator.h"
+#include "transmitter/devices/TransmitterDevice.h"
 
 // Every transmitter type id with the device class its module is built on and the file of its
 // expected parameter table.

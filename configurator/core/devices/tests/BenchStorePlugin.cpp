@@ -1,8 +1,8 @@
 // The object store benchmark's plug-in "SPI.BENCH.10": a transmitter with ten parameters.
 #include <string>
 
-#include "Device.h"
-#include "PluginModule.h"
+#include "plugin_framework/Device.h"
+#include "plugin_framework/PluginModule.h"
 
 namespace {
 

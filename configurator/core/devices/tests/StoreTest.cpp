@@ -47,7 +47,30 @@ std::vector<std::string> UnreadableCopies(const std::string& folder) {
     return names;
 }
 
-class StoreTest : public HelperFixture {};
+class StoreTest : public HelperFixture {
+protected:
+    // Starts on a store of these bytes, which must be refused: kept whole under another name, the
+    // user told why, and no object taken from it.
+    void ExpectKeptAsideAndReported(const std::string& bytes, const std::string& reason) {
+        for (const std::string& name : UnreadableCopies(DataFolder())) {
+            std::remove(DataFile(name).c_str());
+        }
+        ui_.ClearCalls();
+        WriteData(CDeviceHelper::kStoreFileName, bytes);
+        Start();
+        EXPECT_TRUE(helper_->GetObjects().empty());
+        const std::vector<std::string> copies = UnreadableCopies(DataFolder());
+        ASSERT_EQ(copies.size(), 1u);
+        std::string kept;
+        ASSERT_TRUE(ReadWholeFile(DataFile(copies[0]), kept));
+        EXPECT_EQ(kept, bytes);
+        const std::vector<Call> messages = ui_.GetCalls(CallKind::kMessage);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].text.find(copies[0]), std::string::npos) << messages[0].text;
+        EXPECT_NE(messages[0].text.find(reason), std::string::npos) << messages[0].text;
+        EXPECT_EQ(messages[0].icon, CUserInterface::MessageIcon::kError);
+    }
+};
 
 TEST_F(StoreTest, MissingStoreIsCreatedEmptyAndReadOnTheNextStart) {
     Start();
@@ -256,34 +279,49 @@ TEST_F(StoreTest, ByteOrderMarkIsKept) {
     EXPECT_EQ(ReadStore(), bytes);
 }
 
+// A byte order mark, then a declaration whose encoding ends in a UTF-8 lead byte: with a zero byte
+// after it the file is refused and kept whole; without one it loads, and its save loads again to
+// the same objects. Either way a later start has every object.
+TEST_F(StoreTest, DeclarationEndingInALeadByteNeverLosesTheObjects) {
+    const std::string items =
+        ListItemText(1, "SPI.TEST.01", {{"Name", Utf8ToCp1251("Склад")}, {"DeviceID", "100"}}) +
+        ListItemText(2, "PKP.TEST.01", {{"Name", "Щит"}, {"DeviceID", "5"}, {"PID", "100"}});
+    const std::string lead = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\xC2";
+    ExpectKeptAsideAndReported(
+        lead + std::string(1, '\0') + "\" ?>\n<list name=\"Devices\">\n" + items + "</list>\n",
+        "нулевой байт");
+
+    WriteData(CDeviceHelper::kStoreFileName,
+              lead + "\" ?>\n<list name=\"Devices\">\n" + items + "</list>\n");
+    Start();
+    ASSERT_EQ(helper_->GetObjects().size(), 2u);
+    ASSERT_TRUE(helper_->SaveObject(helper_->FindObject(2)));
+    const std::vector<std::string> first = StoredVars(StorePath(), 1);
+    Start();
+    ASSERT_EQ(helper_->GetObjects().size(), 2u);
+    EXPECT_EQ(helper_->FindObject(1)->GetName(), "Склад");
+    EXPECT_EQ(helper_->FindObject(2)->GetName(), "Щит");
+    EXPECT_EQ(StoredVars(StorePath(), 1), first);
+    EXPECT_EQ(UnreadableCopies(DataFolder()).size(), 1u);
+}
+
 TEST_F(StoreTest, UnreadableStoreIsKeptAsideAndReported) {
     struct Case {
         const char* what;
         std::string bytes;
+        std::string reason;
     };
     const Case cases[] = {
-        {"broken XML", "<?xml version=\"1.0\"?>\n<list name=\"Devices\">\n<listitem ID=\"1\""},
-        {"no list", "<?xml version=\"1.0\"?>\n<devices/>\n"},
-        {"empty file", ""},
+        {"broken XML", "<?xml version=\"1.0\"?>\n<list name=\"Devices\">\n<listitem ID=\"1\"",
+         "строка"},
+        {"no list", "<?xml version=\"1.0\"?>\n<devices/>\n", "нет списка устройств"},
+        {"empty file", "", ""},
+        {"zero byte", std::string("<list name=\"Devices\">\0</list>", 29),
+         "нулевой байт (позиция 21)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const std::string& name : UnreadableCopies(DataFolder())) {
-            std::remove(DataFile(name).c_str());
-        }
-        ui_.ClearCalls();
-        WriteData(CDeviceHelper::kStoreFileName, c.bytes);
-        Start();
-        EXPECT_TRUE(helper_->GetObjects().empty());
-        const std::vector<std::string> copies = UnreadableCopies(DataFolder());
-        ASSERT_EQ(copies.size(), 1u);
-        std::string kept;
-        ASSERT_TRUE(ReadWholeFile(DataFile(copies[0]), kept));
-        EXPECT_EQ(kept, c.bytes);
-        const std::vector<Call> messages = ui_.GetCalls(CallKind::kMessage);
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_NE(messages[0].text.find(copies[0]), std::string::npos) << messages[0].text;
-        EXPECT_EQ(messages[0].icon, CUserInterface::MessageIcon::kError);
+        ExpectKeptAsideAndReported(c.bytes, c.reason);
         // The store goes on empty and saves work.
         EXPECT_NE(helper_->CreateObject(-1, "SPI.TEST.01", nullptr), nullptr);
         EXPECT_EQ(StoredVars(StorePath(), 1).size(), 12u);

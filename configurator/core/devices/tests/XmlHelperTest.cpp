@@ -9,6 +9,25 @@
 
 namespace {
 
+// Loads the bytes, expects `value` in var N, saves, and expects the saved text to be valid UTF-8
+// that loads to the same value and saves to the same text.
+void ExpectValueSurvivesASave(const std::string& bytes, const std::string& value) {
+    CXmlHelper document;
+    ASSERT_TRUE(document.ParseXmlText(bytes)) << document.GetLoadError();
+    std::string read;
+    ReadXmlVar(document.GetList(), "N", read);
+    EXPECT_EQ(read, value);
+    const std::string saved = document.ToXmlText();
+    std::string repaired = saved;
+    EXPECT_FALSE(RepairUtf8(repaired)) << saved;
+    CXmlHelper again;
+    ASSERT_TRUE(again.ParseXmlText(saved)) << again.GetLoadError() << "\n" << saved;
+    ReadXmlVar(again.GetList(), "N", read);
+    EXPECT_EQ(read, value) << saved;
+    EXPECT_EQ(IsCp1251Document(&again), IsCp1251Document(&document)) << saved;
+    EXPECT_EQ(again.ToXmlText(), saved);
+}
+
 TEST(XmlHelperTest, DefaultTextIsAnEmptyListWithoutEncoding) {
     CXmlHelper document;
     ASSERT_TRUE(document.ParseXmlText(std::string(kDefaultStoreText)));
@@ -77,6 +96,114 @@ TEST(XmlHelperTest, TextsOfAWindows1251DocumentAreConvertedAtTheBoundary) {
     EXPECT_FALSE(IsCp1251Document(&utf8));
     WriteXmlVar(utf8.GetList(), "N", "Щит");
     EXPECT_STREQ(utf8.GetList()->FirstChildElement()->GetText(), "Щит");
+}
+
+// Bytes that are no UTF-8 in a document read as UTF-8 become windows-1251 characters before
+// TinyXML sees them, so what loads is valid UTF-8 and its save loads to the same values.
+TEST(XmlHelperTest, BytesThatAreNoUtf8AreTakenAsWindows1251) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string value;  // of var N
+    };
+    const Case cases[] = {
+        {"Cyrillic of a windows-1251 editor",
+         "<list><var name=\"N\">" + Utf8ToCp1251("Дом") + "</var></list>", "Дом"},
+        {"lead byte before an end tag", "<list><var name=\"N\">a\xC2</var></list>", "aВ"},
+        {"lead byte before a closing quote", "<list><var name=\"N\xC2\">1</var></list>", ""},
+        {"cut three-byte character", "<list><var name=\"N\">\xE2\x82</var></list>", "в‚"},
+        {"overlong form", "<list><var name=\"N\">\xC0\xAF</var></list>", "АЇ"},
+        {"lead byte in the declaration after a byte order mark",
+         bom + "<?xml version=\"1.0\" encoding=\"UTF-8\xC2\"?><list><var name=\"N\">1</var></list>",
+         "1"},
+        {"character reference to a byte that is no UTF-8",
+         "<list><var name=\"N\">&#200;</var></list>", "И"},
+        {"UTF-8 stays",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?><list><var name=\"N\">Щит №1</var></list>",
+         "Щит №1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectValueSurvivesASave(c.bytes, c.value);
+    }
+    CXmlHelper quoted;
+    ASSERT_TRUE(quoted.ParseXmlText(cases[2].bytes));
+    EXPECT_STREQ(quoted.GetList()->FirstChildElement()->Attribute("name"), "NВ");
+}
+
+// What TinyXML makes of references, stray '&'s and quotes in declarations is given the form its
+// next read gives, so a save never changes a value or breaks the file.
+TEST(XmlHelperTest, ValuesThatReferencesMakeReadBackTheSame) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string value;  // of var N
+    };
+    const Case cases[] = {
+        {"stray ampersand between blanks", "<list><var name=\"N\">a & b</var></list>", "a b"},
+        {"blanks made by references", "<list><var name=\"N\">&#x20;a&#32;&#32;b&#x20;</var></list>",
+         "a b"},
+        {"text of a reference to white space alone", "<list><var name=\"N\">&#x0A;</var></list>",
+         ""},
+        {"byte order mark made by a reference",
+         "<?xml version=\"1.0\"?><list><var name=\"N\">&#xFEFF;a</var></list>", "a"},
+        {"line feed made by a reference stays", "<list><var name=\"N\">a&#x0A;b</var></list>",
+         "a\nb"},
+        {"quote in the declaration",
+         "<?xml version=\"1&quot;\" encoding=\"windows-1251&quot;\"?><list><var name=\"N\">x</var>"
+         "</list>",
+         "x"},
+        {"double quote in a single-quoted declaration value",
+         "<?xml version=\"1.0\" standalone='n\"o'?><list><var name=\"N\">x</var></list>", "x"},
+        {"declaration inside the list",
+         "<list><?xml version='1\"' ?><var name=\"N\">x</var></list>", "x"},
+        {"reference left open in the declaration",
+         "<?xml version=&#x0A standalone=\"no\" ?><list><var name=\"N\">a;b</var></list>", "a;b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectValueSurvivesASave(c.bytes, c.value);
+    }
+}
+
+TEST(XmlHelperTest, TextAsReadBack) {
+    EXPECT_EQ(XmlTextAsReadBack("  a   b  ", false), "a b");
+    EXPECT_EQ(XmlTextAsReadBack("\na\t b", false), "\na\t b");
+    EXPECT_EQ(XmlTextAsReadBack(" \n\t ", false), "");
+    EXPECT_EQ(XmlTextAsReadBack("\xEF\xBB\xBF a", true), "a");
+    EXPECT_EQ(XmlTextAsReadBack("\xEF\xBB\xBF a", false), "\xEF\xBB\xBF a");
+    EXPECT_EQ(XmlTextAsReadBack("\xEF\xBF\xBE\xEF\xBF\xBF", true), "");
+}
+
+TEST(XmlHelperTest, Windows1251DocumentWithAByteOrderMarkIsReadByteByByte) {
+    // Read as UTF-8, the м (0xEC) would swallow the end tag that follows it.
+    const std::string bytes =
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1251\" ?>\n"
+        "<list>\n    <var name=\"N\">" +
+        Utf8ToCp1251("Дом") + "</var>\n</list>\n";
+    CXmlHelper document;
+    ASSERT_TRUE(document.ParseXmlText(bytes)) << document.GetLoadError();
+    std::string value;
+    ASSERT_TRUE(ReadXmlVar(document.GetList(), "N", value));
+    EXPECT_EQ(value, "Дом");
+    EXPECT_EQ(document.ToXmlText(), bytes);
+}
+
+TEST(XmlHelperTest, TextWithAZeroByteIsRefusedWithTheReason) {
+    const std::string texts[] = {
+        std::string("<list>\0</list>", 14),
+        // A lead byte right before the zero byte: TinyXML would step over it.
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\xC2" + std::string(1, '\0') +
+            "\" ?><list/>",
+    };
+    for (const std::string& text : texts) {
+        CXmlHelper document;
+        EXPECT_FALSE(document.ParseXmlText(text));
+        EXPECT_NE(document.GetLoadError().find("нулевой байт"), std::string::npos)
+            << document.GetLoadError();
+        EXPECT_EQ(document.FirstChild(), nullptr);
+    }
 }
 
 TEST(XmlHelperTest, LoadingTellsMissingFromUnreadable) {

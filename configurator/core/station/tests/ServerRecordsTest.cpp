@@ -80,6 +80,26 @@ TEST(ServerRecords, TextsThatHoldNoRecord) {
     EXPECT_TRUE(device.LoadFromServerText("<devicelist><device/></devicelist>"));
 }
 
+// A text that holds a zero byte is refused, never read up to it; bytes that are no UTF-8 are
+// read as windows-1251 characters, so no lead byte swallows the quote or tag after it.
+TEST(ServerRecords, TextsThatDoNotSurviveAreRefused) {
+    const std::string record =
+        "<devicelist><device><var name=\"Name\">A</var></device></devicelist>";
+    CRV_DeviceData device;
+    EXPECT_FALSE(device.LoadFromServerText(record + std::string(1, '\0') + "<x>"));
+    EXPECT_FALSE(device.LoadFromServerText(
+        ServerXmlToUtf8("<devicelist><device><var name=\"Name\">" + std::string(1, '\0') +
+                        "</var></device></devicelist>")));
+    ASSERT_TRUE(device.LoadFromServerText(
+        "<devicelist><device><var name=\"Name\">\xD0</var><var name=\"ID\">7</var></device>"
+        "</devicelist>"));
+    EXPECT_EQ(device.name, "Р");
+    EXPECT_EQ(device.id, 7u);
+    TiXmlDocument document;
+    EXPECT_FALSE(ParseUtf8Xml(std::string_view("<a/>\0", 5), document));
+    EXPECT_EQ(document.FirstChild(), nullptr);
+}
+
 TEST(ServerRecords, BadHexFailsTheLoad) {
     struct Case {
         const char* var;

@@ -8,11 +8,11 @@
 
 #include "ModelTables.h"
 #include "ParameterMap.h"
-#include "codecs/ChannelBlock.h"
-#include "codecs/FramedPanelBlocks.h"
-#include "codecs/ModuleBlocks.h"
-#include "codecs/PanelBlocks.h"
-#include "codecs/PartitionBlocks.h"
+#include "panel/codecs/ChannelBlock.h"
+#include "panel/codecs/FramedPanelBlocks.h"
+#include "panel/codecs/ModuleBlocks.h"
+#include "panel/codecs/PanelBlocks.h"
+#include "panel/codecs/PartitionBlocks.h"
 
 namespace {
 

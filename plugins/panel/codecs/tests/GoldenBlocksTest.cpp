@@ -1,5 +1,5 @@
 // Every block built from parameter fixtures and compared with the bytes written by hand from the
-// block tables (golden/*.hex, in the format of the transmitter codecs' golden files), then those
+// block tables (golden/*.hex, in the format of the common golden files, GoldenFile.h), then those
 // bytes parsed back. The codec line names the model, whose defaults the parameters start from,
 // and the block.
 #include <gtest/gtest.h>
@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "GoldenFile.h"
 #include "ModelTables.h"
 #include "ParameterMap.h"
-#include "codecs/ChannelBlock.h"
-#include "codecs/FramedPanelBlocks.h"
-#include "codecs/ModuleBlocks.h"
-#include "codecs/PanelBlocks.h"
-#include "codecs/PartitionBlocks.h"
+#include "common/codecs/tests/GoldenFile.h"
+#include "panel/codecs/ChannelBlock.h"
+#include "panel/codecs/FramedPanelBlocks.h"
+#include "panel/codecs/ModuleBlocks.h"
+#include "panel/codecs/PanelBlocks.h"
+#include "panel/codecs/PartitionBlocks.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "codecs/KeyText.h"
+#include "panel/codecs/KeyText.h"
 
 namespace {
 

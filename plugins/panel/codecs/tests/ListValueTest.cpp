@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "ParameterMap.h"
-#include "codecs/ListValue.h"
-#include "codecs/OutputIndexList.h"
-#include "codecs/PartitionList.h"
+#include "panel/codecs/ListValue.h"
+#include "panel/codecs/OutputIndexList.h"
+#include "panel/codecs/PartitionList.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "codecs/LoopWindows.h"
+#include "panel/codecs/LoopWindows.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "ModelTables.h"
 
-#include "codecs/ControlPanelModels.h"
-#include "codecs/ModuleModels.h"
-#include "codecs/PartitionModels.h"
+#include "panel/codecs/ControlPanelModels.h"
+#include "panel/codecs/ModuleModels.h"
+#include "panel/codecs/PartitionModels.h"
 
 panel::ParameterTable ParameterTableOf(std::string_view typeId) {
     if (const panel::ControlPanelModel* model = panel::FindControlPanelModel(typeId)) {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "codecs/ParameterTable.h"
+#include "panel/codecs/ParameterTable.h"
 
 // The parameter table of any panel-side type id (empty for an unknown one).
 panel::ParameterTable ParameterTableOf(std::string_view typeId);

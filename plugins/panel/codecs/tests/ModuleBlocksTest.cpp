@@ -6,7 +6,7 @@
 #include "HexBytes.h"
 #include "ModelTables.h"
 #include "ParameterMap.h"
-#include "codecs/ModuleBlocks.h"
+#include "panel/codecs/ModuleBlocks.h"
 
 namespace {
 

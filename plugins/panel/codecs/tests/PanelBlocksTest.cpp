@@ -6,9 +6,9 @@
 #include "HexBytes.h"
 #include "ModelTables.h"
 #include "ParameterMap.h"
-#include "codecs/ChannelBlock.h"
-#include "codecs/FramedPanelBlocks.h"
-#include "codecs/PanelBlocks.h"
+#include "panel/codecs/ChannelBlock.h"
+#include "panel/codecs/FramedPanelBlocks.h"
+#include "panel/codecs/PanelBlocks.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "codecs/ParameterTable.h"
-#include "codecs/ParameterValues.h"
+#include "panel/codecs/ParameterTable.h"
+#include "panel/codecs/ParameterValues.h"
 
 // Parameter values kept in a map, for the codec tests: only the ids it was given exist, and
 // every notification is recorded.

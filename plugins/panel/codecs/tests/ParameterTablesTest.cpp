@@ -5,9 +5,9 @@
 #include <string>
 
 #include "ModelTables.h"
-#include "codecs/ControlPanelModels.h"
-#include "codecs/ModuleModels.h"
-#include "codecs/PartitionModels.h"
+#include "panel/codecs/ControlPanelModels.h"
+#include "panel/codecs/ModuleModels.h"
+#include "panel/codecs/PartitionModels.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "HexBytes.h"
 #include "ModelTables.h"
 #include "ParameterMap.h"
-#include "codecs/PartitionBlocks.h"
-#include "codecs/PartitionModels.h"
+#include "panel/codecs/PartitionBlocks.h"
+#include "panel/codecs/PartitionModels.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "DeviceFixture.h"
-#include "devices/ControlPanelDevices.h"
+#include "panel/devices/ControlPanelDevices.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Device.h"
-#include "DeviceAllocator.h"
+#include "plugin_framework/Device.h"
+#include "plugin_framework/DeviceAllocator.h"
 
 // The program's side of the host callback for device tests: every call is recorded, and each
 // code is answered with the bytes a test gave it (or refused).

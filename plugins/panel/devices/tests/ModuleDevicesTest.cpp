@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "DeviceFixture.h"
-#include "devices/ModuleDevices.h"
+#include "panel/devices/ModuleDevices.h"
 
 namespace {
 

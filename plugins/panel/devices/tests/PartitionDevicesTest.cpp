@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "DeviceFixture.h"
-#include "devices/PartitionDevices.h"
+#include "panel/devices/PartitionDevices.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "ParameterMap.h"
-#include "transmitter/codecs/RadioTables.h"
+#include "common/codecs/RadioTables.h"
+#include "common/codecs/tests/ParameterMap.h"
 #include "transmitter/codecs/TransmitterBlocks.h"
 
+using namespace BlockCodecs;
 using namespace SpiCodecs;
 
 namespace {
@@ -158,7 +159,7 @@ TEST(PortCountTest, SendsTheCountOnlyForRangesOfTwoToElevenPorts) {
 TEST(VoicePeriodTest, SecondsReadBackAsWholeMinutes) {
     CParameterMap params({{4609, ""}});
     const uint8_t answer[] = {0xAA, 0x00, 0xA9, 0x01};  // 425 seconds
-    DecodeVoice(params, VoiceBlock::k151, answer, nullptr);
+    DecodeBlock(GetLayout(VoiceBlock::k151), params, answer, nullptr);
     EXPECT_EQ(params.values[4609], "7");
 }
 
@@ -166,8 +167,8 @@ TEST(AddressTest, LmrSendsTheBroadcastTextAsZeroAndOtherModelsAsIs) {
     CParameterMap params({{513, "255.255.255.255"}, {514, "garbage"}});
     std::vector<uint8_t> lmr(143);
     std::vector<uint8_t> r6(143);
-    ASSERT_TRUE(EncodeTcpIp(params, TcpIpBlock::k15Lmr, lmr, nullptr));
-    ASSERT_TRUE(EncodeTcpIp(params, TcpIpBlock::k15, r6, nullptr));
+    ASSERT_TRUE(EncodeBlock(GetLayout(TcpIpBlock::k15Lmr), params, lmr, nullptr));
+    ASSERT_TRUE(EncodeBlock(GetLayout(TcpIpBlock::k15), params, r6, nullptr));
     EXPECT_EQ(std::vector<uint8_t>(lmr.begin() + 3, lmr.begin() + 11), std::vector<uint8_t>(8, 0));
     EXPECT_EQ(std::vector<uint8_t>(r6.begin() + 3, r6.begin() + 11), std::vector<uint8_t>(8, 0xFF));
 }

@@ -4,10 +4,11 @@
 
 #include <vector>
 
-#include "ParameterMap.h"
-#include "transmitter/codecs/ChannelBits.h"
+#include "common/codecs/ChannelBits.h"
+#include "common/codecs/tests/ParameterMap.h"
 #include "transmitter/codecs/TransmitterBlocks.h"
 
+using namespace BlockCodecs;
 using namespace SpiCodecs;
 
 namespace {
@@ -84,17 +85,5 @@ TEST_P(ChannelBitTest, BuildCarriesTheBitAsZeroOrOne) {
 
 INSTANTIATE_TEST_SUITE_P(Blocks, ChannelBitTest, ::testing::ValuesIn(ChannelCases()),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(SetChannelBitTest, NotifiesOnlyWhenAsked) {
-    CParameterMap params({{kActiveChannelsParameter, ""}});
-    SetChannelBit(params, 4, true, false, 153);
-    EXPECT_EQ(params.values[kActiveChannelsParameter], "16");
-    EXPECT_TRUE(params.notifications.empty());
-    SetChannelBit(params, 4, false, true, 153);
-    EXPECT_EQ(params.values[kActiveChannelsParameter], "0");
-    EXPECT_EQ(params.notifications.size(), 1u);
-    EXPECT_TRUE(IsChannelEnabled(CParameterMap({{kActiveChannelsParameter, "9"}}), 3));
-    EXPECT_FALSE(IsChannelEnabled(CParameterMap({{kActiveChannelsParameter, "9"}}), 2));
-}
 
 }  // namespace

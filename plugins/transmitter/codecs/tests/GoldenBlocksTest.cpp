@@ -9,12 +9,13 @@
 #include <map>
 #include <string>
 
-#include "GoldenFile.h"
-#include "ParameterMap.h"
 #include "base/TextHelpers.h"
-#include "transmitter/codecs/ChannelBits.h"
+#include "common/codecs/ChannelBits.h"
+#include "common/codecs/tests/GoldenFile.h"
+#include "common/codecs/tests/ParameterMap.h"
 #include "transmitter/codecs/TransmitterBlocks.h"
 
+using namespace BlockCodecs;
 using namespace SpiCodecs;
 
 namespace {
@@ -25,44 +26,16 @@ struct Codec {
     std::function<void(CParameterMap&, std::span<const uint8_t>, uint32_t*)> decode;
 };
 
-template <typename Block>
-Codec Pair(bool (*encode)(const CParameterAccess&, Block, std::span<uint8_t>, uint32_t*),
-           void (*decode)(CParameterAccess&, Block, std::span<const uint8_t>, uint32_t*),
-           Block block) {
-    return {[=](const GoldenFile&, const CParameterMap& params, std::span<uint8_t> out,
-                uint32_t* length) { return encode(params, block, out, length); },
-            [=](CParameterMap& params, std::span<const uint8_t> answer, uint32_t* length) {
-                decode(params, block, answer, length);
-            }};
-}
-
-Codec Plain(bool (*encode)(const CParameterAccess&, std::span<uint8_t>, uint32_t*),
-            void (*decode)(CParameterAccess&, std::span<const uint8_t>, uint32_t*)) {
-    return {[=](const GoldenFile&, const CParameterMap& params, std::span<uint8_t> out,
-                uint32_t* length) { return encode(params, out, length); },
-            [=](CParameterMap& params, std::span<const uint8_t> answer, uint32_t* length) {
-                decode(params, answer, length);
-            }};
-}
-
-Codec WithChannelBit(bool (*encode)(const CParameterAccess&, int, std::span<uint8_t>, uint32_t*),
-                     void (*decode)(CParameterAccess&, int, std::span<const uint8_t>, uint32_t*),
-                     int bit) {
-    return {[=](const GoldenFile&, const CParameterMap& params, std::span<uint8_t> out,
-                uint32_t* length) { return encode(params, bit, out, length); },
-            [=](CParameterMap& params, std::span<const uint8_t> answer, uint32_t* length) {
-                decode(params, bit, answer, length);
-            }};
-}
-
-Codec Sim(SimBlock block) {
-    return {[block](const GoldenFile& file, const CParameterMap& params, std::span<uint8_t> out,
-                    uint32_t* length) {
+// A block as a transmitter exchanges it: the block engine over the block's layout, built with the
+// default SIM PIN that the program's configuration hands over (the file's, else the built-in one).
+Codec Layout(const BlockLayout& layout) {
+    return {[layout](const GoldenFile& file, const CParameterMap& params, std::span<uint8_t> out,
+                     uint32_t* length) {
                 std::string defaultPin = file.defaultPin.value_or(std::string(kDefaultSimPin));
-                return EncodeSim(params, block, out, length, defaultPin);
+                return EncodeBlock(layout, params, out, length, {.defaultSimPin = defaultPin});
             },
-            [block](CParameterMap& params, std::span<const uint8_t> answer, uint32_t* length) {
-                DecodeSim(params, block, answer, length);
+            [layout](CParameterMap& params, std::span<const uint8_t> answer, uint32_t* length) {
+                DecodeBlock(layout, params, answer, length);
             }};
 }
 
@@ -78,33 +51,32 @@ const std::map<std::string, Codec>& Codecs() {
     static const std::map<std::string, Codec> codecs = {
         {"password141", Password(PasswordBlock::k141)},
         {"password13", Password(PasswordBlock::k13)},
-        {"sim143", Sim(SimBlock::k143)},
-        {"sim25", Sim(SimBlock::k25)},
-        {"sim25pv", Sim(SimBlock::k25Pv)},
-        {"tcpip145", Pair(&EncodeTcpIp, &DecodeTcpIp, TcpIpBlock::k145)},
-        {"tcpip145pv", Pair(&EncodeTcpIp, &DecodeTcpIp, TcpIpBlock::k145Pv)},
-        {"tcpip15", Pair(&EncodeTcpIp, &DecodeTcpIp, TcpIpBlock::k15)},
-        {"tcpip15nosuppression",
-         Pair(&EncodeTcpIp, &DecodeTcpIp, TcpIpBlock::k15WithoutSuppression)},
-        {"tcpip15lmr", Pair(&EncodeTcpIp, &DecodeTcpIp, TcpIpBlock::k15Lmr)},
-        {"sms147", Pair(&EncodeSms, &DecodeSms, SmsBlock::k147)},
-        {"sms19", Pair(&EncodeSms, &DecodeSms, SmsBlock::k19)},
-        {"data149", Pair(&EncodeData, &DecodeData, DataBlock::k149)},
-        {"data149pv", Pair(&EncodeData, &DecodeData, DataBlock::k149Pv)},
-        {"data149noprotocol", Pair(&EncodeData, &DecodeData, DataBlock::k149WithoutProtocol)},
-        {"data17", Pair(&EncodeData, &DecodeData, DataBlock::k17)},
-        {"voice151", Pair(&EncodeVoice, &DecodeVoice, VoiceBlock::k151)},
-        {"voice37", Pair(&EncodeVoice, &DecodeVoice, VoiceBlock::k37)},
-        {"dtmfgsm21", Plain(&EncodeDtmfGsm, &DecodeDtmfGsm)},
-        {"dtmfpstn23", Plain(&EncodeDtmfPstn, &DecodeDtmfPstn)},
-        {"ethernet153", WithChannelBit(&EncodeEthernet, &DecodeEthernet, kEthernetChannelBit)},
-        {"ethernet153module", WithChannelBit(&EncodeEthernet, &DecodeEthernet, 0)},
-        {"pstn155", WithChannelBit(&EncodePstnLine, &DecodePstnLine, kPstnLineChannelBit)},
-        {"pstn155module", WithChannelBit(&EncodePstnLine, &DecodePstnLine, 1)},
-        {"interface157", Plain(&EncodeInterface, &DecodeInterface)},
-        {"pvinterface55", Plain(&EncodePvInterface, &DecodePvInterface)},
-        {"connectiontimes57", Plain(&EncodeConnectionTimes, &DecodeConnectionTimes)},
-        {"transit161", Plain(&EncodeTransit, &DecodeTransit)},
+        {"sim143", Layout(GetLayout(SimBlock::k143))},
+        {"sim25", Layout(GetLayout(SimBlock::k25))},
+        {"sim25pv", Layout(GetLayout(SimBlock::k25Pv))},
+        {"tcpip145", Layout(GetLayout(TcpIpBlock::k145))},
+        {"tcpip145pv", Layout(GetLayout(TcpIpBlock::k145Pv))},
+        {"tcpip15", Layout(GetLayout(TcpIpBlock::k15))},
+        {"tcpip15nosuppression", Layout(GetLayout(TcpIpBlock::k15WithoutSuppression))},
+        {"tcpip15lmr", Layout(GetLayout(TcpIpBlock::k15Lmr))},
+        {"sms147", Layout(GetLayout(SmsBlock::k147))},
+        {"sms19", Layout(GetLayout(SmsBlock::k19))},
+        {"data149", Layout(GetLayout(DataBlock::k149))},
+        {"data149pv", Layout(GetLayout(DataBlock::k149Pv))},
+        {"data149noprotocol", Layout(GetLayout(DataBlock::k149WithoutProtocol))},
+        {"data17", Layout(GetLayout(DataBlock::k17))},
+        {"voice151", Layout(GetLayout(VoiceBlock::k151))},
+        {"voice37", Layout(GetLayout(VoiceBlock::k37))},
+        {"dtmfgsm21", Layout(GetDtmfGsmLayout())},
+        {"dtmfpstn23", Layout(GetDtmfPstnLayout())},
+        {"ethernet153", Layout(GetEthernetLayout(kEthernetChannelBit))},
+        {"ethernet153module", Layout(GetEthernetLayout(0))},
+        {"pstn155", Layout(GetPstnLineLayout(kPstnLineChannelBit))},
+        {"pstn155module", Layout(GetPstnLineLayout(1))},
+        {"interface157", Layout(GetInterfaceLayout())},
+        {"pvinterface55", Layout(GetPvInterfaceLayout())},
+        {"connectiontimes57", Layout(GetConnectionTimesLayout())},
+        {"transit161", Layout(GetTransitLayout())},
     };
     return codecs;
 }
