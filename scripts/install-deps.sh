@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libtinyxml-dev
+    qt6-base-dev qt6-svg-dev libtinyxml-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     socat lrzsz
     fonts-dejavu-core xvfb xauth

@@ -2,11 +2,15 @@
 // reports with the expectations of its family, kept in plugins/<family>/tests/expected/
 // modules.ini (one section per type id): its identity (GetPluginInfo), the command codes of
 // request 12 for the masks 0, 1 and 2, the type ids of request 13 ("|" for the CR LF between
-// them), and its six exported entry points. Every module of the plug-in folder must have its
-// section.
+// them), its six exported entry points and, where the section has a "Tabs" key, the captions of
+// the tabs of the page host that request 9 creates ("|" between them). Every module of the
+// plug-in folder must have its section.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTabWidget>
+#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -78,8 +82,44 @@ std::set<std::string> ExportedNames(const std::string& path) {
 
 class PluginProbe : public testing::TestWithParam<std::string> {
 protected:
-    std::string Expected(const char* key) const {
-        return Expectations().GetString(GetParam(), key, "");
+    std::string Expected(const char* key, const char* missing = "") const {
+        return Expectations().GetString(GetParam(), key, missing);
+    }
+
+    // The tab captions of the page host that request 9 creates for an object, "|" between them.
+    static std::string TabCaptions(PluginObjectHandlerFn handler, int32_t index) {
+        static int argc = 1;
+        static char name[] = "plugin_probe_tests";
+        static char* argv[] = {name, nullptr};
+        static QApplication application(argc, argv);
+        std::string captions;
+        {
+            QWidget parent;
+            QWidget* pageHost = nullptr;
+            QWidget* parentPointer = &parent;
+            PluginRequest request{};
+            request.size = sizeof request;
+            request.input = &parentPointer;
+            request.inputSize = sizeof parentPointer;
+            request.output = &pageHost;
+            request.outputSize = sizeof pageHost;
+            int32_t status = -1;
+            handler(index, kPluginRequestCreatePages, &request, &status);
+            EXPECT_EQ(status, kPluginStatusOk) << "request 9";
+            if (pageHost == nullptr) {
+                return "<no page host>";
+            }
+            PluginRequest attach{};
+            attach.size = sizeof attach;
+            handler(index, kPluginRequestAttachPages, &attach, &status);
+            EXPECT_EQ(status, kPluginStatusOk) << "request 10";
+            if (auto* tabs = pageHost->findChild<QTabWidget*>()) {
+                for (int tab = 0; tab < tabs->count(); ++tab) {
+                    captions += (tab > 0 ? "|" : "") + tabs->tabText(tab).toStdString();
+                }
+            }
+        }  // the page windows go before the module is closed
+        return captions;
     }
 
     // Request 12 or 13 with a 32-bit argument, as text.
@@ -136,6 +176,10 @@ TEST_P(PluginProbe, ReportsWhatItsFamilyExpects) {
         names.replace(bar, 1, "\r\n");
     }
     EXPECT_EQ(AskText(handler, index, kPluginRequestListNames, 0), names);
+    const std::string tabs = Expected("Tabs", "<not checked>");
+    if (tabs != "<not checked>") {
+        EXPECT_EQ(TabCaptions(handler, index), tabs);
+    }
     remove(index);
 
     EXPECT_EQ(ExportedNames(ModulePath(GetParam())),

@@ -143,3 +143,37 @@ for name, type_id in (("par_gen1_key_base", "PAR.Irvak.N3"), ("par_gen2_record",
 for index, type_id in enumerate(TYPES):
     if type_id.startswith("SPI") or type_id in ("BUS.CONTROL", "EXT.RIROVID", "EXT.KA.01", "PAR.LMR.01"):
         write("plugin_answers", "%s.bin" % type_id, bytes([index, index]) + bytes(range(256)))
+
+
+def crc8(data):
+    crc = 0
+    for b in data:
+        for _ in range(8):
+            mix = (crc ^ b) & 1
+            crc >>= 1
+            if mix:
+                crc ^= 0x8C
+            b >>= 1
+    return crc
+
+
+def key_text(family, serial):
+    body = [family, serial, 0x22, 0x33, 0x44, 0x55, 0x66]
+    return "".join("%02X" % b for b in [crc8(body)] + body[::-1])
+
+
+def password_key(password):
+    digits = password.rjust(12, "0") + "01"
+    return "%02X" % crc8(bytes.fromhex(digits)[::-1]) + digits
+
+
+# Key base files: the first byte picks the mode (bit 0: passwords) and the slots (bit 1: 32).
+write("key_base_file", "export-keys", b"\x02" + (key_text(0x01, 0x11) + ";Иванов И.И.\r\n;Пётр\r\n" +
+      key_text(0x81, 0x12) + ";\r\n").encode("cp1251") + b"\r\n" * 29)
+write("key_base_file", "utf8-owners", b"\x00" + (key_text(0x01, 0x21) + ";Сидоров\r\n;Охрана\r\n").encode())
+write("key_base_file", "passwords", b"\x03" + (password_key("123") + ";Касса\r\n" +
+      password_key("999999999999") + ";\r\n;\r\n").encode("cp1251"))
+write("key_base_file", "bad-crc", b"\x02;ok\r\nA300000001B81C02;x\r\n")
+write("key_base_file", "lf-only", b"\x00;a\n;b\n")
+write("key_base_file", "zero-byte", b"\x02;a\r\n;b\r\n\x00junk\r\n")
+write("key_base_file", "forty-lines", b"\x02" + b"".join(b";line %d\r\n" % i for i in range(40)))

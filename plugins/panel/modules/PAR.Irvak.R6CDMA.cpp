@@ -1,5 +1,6 @@
 // The plug-in "PAR.Irvak.R6CDMA".
 #include "panel/devices/PartitionDevices.h"
+#include "panel/pages/PanelModulePages.h"
 #include "plugin_framework/PluginModule.h"
 
-IRVAK_PLUGIN_MODULE("PAR.Irvak.R6CDMA", CDevice_PAR_IrvakR6)
+IRVAK_PLUGIN_MODULE("PAR.Irvak.R6CDMA", CDevice_PAR_IrvakR6, AddThisModulesPages)

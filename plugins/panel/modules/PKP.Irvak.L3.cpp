@@ -1,5 +1,6 @@
 // The plug-in "PKP.Irvak.L3".
 #include "panel/devices/ControlPanelDevices.h"
+#include "panel/pages/PanelModulePages.h"
 #include "plugin_framework/PluginModule.h"
 
-IRVAK_PLUGIN_MODULE("PKP.Irvak.L3", CDevice_PKP_IrvakL3)
+IRVAK_PLUGIN_MODULE("PKP.Irvak.L3", CDevice_PKP_IrvakL3, AddThisModulesPages)

@@ -1,0 +1,164 @@
+// The key base file: what an export writes reads back to the same entries, and an import takes a
+// file only when every line is an entry the key base page could have stored.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "base/Cp1251.h"
+#include "base/TextHelpers.h"
+#include "panel/codecs/KeyBaseFile.h"
+#include "panel/codecs/KeyText.h"
+
+namespace {
+
+using namespace panel;
+
+// A key of a family and serial number with its CRC-8, as the page shows it.
+std::string MakeKey(uint8_t family, uint8_t serial) {
+    std::array<uint8_t, 7> bytes = {family, serial, 0x22, 0x33, 0x44, 0x55, 0x66};
+    std::array<uint8_t, 8> text = {Crc8(bytes), 0x66, 0x55, 0x44, 0x33, 0x22, serial, family};
+    std::string key;
+    BytesToHex(text.data(), text.size(), key);
+    return key;
+}
+
+std::string Repeat(const std::string& piece, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+TEST(KeyBaseFile, AnExportReadsBackToTheSameEntriesByteForByte) {
+    std::vector<std::string> values(32);
+    values[0] = MakeKey(0x01, 0x11) + ";Иванов И.И.";
+    values[1] = ";Петров";  // an entry that came back empty from the device
+    values[2] = MakeKey(0x81, 0x12) + ";";
+    values[5] = ";Ёлкин; склад №2";
+    const std::string file = FormatKeyBaseFile(values);
+    EXPECT_EQ(file.substr(0, 18), MakeKey(0x01, 0x11) + ";\xC8");
+    EXPECT_EQ(file.substr(file.size() - 4), "\r\n\r\n");
+    EXPECT_EQ(SplitText(file, "\r\n").size(), 32U);
+
+    KeyBaseImport back = ParseKeyBaseFile(file, 32, KeyEntryMode::Keys);
+    ASSERT_TRUE(back.accepted);
+    EXPECT_EQ(back.values, values);
+    EXPECT_EQ(FormatKeyBaseFile(back.values), file);
+}
+
+TEST(KeyBaseFile, ANeverSetBaseIsThirtyTwoEmptyLines) {
+    EXPECT_EQ(FormatKeyBaseFile(std::vector<std::string>(32)), Repeat("\r\n", 32));
+}
+
+TEST(KeyBaseFile, UnicodeFilesAreReadAsTheyStand) {
+    const std::string utf8 = MakeKey(0x01, 0x21) + ";Сидоров\r\n;Охрана\r\n";
+    KeyBaseImport read = ParseKeyBaseFile(utf8, 16, KeyEntryMode::Keys);
+    ASSERT_TRUE(read.accepted);
+    EXPECT_EQ(read.values, (std::vector<std::string>{MakeKey(0x01, 0x21) + ";Сидоров", ";Охрана"}));
+}
+
+TEST(KeyBaseFile, LinesBeyondTheSlotsAreCheckedButNotTaken) {
+    std::string file;
+    for (int i = 0; i < 40; ++i) {
+        file += ";owner " + std::to_string(i) + "\r\n";
+    }
+    KeyBaseImport read = ParseKeyBaseFile(file, 32, KeyEntryMode::Keys);
+    ASSERT_TRUE(read.accepted);
+    ASSERT_EQ(read.values.size(), 32U);
+    EXPECT_EQ(read.values[31], ";owner 31");
+
+    file += "garbage\r\n";
+    read = ParseKeyBaseFile(file, 32, KeyEntryMode::Keys);
+    EXPECT_FALSE(read.accepted);
+    EXPECT_EQ(read.badLine, 41U);
+    EXPECT_TRUE(read.values.empty());
+}
+
+TEST(KeyBaseFile, AnyLineThePageCouldNotHaveStoredRefusesTheFile) {
+    const std::string good = MakeKey(0x01, 0x31) + ";Owner";
+    std::string wrongCrc = MakeKey(0x01, 0x31);
+    wrongCrc[0] = wrongCrc[0] == '0' ? '1' : '0';
+    const std::string password = EncodePasswordAsKey("123");
+    struct Case {
+        std::string line;
+        KeyEntryMode mode;
+        bool storable;
+    } cases[] = {
+        {"", KeyEntryMode::Keys, true},
+        {";", KeyEntryMode::Keys, true},
+        {good, KeyEntryMode::Keys, true},
+        {MakeKey(0x01, 0x31) + ";", KeyEntryMode::Keys, true},
+        {"a" + good.substr(1), KeyEntryMode::Keys, good[0] == 'A'},  // case is kept
+        {wrongCrc + ";Owner", KeyEntryMode::Keys, false},
+        {good.substr(0, 15) + ";Owner", KeyEntryMode::Keys, false},
+        {"Owner without a key", KeyEntryMode::Keys, false},
+        {MakeKey(0x01, 0x31), KeyEntryMode::Keys, false},  // no ";"
+        {";" + std::string(64, 'x'), KeyEntryMode::Keys, true},
+        {";" + std::string(65, 'x'), KeyEntryMode::Keys, false},
+        {";" + Repeat("Ж", 64), KeyEntryMode::Keys, true},  // 64 characters of two bytes
+        {";" + Repeat("Ж", 65), KeyEntryMode::Keys, false},
+        {";line\nbreak", KeyEntryMode::Keys, false},
+        {";carriage\rreturn", KeyEntryMode::Keys, false},
+        {password + ";Owner", KeyEntryMode::Passwords, true},
+        {password + ";Owner", KeyEntryMode::Keys, true},
+        {good, KeyEntryMode::Passwords, true},  // family 01: what a password encodes to
+        {MakeKey(0x81, 0x31) + ";Owner", KeyEntryMode::Passwords, false},  // another family
+        {";Owner", KeyEntryMode::Passwords, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsStorableKeyEntry(c.line, c.mode), c.storable) << c.line;
+        const std::string file = ";first\r\n" + c.line + "\r\n;third\r\n";
+        KeyBaseImport read = ParseKeyBaseFile(file, 32, c.mode);
+        EXPECT_EQ(read.accepted, c.storable) << c.line;
+        EXPECT_EQ(read.badLine, c.storable ? 0U : 2U) << c.line;
+    }
+}
+
+TEST(KeyBaseFile, TheContentEndsAtItsFirstZeroByte) {
+    const std::string file = std::string(";a\r\n;b\r\n", 8) + std::string(1, '\0') + "junk\r\n";
+    KeyBaseImport read = ParseKeyBaseFile(file, 16, KeyEntryMode::Keys);
+    ASSERT_TRUE(read.accepted);
+    EXPECT_EQ(read.values, (std::vector<std::string>{";a", ";b"}));
+}
+
+TEST(KeyBaseFile, SplitsAnEntryAtItsFirstSemicolon) {
+    EXPECT_EQ(SplitKeyEntry("KEY;Owner;more").key, "KEY");
+    EXPECT_EQ(SplitKeyEntry("KEY;Owner;more").owner, "Owner;more");
+    EXPECT_EQ(SplitKeyEntry("no semicolon").key, "");
+    EXPECT_EQ(SplitKeyEntry("no semicolon").owner, "");
+}
+
+TEST(KeyBaseFileAccess, ReadsUpToTheLimitAndSaysWhyNot) {
+    testsupport::TempFolder folder;
+    std::string bytes = "untouched";
+    EXPECT_EQ(ReadKeyBaseFile(folder.File("missing"), bytes), KeyFileRead::CannotOpen);
+    EXPECT_EQ(ReadKeyBaseFile(folder.Path(), bytes), KeyFileRead::CannotOpen) << "a folder";
+    EXPECT_EQ(ReadKeyBaseFile(folder.Write("big", std::string(70000, ';')), bytes),
+              KeyFileRead::TooLarge);
+    EXPECT_EQ(bytes, "untouched");
+    const std::string limit(kKeyFileSizeLimit, ';');
+    EXPECT_EQ(ReadKeyBaseFile(folder.Write("limit", limit), bytes), KeyFileRead::Ok);
+    EXPECT_EQ(bytes, limit);
+}
+
+TEST(KeyBaseFileAccess, WritesAtomicallyAndKeepsNewFilesPrivate) {
+    testsupport::TempFolder folder;
+    std::string error;
+    const std::string path = folder.File("keys.txt");
+    ASSERT_TRUE(WriteKeyBaseFile(path, ";a\r\n", error)) << error;
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600U);
+    ASSERT_TRUE(WriteKeyBaseFile(path, ";b\r\n", error)) << error;
+    EXPECT_EQ(folder.Read("keys.txt"), ";b\r\n");
+
+    EXPECT_FALSE(WriteKeyBaseFile(folder.File("no/such/folder/keys.txt"), ";c\r\n", error));
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace

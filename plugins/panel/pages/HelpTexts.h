@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "panel/pages/ControlPanelPageModels.h"
+
+namespace panel {
+
+// The descriptions that the panel-side pages keep of their tabs: a title line, then the text,
+// lines ending with CR LF. The program shows its own texts for the same tab captions.
+
+namespace pkp {
+std::string LoopPageHelp(HelpFamily family);
+std::string PowerPageHelp(HelpFamily family);
+std::string OutputsPageHelp(HelpFamily family);
+std::string ExtendedPageHelp(HelpFamily family);
+}  // namespace pkp
+
+namespace par {
+// `armingFirst`: the pages of the L3 and LMR partitions, whose text opens with the arming delay.
+std::string ConfigurationPageHelp(bool armingFirst);
+std::string KeyBasePageHelp();
+}  // namespace par
+
+namespace tolb {
+std::string ChannelPageHelp();
+}  // namespace tolb
+
+}  // namespace panel

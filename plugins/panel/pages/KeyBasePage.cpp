@@ -1,0 +1,179 @@
+#include "panel/pages/KeyBasePage.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+#include <string>
+#include <vector>
+
+#include "panel/codecs/KeyText.h"
+#include "panel/codecs/PartitionBlocks.h"
+#include "panel/pages/HelpTexts.h"
+#include "panel/pages/KeyFileDialogs.h"
+#include "plugin_framework/Device.h"
+#include "plugin_framework/PageMessages.h"
+
+namespace panel::par {
+
+namespace {
+
+constexpr int kKeyList = 1008;
+constexpr int kLoadButton = 1009;
+constexpr int kSaveButton = 1010;
+const QString kErrorCaption = QStringLiteral("Ошибка");
+
+}  // namespace
+
+CFrame_Access::CFrame_Access(const PartitionPageModel& model)
+    : CPanelPage("CFrame_Access", "База электронных ключей раздела", KeyBasePageHelp()),
+      model_(model) {}
+
+QWidget* CFrame_Access::CreateWindow(QWidget* parent) {
+    QWidget* page = MakePageWidget(parent);
+    list_ = new CEditableList(page);
+    list_->setObjectName(ControlName(kKeyList));
+    list_->setAccessibleName(QStringLiteral("База электронных ключей"));
+    list_->AddColumn(QStringLiteral("Ключ"), 50);
+    if (model_.passwordMode) {
+        list_->AddColumn(QStringLiteral("Номер ключа/пароль"), 160, EListCell::Text);
+    } else {
+        list_->AddColumn(QStringLiteral("Номер ключа"), 140, EListCell::Text);
+    }
+    list_->AddColumn(QStringLiteral("Владелец"), 120, EListCell::Text);
+    list_->SetColumnPattern(
+        kOwner, QRegularExpression(QStringLiteral("[^\\r\\n]{0,%1}").arg(kKeyOwnerMaxChars)));
+    for (int i = 0; i < model_.keyRows; ++i) {
+        list_->AddRow(QString::number(i + 1), kFirstKey + i);
+    }
+    QObject::connect(list_, &CEditableList::EditEnded, page,
+                     [this](int row, int column, int key) { OnCellChanged(row, column, key); });
+
+    auto* load = new QPushButton(QStringLiteral("Загрузить"), page);
+    load->setObjectName(ControlName(kLoadButton));
+    QObject::connect(load, &QPushButton::clicked, page, [this] { ImportKeys(); });
+    auto* save = new QPushButton(QStringLiteral("Сохранить"), page);
+    save->setObjectName(ControlName(kSaveButton));
+    QObject::connect(save, &QPushButton::clicked, page, [this] { ExportKeys(); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(load);
+    buttons->addWidget(save);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(list_);
+    layout->addLayout(buttons);
+    return page;
+}
+
+KeyEntryMode CFrame_Access::GetMode() const {
+    return model_.passwordMode && GetDevice() != nullptr &&
+                   GetDevice()->GetParameterInt(kArmingMethod) == kKeypadArming
+               ? KeyEntryMode::Passwords
+               : KeyEntryMode::Keys;
+}
+
+QString CFrame_Access::ShownKey(const std::string& key) const {
+    return QString::fromStdString(GetMode() == KeyEntryMode::Passwords ? DecodeKeyToPassword(key)
+                                                                       : key);
+}
+
+void CFrame_Access::Load() {
+    for (int row = 0; row < list_->GetRowCount(); ++row) {
+        KeyEntry entry =
+            SplitKeyEntry(GetDevice()->GetParameterText(static_cast<int>(list_->GetRowData(row))));
+        list_->SetText(row, kKey, ShownKey(entry.key));
+        list_->SetText(row, kOwner, QString::fromStdString(entry.owner));
+    }
+}
+
+void CFrame_Access::Refuse(int row, const std::string& storedKey, const QString& message) {
+    list_->SetText(row, kKey, ShownKey(storedKey));
+    ShowPageMessage(list_->window(), message, kErrorCaption, QMessageBox::Ok);
+}
+
+void CFrame_Access::OnCellChanged(int row, int column, int endingKey) {
+    if (!CanWriteBack() || column == kSlot || endingKey == kEndingKeyEscape) {
+        return;
+    }
+    const int id = static_cast<int>(list_->GetRowData(row));
+    const std::string storedKey = SplitKeyEntry(GetDevice()->GetParameterText(id)).key;
+    std::string key = list_->GetText(row, kKey).toStdString();
+    const std::string owner = list_->GetText(row, kOwner).toStdString();
+    if (GetMode() == KeyEntryMode::Passwords) {
+        std::string encoded;
+        if (!EncodeTypedPassword(key, encoded)) {
+            Refuse(row, storedKey, QStringLiteral("Введен некорректный пароль"));
+            return;
+        }
+        key = encoded;
+    } else if (!key.empty() && !CheckKeyText(key)) {
+        Refuse(row, storedKey, QStringLiteral("Введен некорректный ключ"));
+        return;
+    }
+    WriteParameterText(id, key + ";" + owner);
+}
+
+void CFrame_Access::ExportKeys() {
+    if (GetDevice() == nullptr) {
+        return;
+    }
+    const QString path = ChooseKeyFile(list_->window(), KeyFileDialog::Save);
+    if (path.isEmpty()) {
+        return;
+    }
+    std::vector<std::string> values;
+    for (int row = 0; row < list_->GetRowCount(); ++row) {
+        values.push_back(GetDevice()->GetParameterText(static_cast<int>(list_->GetRowData(row))));
+    }
+    std::string error;
+    if (!WriteKeyBaseFile(path.toStdString(), FormatKeyBaseFile(values), error)) {
+        ShowPageMessage(list_->window(),
+                        QStringLiteral("Не удалось сохранить базу ключей в файл %1: %2")
+                            .arg(path, QString::fromStdString(error)),
+                        kErrorCaption, QMessageBox::Ok);
+    }
+}
+
+void CFrame_Access::ImportKeys() {
+    if (!CanWriteBack()) {
+        return;
+    }
+    const QString path = ChooseKeyFile(list_->window(), KeyFileDialog::Open);
+    if (!path.isEmpty()) {
+        std::string bytes;
+        QString refusal;
+        switch (ReadKeyBaseFile(path.toStdString(), bytes)) {
+            case KeyFileRead::CannotOpen:
+                refusal = QStringLiteral("Не удалось открыть файл %1.").arg(path);
+                break;
+            case KeyFileRead::TooLarge:
+                refusal = QStringLiteral("Файл %1 больше %2 байт и не может быть базой ключей.")
+                              .arg(path)
+                              .arg(kKeyFileSizeLimit);
+                break;
+            case KeyFileRead::Ok: {
+                KeyBaseImport import =
+                    ParseKeyBaseFile(bytes, static_cast<size_t>(list_->GetRowCount()), GetMode());
+                if (!import.accepted) {
+                    refusal = QStringLiteral(
+                                  "Строка %1 файла %2 не является записью базы ключей. "
+                                  "База ключей не загружена.")
+                                  .arg(import.badLine)
+                                  .arg(path);
+                    break;
+                }
+                for (size_t i = 0; i < import.values.size(); ++i) {
+                    WriteParameterText(kFirstKey + static_cast<int>(i), import.values[i]);
+                }
+                break;
+            }
+        }
+        if (!refusal.isEmpty()) {
+            ShowPageMessage(list_->window(), refusal, kErrorCaption, QMessageBox::Ok);
+        }
+    }
+    Reload();
+}
+
+}  // namespace panel::par

@@ -1,0 +1,54 @@
+#include "panel/pages/SelectNumberDlg.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "panel/pages/PanelPage.h"
+#include "plugin_framework/PageMessages.h"
+
+namespace panel::pkp {
+
+CSelectNumberDlg::CSelectNumberDlg(QWidget* parent, const std::vector<int>& starts, int current,
+                                   int comboId, bool wide)
+    : QDialog(parent), starts_(starts), start_(current) {
+    setObjectName(QStringLiteral("CSelectNumberDlg"));
+    setWindowTitle(QStringLiteral("Выбор начального номера"));
+    combo_ = new QComboBox(this);
+    combo_->setObjectName(ControlName(comboId));
+    combo_->setAccessibleName(QStringLiteral("Начальный номер"));
+    combo_->setMaxVisibleItems(12);
+    for (int start : starts_) {
+        combo_->addItem(QString::number(start + 1));
+    }
+    auto found = std::find(starts_.begin(), starts_.end(), current);
+    combo_->setCurrentIndex(found != starts_.end() ? static_cast<int>(found - starts_.begin())
+                                                   : -1);
+
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)
+        ->setObjectName(ControlName(1));
+    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole)
+        ->setObjectName(ControlName(2));
+    connect(buttons, &QDialogButtonBox::accepted, this, &CSelectNumberDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CSelectNumberDlg::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(combo_);
+    layout->addWidget(buttons);
+    setMinimumWidth(wide ? 320 : 240);
+}
+
+void CSelectNumberDlg::accept() {
+    const int index = combo_->currentIndex();
+    if (index < 0 || index >= static_cast<int>(starts_.size())) {
+        ShowPageMessage(this, QStringLiteral("Выберите номер шлейфа"), QString(), QMessageBox::Ok);
+        return;
+    }
+    start_ = starts_[static_cast<size_t>(index)];
+    QDialog::accept();
+}
+
+}  // namespace panel::pkp

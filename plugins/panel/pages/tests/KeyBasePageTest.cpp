@@ -1,0 +1,275 @@
+// The key base page of the partitions: keys checked by their CRC, keypad passwords stored as
+// family-01 keys, and the base saved to and loaded from a file.
+#include <sys/stat.h>
+#include <QComboBox>
+#include <QPushButton>
+
+#include <array>
+
+#include "PageFixture.h"
+#include "TempFolder.h"
+#include "base/Cp1251.h"
+#include "base/TextHelpers.h"
+#include "panel/codecs/KeyText.h"
+#include "panel/pages/KeyFileDialogs.h"
+
+namespace {
+
+using panel::par::KeyFileDialog;
+
+enum { kSlot, kKey, kOwner };
+
+// A key of a family with its CRC-8, as the page shows it.
+std::string MakeKey(uint8_t family, uint8_t serial) {
+    std::array<uint8_t, 7> bytes = {family, serial, 0x00, 0x00, 0x00, 0x12, 0x00};
+    std::array<uint8_t, 8> text = {
+        panel::Crc8(bytes), 0x00, 0x12, 0x00, 0x00, 0x00, serial, family};
+    std::string key;
+    BytesToHex(text.data(), text.size(), key);
+    return key;
+}
+
+class KeyBasePageTest : public PageFixture {
+protected:
+    void SetUp() override {
+        PageFixture::SetUp();
+        previousChooser_ = panel::par::SetKeyFileChooser([this](QWidget*, KeyFileDialog kind) {
+            dialogs_.push_back(kind);
+            return chosenPath_;
+        });
+    }
+    void TearDown() override {
+        panel::par::SetKeyFileChooser(previousChooser_);
+        PageFixture::TearDown();
+    }
+
+    void OpenKeys(const std::string& typeId) {
+        Open(typeId);
+        ShowTab(1);
+        list_ = Find<CEditableList>("id1008");
+    }
+    std::string Entry(int i) { return Device().GetParameterText(513 + i); }
+    // The user picks "Клавиатура" (or another method) on the configuration page.
+    void ChooseArmingMethod(int entry) {
+        ShowTab(0);
+        PickInList(Find<QComboBox>("id1010"), entry);
+        ShowTab(1);
+    }
+    void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
+
+    CEditableList* list_ = nullptr;
+    QString chosenPath_;
+    std::vector<KeyFileDialog> dialogs_;
+    testsupport::TempFolder folder_;
+
+private:
+    panel::par::KeyFileChooser previousChooser_;
+};
+
+TEST_F(KeyBasePageTest, TheTablesOfBothGenerations) {
+    OpenKeys("PAR.Irvak.R3.03");
+    ASSERT_EQ(list_->GetRowCount(), 32);
+    EXPECT_EQ(Table(list_)->horizontalHeaderItem(kKey)->text(), "Номер ключа/пароль");
+    EXPECT_EQ(list_->GetColumnWidth(kSlot), 50);
+    EXPECT_EQ(list_->GetColumnWidth(kKey), 160);
+    EXPECT_EQ(list_->GetColumnWidth(kOwner), 120);
+    EXPECT_EQ(list_->GetText(31, kSlot), "32");
+    EXPECT_EQ(Find<QPushButton>("id1009")->text(), "Загрузить");
+    EXPECT_EQ(Find<QPushButton>("id1010")->text(), "Сохранить");
+}
+
+TEST_F(KeyBasePageTest, GenerationOneHasSixteenKeysAndNoPasswords) {
+    OpenKeys("PAR.DRV.05.02");
+    ASSERT_EQ(list_->GetRowCount(), 16);
+    EXPECT_EQ(Table(list_)->horizontalHeaderItem(kKey)->text(), "Номер ключа");
+    EXPECT_EQ(list_->GetColumnWidth(kKey), 140);
+    const std::string key = MakeKey(0x01, 0x42);
+    Device().SetParameterText(261, "3");
+    Device().SetParameterText(513, key + ";Иванов");
+    Reattach();
+    EXPECT_EQ(list_->GetText(0, kKey).toStdString(), key) << "keys, whatever the method";
+    EXPECT_EQ(list_->GetText(0, kOwner), "Иванов");
+    TypeInto(list_, 1, kKey, "123");
+    EXPECT_EQ(messages_.size(), 1U);
+    EXPECT_EQ(Entry(1), "");
+}
+
+TEST_F(KeyBasePageTest, KeysAreCheckedByTheirCrc) {
+    OpenKeys("PAR.Irvak.R6.03");
+    const std::string key = MakeKey(0x01, 0x42);
+    TypeInto(list_, 0, kKey, QString::fromStdString(key));
+    EXPECT_EQ(Entry(0), key + ";");
+    TypeInto(list_, 0, kOwner, "Петров П.П.");
+    EXPECT_EQ(Entry(0), key + ";Петров П.П.") << "the key is stored again with the owner";
+
+    std::string wrong = key;
+    wrong[1] = wrong[1] == '0' ? '1' : '0';
+    TypeInto(list_, 0, kKey, QString::fromStdString(wrong));
+    ASSERT_EQ(messages_.size(), 1U);
+    EXPECT_EQ(messages_[0].text, "Введен некорректный ключ");
+    EXPECT_EQ(messages_[0].caption, "Ошибка");
+    EXPECT_EQ(list_->GetText(0, kKey).toStdString(), key) << "the cell shows the stored key";
+    EXPECT_EQ(Entry(0), key + ";Петров П.П.");
+
+    std::string lower = MakeKey(0x81, 0xAB);
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    TypeInto(list_, 1, kKey, QString::fromStdString(lower));
+    EXPECT_EQ(Entry(1), lower + ";") << "kept in the case typed";
+    TypeInto(list_, 1, kKey, "");
+    EXPECT_EQ(Entry(1), ";") << "an emptied key clears the slot";
+    EXPECT_EQ(Edits(), (std::vector<std::pair<int32_t, int32_t>>(4, {kObjectId, 129})));
+}
+
+TEST_F(KeyBasePageTest, TheKeypadTurnsTheKeysIntoPasswordsAtOnce) {
+    OpenKeys("PAR.Irvak.W6.01");
+    const std::string family01 = panel::EncodePasswordAsKey("1234");
+    const std::string other = MakeKey(0x81, 0x42);
+    Device().SetParameterText(513, family01 + ";Охрана");
+    Device().SetParameterText(514, other + ";");
+    Reattach();
+    EXPECT_EQ(list_->GetText(0, kKey).toStdString(), family01);
+    ChooseArmingMethod(2);
+    EXPECT_EQ(Device().GetParameterText(261), "3");
+    EXPECT_EQ(list_->GetText(0, kKey), "1234");
+    EXPECT_EQ(list_->GetText(0, kOwner), "Охрана");
+    EXPECT_EQ(list_->GetText(1, kKey), "1200000042") << "another family shows its digits too";
+
+    TypeInto(list_, 1, kOwner, "Склад");
+    EXPECT_EQ(Entry(1), panel::EncodePasswordAsKey("1200000042") + ";Склад")
+        << "an owner edit writes the shown password as a family-01 key";
+
+    ChooseArmingMethod(0);
+    EXPECT_EQ(list_->GetText(0, kKey).toStdString(), family01) << "and back to keys";
+}
+
+TEST_F(KeyBasePageTest, PasswordsOfOneToTwelveCharactersWithoutALeadingZero) {
+    OpenKeys("PAR.Irvak.R6.03");
+    ChooseArmingMethod(2);
+    const char* accepted[] = {"1", "123", "999999999999", "ABC"};
+    for (const char* password : accepted) {
+        TypeInto(list_, 2, kKey, password);
+        const std::string stored = Entry(2);
+        EXPECT_EQ(stored, panel::EncodePasswordAsKey(password) + ";") << password;
+        EXPECT_TRUE(panel::CheckKeyText(stored.substr(0, 16))) << password;
+        EXPECT_EQ(stored.substr(14, 2), "01");
+        EXPECT_EQ(list_->GetText(2, kKey), password);
+    }
+    EXPECT_TRUE(messages_.empty());
+
+    const char* refused[] = {"0123", "1234567890123", "12a", "12 3"};
+    for (const char* password : refused) {
+        messages_.clear();
+        TypeInto(list_, 2, kKey, password);
+        ASSERT_EQ(messages_.size(), 1U) << password;
+        EXPECT_EQ(messages_[0].text, "Введен некорректный пароль");
+        EXPECT_EQ(messages_[0].caption, "Ошибка");
+        EXPECT_EQ(list_->GetText(2, kKey), "ABC") << "the stored password comes back";
+        EXPECT_EQ(Entry(2), panel::EncodePasswordAsKey("ABC") + ";");
+    }
+
+    TypeInto(list_, 2, kOwner, "Сидоров");
+    TypeInto(list_, 2, kKey, "");
+    EXPECT_EQ(Entry(2), ";Сидоров") << "an empty password clears the slot";
+}
+
+TEST_F(KeyBasePageTest, AnExportReadsBackByteForByte) {
+    OpenKeys("PAR.Irvak.R6.03");
+    Device().SetParameterText(513, MakeKey(0x01, 0x11) + ";Иванов И.И.");
+    Device().SetParameterText(514, ";Пётр; склад №2");
+    Device().SetParameterText(520, MakeKey(0x81, 0x22) + ";");
+    Reattach();
+    chosenPath_ = QString::fromStdString(folder_.File("keys.txt"));
+    Click("id1010");
+    ASSERT_EQ(dialogs_, std::vector<KeyFileDialog>{KeyFileDialog::Save});
+    const std::string file = folder_.Read("keys.txt");
+    std::string expected =
+        Utf8ToCp1251(MakeKey(0x01, 0x11) + ";Иванов И.И.\r\n;Пётр; склад №2\r\n");
+    for (int i = 2; i < 32; ++i) {
+        expected += i == 7 ? MakeKey(0x81, 0x22) + ";\r\n" : "\r\n";
+    }
+    EXPECT_EQ(file, expected);
+    struct stat info {};
+    ASSERT_EQ(::stat(folder_.File("keys.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600U) << "the file holds keys";
+
+    std::vector<std::string> before;
+    for (int i = 0; i < 33; ++i) {
+        before.push_back(Entry(i));
+        Device().SetParameterText(513 + i, "");
+    }
+    Reattach();
+    Click("id1009");
+    for (int i = 0; i < 33; ++i) {
+        EXPECT_EQ(Entry(i), i < 32 ? before[static_cast<size_t>(i)] : "") << i;
+    }
+    EXPECT_EQ(list_->GetText(0, kOwner), "Иванов И.И.") << "the page shows what was loaded";
+    EXPECT_EQ(Edits(), (std::vector<std::pair<int32_t, int32_t>>(32, {kObjectId, 129})));
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(KeyBasePageTest, ImportsTakeTheFirstSlotsLinesAndLeaveTheRest) {
+    OpenKeys("PAR.Irvak.R6");
+    Device().SetParameterText(516, ";stays");
+    std::string three = ";a\r\n;b\r\n" + MakeKey(0x01, 0x33) + ";c\r\n";
+    chosenPath_ = QString::fromStdString(folder_.Write("three.txt", three));
+    Click("id1009");
+    EXPECT_EQ(Entry(0), ";a");
+    EXPECT_EQ(Entry(2), MakeKey(0x01, 0x33) + ";c");
+    EXPECT_EQ(Entry(3), ";stays");
+
+    std::string forty;
+    for (int i = 0; i < 40; ++i) {
+        forty += ";line " + std::to_string(i) + "\r\n";
+    }
+    chosenPath_ = QString::fromStdString(folder_.Write("forty.txt", forty));
+    Click("id1009");
+    EXPECT_EQ(Entry(15), ";line 15");
+    EXPECT_EQ(Device().GetParameterText(529), "") << "no such parameter on generation 1";
+}
+
+TEST_F(KeyBasePageTest, AFileThatIsNoKeyBaseChangesNothingAndSaysWhy) {
+    OpenKeys("PAR.Irvak.R6.03");
+    Device().SetParameterText(513, ";kept");
+    Reattach();
+    const std::string big(70000, ';');
+    struct Case {
+        std::string path;
+        QString says;
+    } cases[] = {
+        {folder_.Write("bad.txt", ";ok\r\n;ok\r\n0123;owner\r\n;ok\r\n"), "Строка 3 файла"},
+        {folder_.Write("big.txt", big), "больше 64536 байт"},
+        {folder_.File("missing.txt"), "Не удалось открыть файл"},
+        {folder_.Path(), "Не удалось открыть файл"},
+    };
+    for (const Case& c : cases) {
+        messages_.clear();
+        chosenPath_ = QString::fromStdString(c.path);
+        Click("id1009");
+        ASSERT_EQ(messages_.size(), 1U) << c.path;
+        EXPECT_TRUE(messages_[0].text.contains(c.says)) << messages_[0].text.toStdString();
+        EXPECT_TRUE(messages_[0].text.contains(chosenPath_));
+        EXPECT_EQ(messages_[0].caption, "Ошибка");
+        EXPECT_EQ(Entry(0), ";kept");
+        EXPECT_EQ(Entry(1), "");
+    }
+    EXPECT_TRUE(Edits().empty());
+
+    chosenPath_.clear();  // the user cancels
+    messages_.clear();
+    Click("id1009");
+    Click("id1010");
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(KeyBasePageTest, AFailedExportIsReported) {
+    OpenKeys("PAR.Irvak.N3");
+    chosenPath_ = QString::fromStdString(folder_.File("no/such/folder/keys.txt"));
+    Click("id1010");
+    ASSERT_EQ(messages_.size(), 1U);
+    EXPECT_TRUE(messages_[0].text.startsWith("Не удалось сохранить базу ключей"));
+    EXPECT_EQ(messages_[0].caption, "Ошибка");
+}
+
+}  // namespace
