@@ -1,5 +1,6 @@
 #include "base/DeferredLog.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -34,8 +35,8 @@ CDeferredLog::Ticket CDeferredLog::Add(std::string_view title, const void* bytes
     entry.pending = pending;
     entry.record.title.assign(title);
     const auto* first = static_cast<const uint8_t*>(bytes);
-    entry.record.bytes.assign(first, first + (first != nullptr ? length : 0));
-    entry.record.shown = shown;
+    entry.record.bytes.assign(first, first + (first != nullptr ? std::min(length, shown) : 0));
+    entry.record.length = length;
     return entry.ticket;
 }
 

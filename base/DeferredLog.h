@@ -17,11 +17,12 @@
 // known): it holds back every later line until it is settled, kept or dropped.
 class CDeferredLog {
 public:
-    // One line: a title and the bytes it shows, at most `shown` of them.
+    // One line: a title and the bytes it is about. Only the bytes the line shows are kept (the
+    // rest may be a secret); `length` counts them all.
     struct Record {
         std::string title;
         std::vector<uint8_t> bytes;
-        size_t shown = 0;
+        size_t length = 0;
     };
     // Makes the text of a line; runs outside every lock of this object.
     using Formatter = std::string (*)(const Record& record);
@@ -33,7 +34,8 @@ public:
     // Writes what is still queued (a pending line is dropped).
     ~CDeferredLog();
 
-    // Queues a line; nothing when the log is not active. Returns the line's ticket for Settle.
+    // Queues a line about `length` bytes of which it shows the first `shown`; nothing when the
+    // log is not active. Returns the line's ticket for Settle.
     Ticket Add(std::string_view title, const void* bytes, size_t length, size_t shown,
                bool pending = false);
     // Keeps or drops a pending line.

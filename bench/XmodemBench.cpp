@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -365,7 +366,14 @@ int main(int argc, char** argv) {
     std::vector<double> rxSeconds;
     int timeouts = 0;
     double timeoutSeconds = 0;
-    for (int round = 0; round < std::max(1, rounds / 2); ++round) {
+    // rx's time-outs make its runs long: "--rx-rounds N" (default 1).
+    int rxRounds = 1;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--rx-rounds") == 0) {
+            rxRounds = std::clamp(std::atoi(argv[i + 1]), 0, 20);
+        }
+    }
+    for (int round = 0; round < rxRounds; ++round) {
         if (std::optional<RxRun> run = JobToRx(folder)) {
             rxSeconds.push_back(run->seconds);
             timeouts += run->timeouts;

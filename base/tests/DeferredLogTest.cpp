@@ -13,8 +13,11 @@ namespace {
 
 std::string FormatLine(const CDeferredLog::Record& record) {
     std::string text = record.title + ":";
-    for (size_t i = 0; i < record.bytes.size() && i < record.shown; ++i) {
-        text += " " + std::to_string(record.bytes[i]);
+    for (uint8_t b : record.bytes) {
+        text += " " + std::to_string(b);
+    }
+    if (record.bytes.size() < record.length) {
+        text += " (" + std::to_string(record.length - record.bytes.size()) + " more)";
     }
     return text;
 }
@@ -51,7 +54,7 @@ TEST_F(DeferredLogTest, LinesAreWrittenInOrderOnlyWhenFlushed) {
     log_.Add("two", kBytes, 3, 1);
     EXPECT_TRUE(Lines().empty()) << "nothing is formatted or written before the flush";
     log_.Flush();
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"one: 1 2 3", "two: 1"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"one: 1 2 3", "two: 1 (2 more)"}));
 }
 
 TEST_F(DeferredLogTest, APendingLineHoldsBackLaterLinesUntilSettled) {

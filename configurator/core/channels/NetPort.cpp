@@ -15,8 +15,8 @@ CNetPort::~CNetPort() {
 std::string CNetPort::FormatLine(const CDeferredLog::Record& record) {
     char title[48];
     std::snprintf(title, sizeof(title), "[%s] - OK. [%02zX]: ", record.title.c_str(),
-                  record.bytes.size());
-    return title + HexLineForLog(record.bytes.data(), record.bytes.size(), record.shown);
+                  record.length);
+    return title + HexLineForLog(record.bytes.data(), record.length, record.bytes.size());
 }
 
 CDeferredLog::Ticket CNetPort::LogBytes(const char* direction, const uint8_t* data, size_t length,

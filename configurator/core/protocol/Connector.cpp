@@ -78,7 +78,7 @@ std::string CConnector::DescribeChannel(const std::string& sectionName) {
 
 std::string CConnector::FormatPayloadLine(const CDeferredLog::Record& record) {
     return record.title + "\r\n" +
-           DumpForLog(record.bytes.data(), record.bytes.size(), record.shown);
+           DumpForLog(record.bytes.data(), record.length, record.bytes.size());
 }
 
 void CConnector::LogPayload(const char* title, const uint8_t* bytes, size_t length, size_t shown) {

@@ -10,7 +10,7 @@ CIrvakStreamProtocol::CIrvakStreamProtocol()
 
 std::string CIrvakStreamProtocol::FormatFrameLine(const CDeferredLog::Record& record) {
     return record.title + "\r\n" +
-           DumpForLog(record.bytes.data(), record.bytes.size(), record.shown);
+           DumpForLog(record.bytes.data(), record.length, record.bytes.size());
 }
 
 void CIrvakStreamProtocol::LogFrame(const char* title, const uint8_t* frame, size_t length,
@@ -130,7 +130,7 @@ bool CIrvakStreamProtocol::OnData(const uint8_t* data, size_t length) {
         receiveUsed_ -= offset;
     }
     lock.unlock();
-    // The answer's waiter is awake already; its lines are written meanwhile.
+    // The answer is queued and its waiter woken before its lines are formatted and written.
     logLines_.Flush();
     return true;
 }
