@@ -142,6 +142,9 @@ bool CSocketClient::Connect() {
         SetError("Невозможно подсоединиться к серверу");
         return false;
     }
+    // The receive buffer starts empty for every connection; it is reset here, before the
+    // connection is handed to the receive thread, because a worker may read it first.
+    receiveUsed_ = 0;
     {
         std::lock_guard<std::mutex> lock(lock_);
         fd_ = fd;
@@ -310,7 +313,6 @@ unsigned CSocketClient::Run() {
             fd = fd_;
             readerUsingSocket_ = true;
         }
-        receiveUsed_ = 0;
         OnConnect();
         bool dropped = false;
         while (!stop_ && connected_ && !dropped) {
@@ -346,7 +348,6 @@ unsigned CSocketClient::Run() {
             readerUsingSocket_ = false;
         }
         changed_.notify_all();
-        receiveUsed_ = 0;
     }
     return 0;
 }
