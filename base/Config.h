@@ -26,6 +26,10 @@ public:
     // The folder is the executable's folder when programFolder is set, else the current
     // directory. Nothing is read.
     explicit CConfig(const char* fileName = nullptr, bool programFolder = false);
+    // A store that lives in memory only and is never read from or written to a file, so it
+    // needs no folder (the system is not asked for one: device objects each hold such a store).
+    struct InMemory {};
+    explicit CConfig(InMemory) {}
     virtual ~CConfig() = default;
 
     bool Load(const char* fileName);

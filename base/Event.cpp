@@ -17,7 +17,12 @@ CEvent::CEvent(bool manualReset, bool initialState)
 bool CEvent::Wait(uint32_t milliseconds) {
     std::unique_lock<std::mutex> lock(lock_);
     auto isSet = [this] { return state_; };
-    if (milliseconds == kInfinite) {
+    if (milliseconds == 0) {
+        // Only a look: a timed wait of no time would still cost the system calls of one.
+        if (!state_) {
+            return false;
+        }
+    } else if (milliseconds == kInfinite) {
         signalled_.wait(lock, isSet);
     } else if (!signalled_.wait_for(lock, std::chrono::milliseconds(milliseconds), isSet)) {
         return false;

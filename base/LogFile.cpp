@@ -97,14 +97,32 @@ std::string CLogFile::TimeStampPrefix() {
 }
 
 bool CLogFile::WriteLine(std::string_view text) {
+    return WriteLinesOnce(&text, 1);
+}
+
+bool CLogFile::WriteLines(const std::vector<std::string>& texts) {
+    if (!active_) {
+        return true;
+    }
+    std::vector<std::string_view> cut;
+    cut.reserve(texts.size());
+    for (const std::string& text : texts) {
+        cut.push_back(CutUtf8(text, kMaxLineText));
+    }
+    return WriteLinesOnce(cut.data(), cut.size());
+}
+
+bool CLogFile::WriteLinesOnce(const std::string_view* texts, size_t count) {
     std::lock_guard<std::mutex> lock(lock_);
     if (fd_ < 0) {
         return false;
     }
-    std::string line = TimeStampPrefix();
-    line += text;
-    line += "\r\n";
-    std::string_view rest = line;
+    const std::string prefix = TimeStampPrefix();
+    std::string lines;
+    for (size_t i = 0; i < count; ++i) {
+        lines.append(prefix).append(texts[i]).append("\r\n");
+    }
+    std::string_view rest = lines;
     while (!rest.empty()) {
         ssize_t n = ::write(fd_, rest.data(), rest.size());
         if (n < 0 && errno == EINTR) {

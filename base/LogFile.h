@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A diagnostic log of one component. Each line is "[dd.mm.yyyy hh:mm:ss] - text" + CR LF,
 // written whole (one write on a file opened for appending) and flushed at once.
@@ -30,6 +31,8 @@ public:
     // True without writing when inactive; false when active without a file or when the write fails.
     bool Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool Write(std::string_view text);
+    // Several lines, written whole in one write (one time stamp for all).
+    bool WriteLines(const std::vector<std::string>& texts);
     // The title line followed by two upper-case hex digits per byte, each followed by the
     // separator when one is given.
     bool HexDump(std::string_view title, const void* bytes, size_t count, const char* separator);
@@ -48,6 +51,7 @@ public:
 
 private:
     bool WriteLine(std::string_view text);
+    bool WriteLinesOnce(const std::string_view* texts, size_t count);
 
     std::mutex lock_;
     int fd_ = -1;

@@ -11,16 +11,8 @@ bool IsTrimmed(char c) {
 
 void SplitInto(std::string_view text, std::string_view separator,
                std::vector<std::string>& pieces) {
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t next = text.find(separator, pos);
-        if (next == std::string_view::npos) {
-            pieces.emplace_back(text.substr(pos));
-            break;
-        }
-        pieces.emplace_back(text.substr(pos, next - pos));
-        pos = next + separator.size();
-    }
+    ForEachPiece(text, separator,
+                 [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
 }
 
 int HexDigitValue(char c) {
@@ -37,16 +29,6 @@ int HexDigitValue(char c) {
 }
 
 constexpr const char* kHexDigits = "0123456789ABCDEF";
-
-std::string_view TrimView(std::string_view text) {
-    while (!text.empty() && IsTrimmed(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsTrimmed(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 // The piece of a ";"-list named `key`: its start and end (end at the ";" or the list's end) and
 // the position just after its "=". False when no piece has that name.
@@ -73,6 +55,16 @@ bool FindListPiece(std::string_view list, std::string_view key, size_t& start, s
 }
 
 }  // namespace
+
+std::string_view TrimView(std::string_view text) {
+    while (!text.empty() && IsTrimmed(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsTrimmed(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
 
 void TrimString(std::string& text) {
     size_t end = text.size();

@@ -8,6 +8,24 @@
 
 // Removes characters 9 to 13 and blanks from both ends.
 void TrimString(std::string& text);
+// The same for a view: the part of `text` without them.
+std::string_view TrimView(std::string_view text);
+
+// Calls visit(piece) for every piece of `text` between separators, as SplitText gives them, but
+// as views into `text`: nothing is copied.
+template <class Visit>
+void ForEachPiece(std::string_view text, std::string_view separator, Visit&& visit) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t next = text.find(separator, pos);
+        if (next == std::string_view::npos) {
+            visit(text.substr(pos));
+            return;
+        }
+        visit(text.substr(pos, next - pos));
+        pos = next + separator.size();
+    }
+}
 
 // Append the pieces of `text` between separators. An empty text appends nothing, a separator at
 // the end adds no empty last piece, adjacent separators add an empty piece.

@@ -16,22 +16,21 @@ constexpr int32_t kChannelParameter = 257;
 // first character.
 template <class Apply>
 void ForEachKeyValueLine(std::string_view text, Apply&& apply) {
-    for (std::string& line : SplitText(text, kLineEnd)) {
-        size_t eq = line.find('=');
-        if (eq == std::string::npos || eq == 0) {
-            continue;
+    ForEachPiece(text, kLineEnd, [&apply](std::string_view line) {
+        const size_t eq = line.find('=');
+        if (eq != std::string_view::npos && eq != 0) {
+            apply(TrimView(line.substr(0, eq)), TrimView(line.substr(eq + 1)));
         }
-        std::string key = line.substr(0, eq);
-        std::string value = line.substr(eq + 1);
-        TrimString(key);
-        TrimString(value);
-        apply(key, value);
-    }
+    });
 }
 
 }  // namespace
 
-CDevice::CDevice(Allocator& allocator) : allocator_(allocator) {}
+CDevice::CDevice(Allocator& allocator) : allocator_(allocator) {
+    const size_t expected = allocator.GetParameterCountHint();
+    parameters_.reserve(expected);
+    parameterIndex_.reserve(expected);
+}
 
 CDevice::~CDevice() = default;
 
@@ -112,9 +111,8 @@ bool CDevice::ExportConfig(std::string_view key, std::string& text) const {
 }
 
 void CDevice::ImportConfig(std::string_view text) {
-    ForEachKeyValueLine(text, [this](const std::string& key, const std::string& value) {
-        SetConfigValue(key, value);
-    });
+    ForEachKeyValueLine(
+        text, [this](std::string_view key, std::string_view value) { SetConfigValue(key, value); });
 }
 
 // ---- Parameter table ----
@@ -278,7 +276,7 @@ bool CDevice::ExportParameters(int32_t id, std::string& text) const {
 }
 
 void CDevice::ImportParameters(std::string_view text) {
-    ForEachKeyValueLine(text, [this](const std::string& key, const std::string& value) {
+    ForEachKeyValueLine(text, [this](std::string_view key, std::string_view value) {
         CParameter* parameter = FindParameter(LeadingInt(key));
         if (parameter != nullptr) {
             parameter->value = value;

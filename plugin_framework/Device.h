@@ -185,7 +185,7 @@ private:
 
     Allocator& allocator_;
     mutable std::mutex configLock_;  // guards config_
-    CConfig config_;
+    CConfig config_{CConfig::InMemory{}};
     std::atomic<int32_t> lastError_{0};
     std::atomic<PluginHostCallback> callback_{nullptr};
     std::atomic<void*> userValue_{nullptr};

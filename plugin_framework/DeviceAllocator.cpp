@@ -1,5 +1,6 @@
 #include "plugin_framework/DeviceAllocator.h"
 
+#include <algorithm>
 #include <limits>
 
 CDevice::Allocator::Allocator(std::string typeId) : name_(std::move(typeId)) {}
@@ -15,11 +16,11 @@ int32_t CDevice::Allocator::Create() {
         }
         device->SetName(name_);
         std::lock_guard lock(lock_);
-        for (size_t i = 0; i < slots_.size(); ++i) {
-            if (slots_[i] == nullptr) {
-                slots_[i] = std::move(device);
-                return static_cast<int32_t>(i);
-            }
+        parameterCountHint_.store(std::max(GetParameterCountHint(), device->GetParameters().size()),
+                                  std::memory_order_relaxed);
+        if (std::optional<size_t> slot = freeSlots_.TakeLowest()) {
+            slots_[*slot] = std::move(device);
+            return static_cast<int32_t>(*slot);
         }
         if (slots_.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
             return -1;
@@ -49,6 +50,9 @@ bool CDevice::Allocator::Delete(int32_t index) {
         }
         device = std::move(slots_[static_cast<size_t>(index)]);
         slots_[static_cast<size_t>(index)] = nullptr;
+        if (device != nullptr) {
+            freeSlots_.Add(static_cast<size_t>(index));
+        }
     }
     // Destroyed here, outside the lock, unless a running request still holds it.
     return device != nullptr;

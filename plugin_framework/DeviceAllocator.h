@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/FreeSlots.h"
 #include "plugin_framework/Device.h"
 
 // Creates, numbers, finds and destroys the device objects of one plug-in. An object's index is
@@ -32,6 +34,11 @@ public:
     const std::string& GetName() const { return name_; }
     // The number of slots that hold an object.
     size_t GetObjectCount() const;
+    // The largest parameter table of the objects made so far: a new object sizes its table for
+    // it once instead of growing it parameter by parameter.
+    size_t GetParameterCountHint() const {
+        return parameterCountHint_.load(std::memory_order_relaxed);
+    }
 
 protected:
     // Constructs one object of the device class (TDeviceAllocator).
@@ -41,6 +48,8 @@ private:
     mutable std::mutex lock_;
     const std::string name_;
     std::vector<std::shared_ptr<CDevice>> slots_;
+    CFreeSlots freeSlots_;  // the null slots of slots_
+    std::atomic<size_t> parameterCountHint_{0};
 };
 
 // The allocator of a plug-in whose device class is TDevice, constructed as TDevice(allocator).

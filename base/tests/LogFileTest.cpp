@@ -34,6 +34,23 @@ TEST_F(LogFileTest, LineHasTimeStampTextAndCrLf) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(LogFileTest, SeveralLinesGoInOneWriteEachWithItsStamp) {
+    {
+        CLogFile log("test.log");
+        EXPECT_TRUE(log.WriteLines({"one", "two", std::string(CLogFile::kMaxLineText + 5, 'x')}));
+        EXPECT_TRUE(CLogFile().WriteLines({"not open, not active"}));
+    }
+    std::string text = dir_.Read("test.log");
+    std::regex firstTwo(R"(\[\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d\] - one\r\n)"
+                        R"(\[[^\]]+\] - two\r\n\[[^\]]+\] - )");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(text, match, firstTwo)) << text.substr(0, 100);
+    EXPECT_EQ(match.position(0), 0);
+    EXPECT_EQ(text.substr(static_cast<size_t>(match.length(0))),
+              std::string(CLogFile::kMaxLineText, 'x') + "\r\n")
+        << "the long line is cut at the limit";
+}
+
 TEST_F(LogFileTest, AppendsToEarlierRuns) {
     { CLogFile("test.log").Printf("one"); }
     { CLogFile("test.log").Printf("two"); }

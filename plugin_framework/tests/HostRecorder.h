@@ -5,12 +5,13 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "IrvakPluginApi.h"
 
 // A fake program for device objects: records every host callback and answers codes 3 to 7 with
-// the bytes set for them.
+// the bytes set for them, for any object or for the object ID the input names.
 class HostRecorder {
 public:
     struct Call {
@@ -32,6 +33,12 @@ public:
     void SetAnswer(int32_t code, std::vector<uint8_t> bytes) {
         std::lock_guard lock(lock_);
         answers_[code] = std::move(bytes);
+    }
+
+    // The answer to a code whose input is this object ID; it wins over the answer for any object.
+    void SetAnswerFor(int32_t code, int32_t objectId, std::vector<uint8_t> bytes) {
+        std::lock_guard lock(lock_);
+        objectAnswers_[{code, objectId}] = std::move(bytes);
     }
 
     std::vector<Call> Calls() const {
@@ -80,21 +87,35 @@ private:
             call.input.assign(bytes, bytes + inputSize);
         }
         calls_.push_back(std::move(call));
-        auto answer = answers_.find(code);
-        if (answer == answers_.end()) {
+        const std::vector<uint8_t>* answer = FindAnswer(code, calls_.back().input);
+        if (answer == nullptr) {
             return code == kHostCodeParameterChanged || code == kHostCodeTabShown ? 1 : 0;
         }
-        if (output == nullptr || outputLength == nullptr || answer->second.size() > outputSize) {
+        if (output == nullptr || outputLength == nullptr || answer->size() > outputSize) {
             return 0;
         }
-        if (!answer->second.empty()) {
-            std::memcpy(output, answer->second.data(), answer->second.size());
+        if (!answer->empty()) {
+            std::memcpy(output, answer->data(), answer->size());
         }
-        *outputLength = static_cast<uint32_t>(answer->second.size());
+        *outputLength = static_cast<uint32_t>(answer->size());
         return 1;
+    }
+
+    const std::vector<uint8_t>* FindAnswer(int32_t code, const std::vector<uint8_t>& input) const {
+        if (input.size() >= sizeof(int32_t)) {
+            int32_t objectId = 0;
+            std::memcpy(&objectId, input.data(), sizeof objectId);
+            auto found = objectAnswers_.find({code, objectId});
+            if (found != objectAnswers_.end()) {
+                return &found->second;
+            }
+        }
+        auto found = answers_.find(code);
+        return found != answers_.end() ? &found->second : nullptr;
     }
 
     mutable std::mutex lock_;
     std::vector<Call> calls_;
     std::map<int32_t, std::vector<uint8_t>> answers_;
+    std::map<std::pair<int32_t, int32_t>, std::vector<uint8_t>> objectAnswers_;
 };

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "HostRecorder.h"
+#include "RunOnWorker.h"
 #include "plugin_framework/DeviceViewHelper.h"
 #include "plugin_framework/PluginModule.h"
 #include "plugin_framework/test_plugins/TestDevices.h"
@@ -104,20 +105,6 @@ protected:
     QLineEdit* Edit(int tab) {
         auto* page = dynamic_cast<CTestEditPage*>(module_.GetPages().GetPage(tab));
         return page != nullptr ? page->GetEdit() : nullptr;
-    }
-
-    // Runs `work` on a thread of its own while the GUI thread keeps processing events.
-    void RunOnWorker(const std::function<void()>& work) {
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
-            work();
-            done = true;
-        });
-        for (int i = 0; i < 100000 && !done; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        worker.join();
-        EXPECT_TRUE(done.load());
     }
 
     int argc_ = 1;

@@ -18,45 +18,110 @@ CDescriptorReader::~CDescriptorReader() {
 }
 
 void CDescriptorReader::Stop() {
-    stop_ = true;
+    {
+        std::lock_guard lock(holdLock_);
+        stop_ = true;
+    }
+    holdChanged_.notify_all();
     wake_.Set();
     Wait();
 }
 
+void CDescriptorReader::Hold() {
+    std::unique_lock lock(holdLock_);
+    if (holdAsked_) {
+        return;
+    }
+    holdAsked_ = true;
+    wake_.Set();
+    holdChanged_.wait(lock, [this] { return parked_ || threadEnded_ || !IsStarted(); });
+}
+
+void CDescriptorReader::Release() {
+    {
+        std::lock_guard lock(holdLock_);
+        holdAsked_ = false;
+    }
+    holdChanged_.notify_all();
+}
+
+bool CDescriptorReader::IsHeld() const {
+    std::lock_guard lock(holdLock_);
+    return holdAsked_;
+}
+
+bool CDescriptorReader::ParkWhileHeld() {
+    std::unique_lock lock(holdLock_);
+    if (!holdAsked_ || stop_) {
+        return stop_;
+    }
+    parked_ = true;
+    holdChanged_.notify_all();
+    holdChanged_.wait(lock, [this] { return !holdAsked_ || stop_; });
+    parked_ = false;
+    return stop_;
+}
+
+CDescriptorReader::Outcome CDescriptorReader::TakeReady(short revents) {
+    int error = 0;
+    if ((revents & POLLIN) != 0) {
+        ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+        if (n > 0) {
+            onData_(buffer_.data(), static_cast<size_t>(n), Clock::now());
+            return Outcome::kData;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            return Outcome::kNothing;
+        }
+        error = n < 0 ? errno : 0;
+    } else if ((revents & POLLNVAL) != 0) {
+        error = EBADF;
+    } else if ((revents & POLLERR) != 0) {
+        error = EIO;
+    }
+    return onError_(error) ? Outcome::kFailedGoOn : Outcome::kFailedStop;
+}
+
+bool CDescriptorReader::ReadNow(uint32_t milliseconds) {
+    pollfd wait{fd_, POLLIN, 0};
+    if (::poll(&wait, 1, static_cast<int>(milliseconds)) <= 0) {
+        return false;
+    }
+    return TakeReady(wait.revents) == Outcome::kData;
+}
+
 unsigned CDescriptorReader::Run() {
-    while (!stop_) {
+    unsigned result = 0;
+    while (!ParkWhileHeld()) {
         pollfd waits[2] = {{fd_, POLLIN, 0}, {wake_.GetFd(), POLLIN, 0}};
         if (::poll(waits, 2, -1) < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return 1;
-        }
-        if (stop_ || (waits[1].revents & POLLIN) != 0) {
+            result = 1;
             break;
         }
-        int error = 0;
-        if ((waits[0].revents & POLLIN) != 0) {
-            ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
-            if (n > 0) {
-                onData_(buffer_.data(), static_cast<size_t>(n), Clock::now());
-                continue;
-            }
-            if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-                continue;
-            }
-            error = n < 0 ? errno : 0;
-        } else if ((waits[0].revents & POLLNVAL) != 0) {
-            error = EBADF;
-        } else if ((waits[0].revents & POLLERR) != 0) {
-            error = EIO;
-        }
-        if (!onError_(error)) {
+        if (stop_) {
             break;
         }
-        // Pause before the next try; a stop ends the pause at once.
-        pollfd pause{wake_.GetFd(), POLLIN, 0};
-        ::poll(&pause, 1, static_cast<int>(retryDelayMs_));
+        if ((waits[1].revents & POLLIN) != 0) {
+            wake_.Reset();  // a hold: the loop's top parks
+            continue;
+        }
+        const Outcome outcome = TakeReady(waits[0].revents);
+        if (outcome == Outcome::kFailedStop) {
+            break;
+        }
+        if (outcome == Outcome::kFailedGoOn) {
+            // Pause before the next try; a stop or a hold ends the pause at once.
+            pollfd pause{wake_.GetFd(), POLLIN, 0};
+            ::poll(&pause, 1, static_cast<int>(retryDelayMs_));
+        }
     }
-    return 0;
+    {
+        std::lock_guard lock(holdLock_);
+        threadEnded_ = true;
+    }
+    holdChanged_.notify_all();
+    return result;
 }

@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "base/Event.h"
@@ -12,7 +14,9 @@
 
 // A reader thread for one open descriptor: it waits in poll() for bytes together with a wake-up
 // event, reads at most `readSize` bytes at a time and hands them to its owner. Stop sets a flag,
-// wakes the thread and joins it, so the owner may close the descriptor afterwards.
+// wakes the thread and joins it, so the owner may close the descriptor afterwards. The owner may
+// also hold the thread and read on its own thread (ReadNow): a worker that waits for a short
+// answer then gets it without a hand-off between threads.
 class CDescriptorReader : private SockTools::Win32::CThread {
 public:
     using Clock = std::chrono::steady_clock;
@@ -29,8 +33,23 @@ public:
     void Start() { CThread::Start(); }
     void Stop();
 
+    // Stops the thread's reading and returns once it has let go of the descriptor; it reads again
+    // after Release. Holding a held reader does nothing.
+    void Hold();
+    void Release();
+    bool IsHeld() const;
+    // While held, on the calling thread: waits up to the time for bytes and hands what one read
+    // gives to the data handler, or a failed read to the error handler, as the thread would.
+    // True when bytes came.
+    bool ReadNow(uint32_t milliseconds);
+
 private:
     unsigned Run() override;
+    // At the top of the thread's loop: parks while a hold is asked for; true when stopping.
+    bool ParkWhileHeld();
+    enum class Outcome { kData, kNothing, kFailedGoOn, kFailedStop };
+    // Reads what poll() reported ready and hands it on; a failed read goes to the error handler.
+    Outcome TakeReady(short revents);
 
     const int fd_;
     const uint32_t retryDelayMs_;
@@ -39,4 +58,9 @@ private:
     ErrorHandler onError_;
     std::atomic<bool> stop_{false};
     SockTools::Win32::CEventFd wake_;
+    mutable std::mutex holdLock_;
+    std::condition_variable holdChanged_;
+    bool holdAsked_ = false;    // guarded by holdLock_
+    bool parked_ = false;       // guarded by holdLock_: the thread has let go of the descriptor
+    bool threadEnded_ = false;  // guarded by holdLock_
 };

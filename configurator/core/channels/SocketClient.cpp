@@ -107,6 +107,7 @@ void CSocketClient::SetError(std::string text) {
 
 bool CSocketClient::Connect() {
     Disconnect();
+    ReleaseReader();  // a new connection is read by the receive thread until a worker holds it
     // The receive thread starts with the first connection: starting it in the constructor would
     // let it call into a derived object that is not yet built.
     if (!IsStarted()) {
@@ -141,6 +142,9 @@ bool CSocketClient::Connect() {
         SetError("Невозможно подсоединиться к серверу");
         return false;
     }
+    // The receive buffer starts empty for every connection; it is reset here, before the
+    // connection is handed to the receive thread, because a worker may read it first.
+    receiveUsed_ = 0;
     {
         std::lock_guard<std::mutex> lock(lock_);
         fd_ = fd;
@@ -159,6 +163,7 @@ void CSocketClient::Disconnect() {
         connected_ = false;
         ::shutdown(fd_, SHUT_RDWR);
         wake_.Set();
+        changed_.notify_all();  // a held receive thread is parked on changed_
         // The receive thread lets go of the socket before it is closed (unless this is it).
         if (readerThread_.load() != std::this_thread::get_id()) {
             changed_.wait(lock, [this] { return !readerUsingSocket_; });
@@ -216,6 +221,67 @@ void CSocketClient::Deliver(const uint8_t* data, size_t length) {
     }
 }
 
+void CSocketClient::HoldReader() {
+    std::unique_lock<std::mutex> lock(lock_);
+    if (holdAsked_) {
+        return;
+    }
+    holdAsked_ = true;
+    wake_.Set();
+    changed_.wait(lock, [this] { return readerParked_ || !readerUsingSocket_ || stop_; });
+}
+
+void CSocketClient::ReleaseReader() {
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        holdAsked_ = false;
+    }
+    changed_.notify_all();
+}
+
+void CSocketClient::ParkWhileHeld(int fd) {
+    std::unique_lock<std::mutex> lock(lock_);
+    if (!holdAsked_) {
+        return;
+    }
+    readerParked_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this, fd] { return !holdAsked_ || stop_ || !connected_ || fd_ != fd; });
+    readerParked_ = false;
+}
+
+bool CSocketClient::ReadNow(uint32_t milliseconds) {
+    int fd;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (fd_ < 0 || !connected_) {
+            return false;
+        }
+        fd = fd_;
+    }
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(milliseconds));
+    if (ready > 0 && !ReceiveOnce(fd)) {
+        DropConnection(fd);
+        // The parked receive thread lets go of the lost connection before another is made.
+        std::unique_lock<std::mutex> lock(lock_);
+        changed_.wait(lock, [this] { return !readerUsingSocket_ || stop_; });
+    }
+    return true;
+}
+
+bool CSocketClient::ReceiveOnce(int fd) {
+    ssize_t n = ::recv(fd, scratch_.data(), scratch_.size(), MSG_DONTWAIT);
+    if (n > 0) {
+        // Bytes arriving after a disconnect are ignored.
+        if (connected_) {
+            Deliver(scratch_.data(), static_cast<size_t>(n));
+        }
+        return true;
+    }
+    return n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
 void CSocketClient::DropConnection(int fd) {
     bool dropped = false;
     {
@@ -228,6 +294,7 @@ void CSocketClient::DropConnection(int fd) {
             dropped = true;
         }
     }
+    changed_.notify_all();  // a parked receive thread sees the connection gone
     if (dropped) {
         OnDisconnect();
     }
@@ -246,10 +313,13 @@ unsigned CSocketClient::Run() {
             fd = fd_;
             readerUsingSocket_ = true;
         }
-        receiveUsed_ = 0;
         OnConnect();
         bool dropped = false;
         while (!stop_ && connected_ && !dropped) {
+            ParkWhileHeld(fd);
+            if (stop_ || !connected_) {
+                break;
+            }
             pollfd fds[2] = {{fd, POLLIN, 0}, {wake_.GetFd(), POLLIN, 0}};
             int ready = ::poll(fds, 2, -1);
             if (ready < 0) {
@@ -266,15 +336,7 @@ unsigned CSocketClient::Run() {
             if (fds[0].revents == 0) {
                 continue;
             }
-            ssize_t n = ::recv(fd, scratch_.data(), scratch_.size(), 0);
-            if (n > 0) {
-                // Bytes arriving after a disconnect are ignored.
-                if (connected_) {
-                    Deliver(scratch_.data(), static_cast<size_t>(n));
-                }
-            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-                dropped = true;
-            }
+            dropped = !ReceiveOnce(fd);
         }
         // Closed while still marked as in use, so that a new connection made meanwhile is
         // never taken for this one.
@@ -286,7 +348,6 @@ unsigned CSocketClient::Run() {
             readerUsingSocket_ = false;
         }
         changed_.notify_all();
-        receiveUsed_ = 0;
     }
     return 0;
 }

@@ -15,7 +15,9 @@
 // A TCP client socket with a receive thread (started by the first Connect). The thread waits until
 // a connection is made, hands everything received to OnReceive and keeps what OnReceive did not
 // consume for the next offer. The worker connects, sends and disconnects; a disconnect wakes the
-// receive thread, which lets go of the socket before it is closed.
+// receive thread, which lets go of the socket before it is closed. A worker waiting for an answer
+// may hold the receive thread and read the socket itself (ReadNow): the answer then reaches it
+// without a hand-off between threads.
 class CSocketClient : public SockTools::Win32::CThread {
 public:
     static constexpr size_t kReceiveBufferSize = 65536;
@@ -41,6 +43,15 @@ public:
     bool IsConnected() const { return connected_; }
     std::string GetErrorText() const;
 
+    // Stops the receive thread's reading of the connection and returns once it has let go of
+    // the socket; it reads again after ReleaseReader or a new Connect.
+    void HoldReader();
+    void ReleaseReader();
+    // While held, on the calling thread: waits up to the time for bytes and offers them to
+    // OnReceive as the receive thread would (a closed connection is dropped as it would). False
+    // without a connection.
+    bool ReadNow(uint32_t milliseconds);
+
 protected:
     // Called on the receive thread. OnDisconnect is also called on the thread that disconnects.
     virtual void OnConnect() {}
@@ -55,8 +66,14 @@ protected:
 
 private:
     void SetError(std::string text);
-    // Offers new bytes to OnReceive through the receive buffer; receive thread only.
+    // Offers new bytes to OnReceive through the receive buffer; the receive thread, or the
+    // holder of a held one.
     void Deliver(const uint8_t* data, size_t length);
+    // Reads what the socket has and delivers it; false when the connection was lost (dropped
+    // then). The receive thread, or the holder of a held one.
+    bool ReceiveOnce(int fd);
+    // At the top of the receive loop: waits while a holder reads the connection `fd`.
+    void ParkWhileHeld(int fd);
     // Closes the socket after a failure seen by the receive thread.
     void DropConnection(int fd);
 
@@ -70,13 +87,16 @@ private:
     std::condition_variable changed_;
     int fd_ = -1;                     // guarded by lock_
     bool readerUsingSocket_ = false;  // guarded by lock_
+    bool holdAsked_ = false;          // guarded by lock_
+    bool readerParked_ = false;       // guarded by lock_
     std::atomic<bool> connected_{false};
     std::atomic<bool> stop_{false};
     std::atomic<std::thread::id> readerThread_{};
     SockTools::Win32::CEventFd wake_;
     std::string errorText_;  // guarded by lock_
 
-    std::vector<uint8_t> receiveBuffer_;  // receive thread only
-    size_t receiveUsed_ = 0;              // receive thread only
-    std::vector<uint8_t> scratch_;        // receive thread only
+    // The receive thread's, or the holder's while the thread is held.
+    std::vector<uint8_t> receiveBuffer_;
+    size_t receiveUsed_ = 0;
+    std::vector<uint8_t> scratch_;
 };

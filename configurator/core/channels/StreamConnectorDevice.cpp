@@ -26,24 +26,23 @@ bool CStreamConnectorDevice::Transact(CRequestPacket* packet) {
     if (packet == nullptr || !protocol) {
         return false;
     }
+    // The frame's data is the header and the payload; a payload the connector left unscrambled
+    // is scrambled with its key as the frame is built, in the same pass.
     const CByteBuffer& payload = packet->GetPayload();
-    std::vector<uint8_t> data(CRequestPacket::kHeaderSize + payload.GetLength());
-    packet->WriteHeader(data.data());
-    if (payload.GetLength() > 0) {
-        std::copy(payload.GetData(), payload.GetData() + payload.GetLength(),
-                  data.begin() + CRequestPacket::kHeaderSize);
-    }
+    uint8_t header[CRequestPacket::kHeaderSize];
+    packet->WriteHeader(header);
+    FrameData request;
+    request.kind = CLanPacket::kRequestKind;
+    request.head = header;
+    request.body = {payload.GetData(), payload.GetLength()};
+    request.bodyKey = packet->GetFramingKey();
     // One frame carries one packet; a longer one is refused before anything is written.
-    if (data.size() + CIrvakLanPacketHelper::kHeaderSize > CIrvakStreamProtocol::kFrameBufferSize) {
+    if (request.GetLength() + CIrvakLanPacketHelper::kHeaderSize >
+        CIrvakStreamProtocol::kFrameBufferSize) {
         SetError("Пакет слишком длинный для передачи");
         return false;
     }
-    CLanPacket request;
     CLanPacket answer;
-    if (!request.Assign(CLanPacket::kRequestKind, data.data(), static_cast<long>(data.size()))) {
-        SetError("Нет ответа на запрос");
-        return false;
-    }
     bool hide = PacketCarriesSecret(packet->GetKind(), packet->GetCommandCode());
     uint32_t timeout = packet->GetTimeout() > 0 ? static_cast<uint32_t>(packet->GetTimeout()) : 0;
     if (!protocol->Request(request, answer, timeout, GetTimings().tries, hide)) {

@@ -16,6 +16,8 @@ public:
     // waiting the packet's time-out, checks the answer's header CRC and stores the bytes after
     // the header as the packet's answer.
     bool Transact(CRequestPacket* packet) override;
+    // The payload's session scramble is done while the frame is built.
+    bool SealsWhileFraming() const override { return true; }
     std::shared_ptr<CProtocol> GetProtocol() const override;
 
     // With the firmware-mode protocol attached: the data goes to the boot loader and the answer

@@ -28,6 +28,8 @@ CObjectModuleManager::~CObjectModuleManager() {
         }
     }
     entries_.clear();
+    freeEntries_.Clear();
+    modulesByTypeId_.clear();
     for (auto& module : modules_) {
         module->Unload();
     }
@@ -59,19 +61,15 @@ bool CObjectModuleManager::LoadAll() {
             log_.Printf("Load device plugin: %s - %s (%s, version: %s)", path.c_str(),
                         OrEmpty(info.displayName), OrEmpty(info.typeId), OrEmpty(info.version));
         }
+        modulesByTypeId_.emplace(typeId, module.get());
         modules_.push_back(std::move(module));
     }
     return true;
 }
 
 CModuleProxy* CObjectModuleManager::FindModuleLocked(std::string_view typeId) const {
-    for (const auto& module : modules_) {
-        const char* moduleTypeId = module->GetTypeId();
-        if (moduleTypeId != nullptr && typeId == moduleTypeId) {
-            return module.get();
-        }
-    }
-    return nullptr;
+    auto it = modulesByTypeId_.find(typeId);
+    return it != modulesByTypeId_.end() ? it->second : nullptr;
 }
 
 CModuleProxy* CObjectModuleManager::FindModule(std::string_view typeId) const {
@@ -120,10 +118,7 @@ CPluginObject* CObjectModuleManager::CreateObject(std::string_view typeId, std::
         return nullptr;
     }
     CPluginObject* created = entry.get();
-    size_t slot = 0;
-    while (slot < entries_.size() && entries_[slot] != nullptr) {
-        ++slot;
-    }
+    const size_t slot = freeEntries_.TakeLowest().value_or(entries_.size());
     if (slot == entries_.size()) {
         entries_.push_back(std::move(entry));
     } else {
@@ -143,6 +138,9 @@ bool CObjectModuleManager::DeleteObject(int32_t entryIndex) {
             return false;
         }
         entry = std::move(entries_[static_cast<size_t>(entryIndex)]);
+        if (entry != nullptr) {
+            freeEntries_.Add(static_cast<size_t>(entryIndex));
+        }
     }
     // Outside the lock: deleting the object shown in the pages waits for the GUI thread, which
     // may itself be waiting for this lock.

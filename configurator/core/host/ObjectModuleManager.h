@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/FreeSlots.h"
 #include "base/LogFile.h"
 #include "host/ModuleProxy.h"
 #include "host/PluginObject.h"
@@ -59,6 +62,9 @@ private:
     const std::string folder_;
     mutable std::mutex lock_;
     std::vector<std::unique_ptr<CPluginObject>> entries_;
+    CFreeSlots freeEntries_;  // the null slots of entries_
     std::vector<std::unique_ptr<CObjectModule::CModuleProxy>> modules_;
+    // The modules by the type id each reported when it was loaded (a type id is loaded once).
+    std::map<std::string, CObjectModule::CModuleProxy*, std::less<>> modulesByTypeId_;
     CLogFile log_;  // never opened: its lines are dropped
 };

@@ -91,6 +91,7 @@ bool CLoadSoftwareProcessor::Synchronise() {
         CConnectorDevice* channel = connector.GetChannel();
         if (channel != nullptr && connector.GetDeviceId() != -1 &&
             channel->SoftSync(timings_.syncMs)) {
+            Pause(timings_.readySettleMs);  // a stop meanwhile ends the upload at its start
             return true;
         }
     }

@@ -15,6 +15,9 @@ struct FirmwareTimings {
     uint32_t syncMs = 1000;             // each of them
     uint32_t busyRetryMs = 1500;        // before a block the device was busy with goes again
     uint32_t continuousPauseMs = 2500;  // twice between two attempts of continuous loading
+    // After the receiver's ready character, before the first block: a receiver that empties its
+    // input right after asking (lrzsz's rx does) would throw away a block sent at once.
+    uint32_t readySettleMs = 20;
 };
 
 // The worker of a firmware upload. With block size 0 the file goes by XMODEM-CRC to a boot

@@ -45,6 +45,9 @@ public:
     virtual uint32_t GetFlags() const { return flags_; }
     // Sends a request built by the connector and stores the answer in it.
     virtual bool Transact(CRequestPacket* packet) = 0;
+    // True when the channel scrambles a packet's payload with the session key itself, in the
+    // same pass as it frames the packet (CRequestPacket::SealPayloadWhileFraming).
+    virtual bool SealsWhileFraming() const { return false; }
     virtual std::shared_ptr<CProtocol> GetProtocol() const { return nullptr; }
     // Flags := soft mode, and binds the firmware-mode protocol to the lower device.
     virtual void AttachSoftProtocol(std::shared_ptr<CProtocol> protocol);

@@ -27,6 +27,11 @@ public:
 
     // Waits for the device's own answer event (base: false).
     virtual bool Wait(uint32_t milliseconds);
+    // On the calling thread, in place of the reader thread: waits up to the time for bytes and
+    // hands what comes to the bound protocol, so that a worker waiting for a short answer gets it
+    // without a hand-off between threads. False when this device is read only by its reader
+    // thread (base), or cannot be read so now: the caller then waits for the protocol's event.
+    virtual bool ReadOnCaller(uint32_t /*milliseconds*/) { return false; }
     // Every lower device forwards to Write (base: false).
     virtual bool WritePacket(ByteBlock block);
     virtual bool Write(const void* data, size_t length);

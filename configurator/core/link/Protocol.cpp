@@ -1,5 +1,8 @@
 #include "link/Protocol.h"
 
+#include <algorithm>
+#include <chrono>
+
 bool CProtocol::Attach(CLowerDevice* lowerDevice) {
     if (lowerDevice == nullptr) {
         return false;
@@ -36,7 +39,30 @@ bool CProtocol::WritePacket(ByteBlock block) {
 }
 
 bool CProtocol::Wait(uint32_t milliseconds) {
-    return answerEvent_.Wait(milliseconds);
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    CLowerDevice* lowerDevice = GetLowerDevice();
+    while (true) {
+        if (answerEvent_.Wait(0)) {
+            return true;
+        }
+        // Rounded up, so that a wait never ends before its time.
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            return false;
+        }
+        const uint32_t slice = std::min<uint32_t>(static_cast<uint32_t>(left), kReadSliceMs);
+        if (lowerDevice == nullptr || !lowerDevice->ReadOnCaller(slice)) {
+            return answerEvent_.Wait(static_cast<uint32_t>(left));
+        }
+    }
+}
+
+void CProtocol::TakeArrived() {
+    if (CLowerDevice* lowerDevice = GetLowerDevice()) {
+        lowerDevice->ReadOnCaller(0);
+    }
 }
 
 bool CProtocol::OnData(const uint8_t* /*data*/, size_t /*length*/) {

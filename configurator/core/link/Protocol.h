@@ -28,8 +28,12 @@ public:
     virtual bool Write(const void* data, size_t length);
     // Lower device WritePacket; false when unbound.
     virtual bool WritePacket(ByteBlock block);
-    // True when the answer event is set within the time.
+    // True when the answer event is set within the time. Where the lower device allows it
+    // (ReadOnCaller) the waiting thread reads the line itself, so that the answer reaches it
+    // without a hand-off between threads; a wake-up (SignalAnswer) then ends the wait within one
+    // slice.
     virtual bool Wait(uint32_t milliseconds);
+    static constexpr uint32_t kReadSliceMs = 20;
     virtual void Reset() {}
     // Called on the lower device's reader thread with received bytes (base: refuses them).
     virtual bool OnData(const uint8_t* data, size_t length);
@@ -50,6 +54,10 @@ private:
 protected:
     // True once after SignalAnswer.
     bool TakeWakeRequest() { return wakeRequested_.exchange(false); }
+    // Hands what has already arrived (and was not read yet because the waiting thread reads
+    // the line) to OnData, so that a Reset right after drops it as it drops what a reader
+    // thread delivered.
+    void TakeArrived();
 
     // Guards the binding and whatever a derived class shares between the reader thread and the
     // worker.

@@ -46,6 +46,7 @@ CConnector::CConnector() : random_(DrawSystemRandom) {
 }
 
 CConnector::~CConnector() {
+    logLines_.Flush();
     log_.Close();
 }
 
@@ -75,10 +76,13 @@ std::string CConnector::DescribeChannel(const std::string& sectionName) {
     return "";
 }
 
+std::string CConnector::FormatPayloadLine(const CDeferredLog::Record& record) {
+    return record.title + "\r\n" +
+           DumpForLog(record.bytes.data(), record.length, record.bytes.size());
+}
+
 void CConnector::LogPayload(const char* title, const uint8_t* bytes, size_t length, size_t shown) {
-    if (log_.IsActive()) {
-        log_.Printf("%s\r\n%s", title, DumpForLog(bytes, length, shown).c_str());
-    }
+    logLines_.Add(title, bytes, length, shown);
 }
 
 bool CConnector::Open() {
@@ -159,6 +163,8 @@ int CConnector::SoftRequest(const uint8_t* data, size_t length, int& blockIndex,
     if (channel == nullptr || deviceId_ == -1) {
         return -3;
     }
+    // One line per block: written in batches, the rest when the connection closes.
+    CDeferredLogScope lines(logLines_, true);
     if (length > 0 && data != nullptr) {
         LogPayload("Soft Data SEND:", data, length, length);
     }
@@ -173,6 +179,7 @@ bool CConnector::Transact(CRequestPacket* packet) {
     }
     const int code = packet->GetCommandCode();
     packet->SetHeader(static_cast<uint32_t>(deviceId), sessionWord_);
+    CDeferredLogScope lines(logLines_);
 
     CByteBuffer& payload = packet->GetPayload();
     const bool secret = PacketCarriesSecret(packet->GetKind(), code);
@@ -181,7 +188,9 @@ bool CConnector::Transact(CRequestPacket* packet) {
                secret ? prefix : payload.GetLength());
 
     const bool plain = (channel->GetFlags() & CConnectorDevice::kPlainPayload) != 0;
-    if (!plain) {
+    if (!plain && channel->SealsWhileFraming()) {
+        packet->SealPayloadWhileFraming(sessionKey_);
+    } else if (!plain) {
         packet->SealPayload(sessionKey_);
     }
     if (!channel->Transact(packet)) {
@@ -224,6 +233,7 @@ bool CConnector::Transact(CRequestPacket* packet) {
 }
 
 bool CConnector::Close() {
+    logLines_.Flush();
     CConnectorDevice* channel = channel_;
     if (channel == nullptr) {
         return false;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/DeferredLog.h"
 #include "base/LogFile.h"
 #include "protocol/Allocator.h"
 #include "protocol/SoftProtocol.h"
@@ -106,7 +107,10 @@ public:
 
 private:
     uint32_t NextRandom();
+    // Queues a payload's line; the channel has it written once the request is on its way
+    // (FlushDeferredLogs), or the call that queued it at its end.
     void LogPayload(const char* title, const uint8_t* bytes, size_t length, size_t shown);
+    static std::string FormatPayloadLine(const CDeferredLog::Record& record);
 
     std::atomic<uint32_t> sessionWord_{0};
     std::atomic<int> deviceId_{-1};
@@ -119,6 +123,7 @@ private:
     std::deque<std::unique_ptr<ConnectorMessage>> messages_;
     std::atomic<int> timeoutMs_{kDefaultTimeoutMs};
     CLogFile log_;
+    CDeferredLog logLines_{log_, &FormatPayloadLine};
     std::atomic<int> firmwareBlocksTotal_{0};
     std::atomic<int> firmwareBlockCurrent_{0};
     std::atomic<bool> stop_{false};

@@ -45,9 +45,19 @@ size_t CIrvakLanPacketHelper::FrameCount(const CLanPacket& packet, size_t frameB
 
 bool CIrvakLanPacketHelper::BuildFrame(const CLanPacket& packet, size_t index, uint8_t* out,
                                        size_t outSize, size_t& outLength) const {
-    size_t dataLength = packet.GetDataLength();
-    if (out == nullptr || index != 0 || dataLength > kMaxDataLength ||
-        outSize < dataLength + kHeaderSize) {
+    if (index != 0) {
+        return false;
+    }
+    FrameData data;
+    data.kind = packet.GetKind();
+    data.head = {packet.GetData(), packet.GetDataLength()};
+    return BuildFrame(data, out, outSize, outLength);
+}
+
+bool CIrvakLanPacketHelper::BuildFrame(const FrameData& data, uint8_t* out, size_t outSize,
+                                       size_t& outLength) const {
+    const size_t dataLength = data.GetLength();
+    if (out == nullptr || dataLength > kMaxDataLength || outSize < dataLength + kHeaderSize) {
         return false;
     }
     std::memcpy(out, kMagic, sizeof(kMagic));
@@ -55,10 +65,16 @@ bool CIrvakLanPacketHelper::BuildFrame(const CLanPacket& packet, size_t index, u
     out[4] = static_cast<uint8_t>(lengthField);
     out[5] = static_cast<uint8_t>(lengthField >> 8);
     out[6] = kVersion;
-    out[7] = packet.GetKind() == CLanPacket::kRequestKind ? kToDevice : kFromDevice;
-    if (dataLength > 0) {
-        std::memcpy(out + kHeaderSize, packet.GetData(), dataLength);
-        ScrambleBytes(static_cast<uint16_t>(dataLength), out + kHeaderSize, kStreamFrameKey);
+    out[7] = data.kind == CLanPacket::kRequestKind ? kToDevice : kFromDevice;
+    uint8_t* head = out + kHeaderSize;
+    uint8_t* body = head + data.head.size();
+    CScrambler frame(kStreamFrameKey);
+    frame.Scramble(data.head.data(), head, data.head.size());
+    if (data.bodyKey) {
+        CScrambler bodyScrambler(*data.bodyKey);
+        frame.ScrambleAfter(bodyScrambler, data.body.data(), body, data.body.size());
+    } else {
+        frame.Scramble(data.body.data(), body, data.body.size());
     }
     outLength = dataLength + kHeaderSize;
     return true;

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 
 #include "protocol/LanPacket.h"
 
@@ -28,6 +30,17 @@ public:
     }
 };
 
+// The data of one frame in two pieces: `head` as it is, then `body`, which is first scrambled
+// with `bodyKey` when one is given (a request's payload, sealed with the session key).
+struct FrameData {
+    int kind = CLanPacket::kRequestKind;
+    std::span<const uint8_t> head;
+    std::span<const uint8_t> body;
+    std::optional<uint32_t> bodyKey;
+
+    size_t GetLength() const { return head.size() + body.size(); }
+};
+
 class CIrvakLanPacketHelper : public CLanPacketHelperImpl {
 public:
     static constexpr size_t kHeaderSize = 8;
@@ -44,4 +57,7 @@ public:
     // (header and data) does not fit the output buffer.
     bool BuildFrame(const CLanPacket& packet, size_t index, uint8_t* out, size_t outSize,
                     size_t& outLength) const override;
+    // The frame of data in two pieces. The body's two scrambles (its key's, then the frame
+    // key's) are done in one pass over its bytes, straight into the output.
+    bool BuildFrame(const FrameData& data, uint8_t* out, size_t outSize, size_t& outLength) const;
 };

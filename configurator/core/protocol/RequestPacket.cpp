@@ -13,6 +13,7 @@ uint16_t CRequestPacket::DrawRandomWord() {
 
 bool CRequestPacket::Init(int kind, int timeoutMs, uint16_t randomWord) {
     payload_.Clear();
+    framingKey_.reset();
     answerBytes_.clear();
     answer_.Clear();
     deviceId_ = 0;
@@ -60,6 +61,11 @@ void CRequestPacket::SealPayload(uint32_t key) {
     payload_.AppendU16(Crc16(payload_.GetData(), payload_.GetLength(), 0));
     std::span<uint8_t> bytes = payload_.MutableBytes();
     ScrambleBytes(static_cast<uint16_t>(bytes.size()), bytes.data(), key);
+}
+
+void CRequestPacket::SealPayloadWhileFraming(uint32_t key) {
+    payload_.AppendU16(Crc16(payload_.GetData(), payload_.GetLength(), 0));
+    framingKey_ = key;
 }
 
 void CRequestPacket::UnscrambleAnswer(uint32_t key) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "base/ByteBuffer.h"
@@ -41,6 +42,11 @@ public:
 
     // Appends the CRC-16 of the payload and scrambles the whole payload with the key.
     void SealPayload(uint32_t key);
+    // Appends the CRC-16 of the payload and leaves the scrambling with the key to the channel,
+    // which does it while it frames the packet: the bytes on the wire are those of SealPayload.
+    void SealPayloadWhileFraming(uint32_t key);
+    // The key the payload is still to be scrambled with (SealPayloadWhileFraming), or nothing.
+    std::optional<uint32_t> GetFramingKey() const { return framingKey_; }
 
     // Replaces the answer by a copy of the bytes and lays the answer reader over it.
     bool SetAnswer(const void* data, size_t length);
@@ -78,6 +84,7 @@ private:
     uint32_t sessionWord_ = 0;
     uint16_t headerCrc_ = 0;
     CByteBuffer payload_;
+    std::optional<uint32_t> framingKey_;
     std::vector<uint8_t> answerBytes_;
     CByteBuffer answer_;
     int timeoutMs_ = 0;

@@ -1,5 +1,6 @@
 #include "protocol/Scrambler.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "protocol/ProtocolConstants.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr uint8_t kSubstituteMask = kScramblerZeroSubstitute;  // 0x00 ^ m, 0xFF ^ m
 
-inline uint32_t Feed(uint32_t c) {
+constexpr uint32_t Feed(uint32_t c) {
     uint32_t isEdge = static_cast<uint8_t>(c + 1) <= 1 ? kSubstituteMask : 0;  // 0x00 or 0xFF
     return c ^ isEdge;
 }
@@ -55,46 +56,111 @@ inline uint64_t Load(const uint8_t* p) {
     return value;
 }
 
-// The state as four bytes: c1 the newest cipher byte as it came (only its bit 7 is used), f2 to f4
-// the older ones as they entered the state; at the start the key's bytes.
-struct ScramblerState {
-    explicit ScramblerState(uint32_t key)
-        : c1(key & 0xFF),
-          g1(key & 0xFF),
-          f2((key >> 8) & 0xFF),
-          f3((key >> 16) & 0xFF),
-          f4(key >> 24) {}
-
-    // The keystream byte without the newest byte's bit, which is XORed in last: that keeps the
-    // step from one byte to the next short.
-    uint32_t Older() const { return (f2 << 1) ^ ((f3 >> 3) | (f4 << 5)); }
-    void Push(uint32_t c) {
-        f4 = f3;
-        f3 = f2;
-        f2 = g1;
-        g1 = Feed(c);
-        c1 = c;
-    }
-
-    uint32_t c1;
-    uint32_t g1;  // c1 as it entered the state
-    uint32_t f2;
-    uint32_t f3;
-    uint32_t f4;
+// What each of the three older state bytes gives to the keystream byte, by the cipher byte as it
+// came: bits 0-6 of the second newest byte as it entered the state (shifted up by one), bits 3-7
+// of the third (down by three) and bits 0-2 of the fourth (up by five). The substitution of 0x00
+// and 0xFF is made inside the tables, off the path from one byte to the next.
+struct StateParts {
+    uint8_t second[256];
+    uint8_t third[256];
+    uint8_t fourth[256];
 };
 
+constexpr StateParts MakeStateParts() {
+    StateParts parts{};
+    for (uint32_t c = 0; c < 256; ++c) {
+        const uint32_t entered = Feed(c);
+        parts.second[c] = static_cast<uint8_t>((entered << 1) & 0xFE);
+        parts.third[c] = static_cast<uint8_t>((entered >> 3) & 0x1F);
+        parts.fourth[c] = static_cast<uint8_t>((entered << 5) & 0xE0);
+    }
+    return parts;
+}
+
+constexpr StateParts kStateParts = MakeStateParts();
+
 }  // namespace
+
+CScrambler::CScrambler(uint32_t key)
+    : s1_(key & 0xFF), s2_((key >> 8) & 0xFF), s3_((key >> 16) & 0xFF), s4_(key >> 24) {}
+
+// Bit 7 of the newest byte (the substitutes keep it) and the older bytes' parts. A key byte
+// enters as it is, so it is not looked up.
+inline uint32_t CScrambler::NextWithKey(uint32_t in) const {
+    auto entered = [this](int slot, uint32_t value) {
+        return slot > 4 - keyBytes_ ? value : Feed(value);
+    };
+    return in ^ (s1_ >> 7) ^ ((entered(2, s2_) << 1) & 0xFE) ^ ((entered(3, s3_) >> 3) & 0x1F) ^
+           ((entered(4, s4_) << 5) & 0xE0);
+}
+
+inline uint32_t CScrambler::Next(uint32_t in) const {
+    return in ^ (s1_ >> 7) ^ kStateParts.second[s2_] ^ kStateParts.third[s3_] ^
+           kStateParts.fourth[s4_];
+}
+
+inline void CScrambler::Push(uint32_t c) {
+    s4_ = s3_;
+    s3_ = s2_;
+    s2_ = s1_;
+    s1_ = c;
+}
+
+inline uint32_t CScrambler::StepWithKey(uint32_t in, bool scramble) {
+    const uint32_t out = keyBytes_ > 0 ? NextWithKey(in) : Next(in);
+    Push(scramble ? out : in);
+    keyBytes_ = keyBytes_ > 0 ? keyBytes_ - 1 : 0;
+    return out;
+}
+
+// The loops run on local copies of the state: the output bytes may alias anything, so a state
+// kept in *this would be stored and loaded again around every byte.
+void CScrambler::Scramble(const uint8_t* in, uint8_t* out, size_t length) {
+    CScrambler s = *this;
+    size_t i = 0;
+    for (; i < length && s.keyBytes_ > 0; ++i) {
+        out[i] = static_cast<uint8_t>(s.StepWithKey(in[i], true));
+    }
+    for (; i < length; ++i) {
+        const uint32_t c = s.Next(in[i]);
+        out[i] = static_cast<uint8_t>(c);
+        s.Push(c);
+    }
+    *this = s;
+}
+
+void CScrambler::Unscramble(const uint8_t* in, uint8_t* out, size_t length) {
+    CScrambler s = *this;
+    for (size_t i = 0; i < length; ++i) {
+        out[i] = static_cast<uint8_t>(s.StepWithKey(in[i], false));
+    }
+    *this = s;
+}
+
+void CScrambler::ScrambleAfter(CScrambler& inner, const uint8_t* in, uint8_t* out, size_t length) {
+    // Two states side by side: the inner cipher byte feeds the outer step at once.
+    CScrambler a = inner;
+    CScrambler b = *this;
+    size_t i = 0;
+    for (; i < length && (a.keyBytes_ > 0 || b.keyBytes_ > 0); ++i) {
+        out[i] = static_cast<uint8_t>(b.StepWithKey(a.StepWithKey(in[i], true), true));
+    }
+    for (; i < length; ++i) {
+        const uint32_t middle = a.Next(in[i]);
+        a.Push(middle);
+        const uint32_t c = b.Next(middle);
+        out[i] = static_cast<uint8_t>(c);
+        b.Push(c);
+    }
+    inner = a;
+    *this = b;
+}
 
 void ScrambleBytes(uint16_t length, uint8_t* buffer, uint32_t key) {
     if (buffer == nullptr) {
         return;
     }
-    ScramblerState state(key);
-    for (unsigned i = 0; i < length; ++i) {
-        uint32_t c = (buffer[i] ^ state.Older() ^ (state.c1 >> 7)) & 0xFF;
-        buffer[i] = static_cast<uint8_t>(c);
-        state.Push(c);
-    }
+    CScrambler(key).Scramble(buffer, buffer, length);
 }
 
 void UnscrambleBytes(uint16_t length, uint8_t* buffer, uint32_t key) {
@@ -117,10 +183,5 @@ void UnscrambleBytes(uint16_t length, uint8_t* buffer, uint32_t key) {
         uint8_t* p = buffer + end;
         p[0] ^= static_cast<uint8_t>(Keystream(p[-1], Feed(p[-2]), Feed(p[-3]), Feed(p[-4])));
     }
-    ScramblerState state(key);
-    for (unsigned i = 0; i < length && i < 4; ++i) {
-        uint32_t c = buffer[i];
-        buffer[i] = static_cast<uint8_t>(c ^ state.Older() ^ (state.c1 >> 7));
-        state.Push(c);
-    }
+    CScrambler(key).Unscramble(buffer, buffer, std::min<size_t>(length, 4));
 }

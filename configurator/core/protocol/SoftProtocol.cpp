@@ -1,17 +1,22 @@
 #include "protocol/SoftProtocol.h"
 
+#include "base/DeferredLog.h"
+
 int CIrvakSoftProtocol::Exchange(const void* data, size_t length, uint32_t timeoutMs) {
     if (data == nullptr || GetLowerDevice() == nullptr) {
         return -1;
     }
+    TakeArrived();
     Reset();
     bool readyDropped = false;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (length > 0) {
+            TakeArrived();
             Reset();
             if (!Write(data, length)) {
                 return -1;
             }
+            FlushDeferredLogs();  // the block's log line, written while the answer comes
         }
         if (!Wait(timeoutMs) || TakeWakeRequest()) {
             return -1;  // no answer, or the job was cancelled

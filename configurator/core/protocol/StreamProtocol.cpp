@@ -8,13 +8,15 @@
 CIrvakStreamProtocol::CIrvakStreamProtocol()
     : receiveBuffer_(kReceiveBufferSize), frameBuffer_(kFrameBufferSize), log_(kLogName) {}
 
+std::string CIrvakStreamProtocol::FormatFrameLine(const CDeferredLog::Record& record) {
+    return record.title + "\r\n" +
+           DumpForLog(record.bytes.data(), record.length, record.bytes.size());
+}
+
 void CIrvakStreamProtocol::LogFrame(const char* title, const uint8_t* frame, size_t length,
                                     bool hide) {
-    if (!log_.IsActive()) {
-        return;
-    }
     size_t shown = hide ? CIrvakLanPacketHelper::kHeaderSize : length;
-    log_.Printf("%s\r\n%s", title, DumpForLog(frame, length, shown).c_str());
+    logLines_.Add(title, frame, length, shown);
 }
 
 bool CIrvakStreamProtocol::SendPacket(const CLanPacket& packet, bool hideData) {
@@ -22,12 +24,39 @@ bool CIrvakStreamProtocol::SendPacket(const CLanPacket& packet, bool hideData) {
     if (!helper_.BuildFrame(packet, 0, frameBuffer_.data(), frameBuffer_.size(), frameLength)) {
         return false;
     }
+    return SendBuiltFrame(frameLength, hideData);
+}
+
+bool CIrvakStreamProtocol::SendBuiltFrame(size_t frameLength, bool hideData) {
     LogFrame("Data SEND:", frameBuffer_.data(), frameLength, hideData);
-    return WritePacket(ByteBlock{frameBuffer_.data(), frameLength});
+    const bool sent = WritePacket(ByteBlock{frameBuffer_.data(), frameLength});
+    // The request is on its way: the lines of this send, and those the layers above queued for
+    // it, are written while the answer comes.
+    logLines_.Flush();
+    FlushDeferredLogs();
+    return sent;
 }
 
 bool CIrvakStreamProtocol::Request(const CLanPacket& request, CLanPacket& answer,
                                    uint32_t timeoutMs, int tries, bool hideData) {
+    size_t frameLength = 0;
+    const bool built =
+        helper_.BuildFrame(request, 0, frameBuffer_.data(), frameBuffer_.size(), frameLength);
+    return RequestBuiltFrame(built ? std::optional(frameLength) : std::nullopt, answer, timeoutMs,
+                             tries, hideData);
+}
+
+bool CIrvakStreamProtocol::Request(const FrameData& request, CLanPacket& answer, uint32_t timeoutMs,
+                                   int tries, bool hideData) {
+    size_t frameLength = 0;
+    const bool built =
+        helper_.BuildFrame(request, frameBuffer_.data(), frameBuffer_.size(), frameLength);
+    return RequestBuiltFrame(built ? std::optional(frameLength) : std::nullopt, answer, timeoutMs,
+                             tries, hideData);
+}
+
+bool CIrvakStreamProtocol::RequestBuiltFrame(std::optional<size_t> frameLength, CLanPacket& answer,
+                                             uint32_t timeoutMs, int tries, bool hideData) {
     // The flag stays as the last request left it, so a late answer to a request that carried a
     // secret is not dumped either.
     hideReceivedData_ = hideData;
@@ -35,8 +64,9 @@ bool CIrvakStreamProtocol::Request(const CLanPacket& request, CLanPacket& answer
         lowerDevice->SetDataHidden(hideData);
     }
     for (int attempt = 0; attempt < std::max(tries, 1); ++attempt) {
+        TakeArrived();
         Reset();
-        if (TakeWakeRequest() || !SendPacket(request, hideData)) {
+        if (TakeWakeRequest() || !frameLength || !SendBuiltFrame(*frameLength, hideData)) {
             return false;
         }
         if (!Wait(timeoutMs)) {
@@ -52,7 +82,8 @@ bool CIrvakStreamProtocol::Request(const CLanPacket& request, CLanPacket& answer
             received = std::move(answers_.front());
             answers_.pop_front();
         }
-        return answer.CopyFrom(received);
+        answer = std::move(received);
+        return true;
     }
     Reset();
     return false;
@@ -69,7 +100,7 @@ bool CIrvakStreamProtocol::OnData(const uint8_t* data, size_t length) {
     if (data == nullptr || length == 0) {
         return false;
     }
-    std::lock_guard<std::mutex> lock(lock_);
+    std::unique_lock<std::mutex> lock(lock_);
     if (receiveUsed_ + length > receiveBuffer_.size()) {
         receiveUsed_ = 0;  // overflow: everything received so far is dropped, these bytes too
         return false;
@@ -98,6 +129,9 @@ bool CIrvakStreamProtocol::OnData(const uint8_t* data, size_t length) {
         std::memmove(receiveBuffer_.data(), receiveBuffer_.data() + offset, receiveUsed_ - offset);
         receiveUsed_ -= offset;
     }
+    lock.unlock();
+    // The answer is queued and its waiter woken before its lines are formatted and written.
+    logLines_.Flush();
     return true;
 }
 

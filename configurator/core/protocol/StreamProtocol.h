@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "base/DeferredLog.h"
 #include "base/LogFile.h"
+#include "link/Protocol.h"
 #include "protocol/LanPacket.h"
 #include "protocol/LanPacketHelper.h"
-#include "link/Protocol.h"
 
 // The protocol of the byte-stream channels: wraps each request in a stream frame, writes it
 // through the lower device, reassembles frames from the bytes the reader thread delivers,
@@ -28,6 +30,10 @@ public:
     // `hideData` the frames' data is left out of the logs.
     bool Request(const CLanPacket& request, CLanPacket& answer, uint32_t timeoutMs, int tries,
                  bool hideData = false);
+    // The same for a frame's data in two pieces (FrameData): the frame is built once, straight
+    // from the pieces, and sent as often as needed.
+    bool Request(const FrameData& request, CLanPacket& answer, uint32_t timeoutMs, int tries,
+                 bool hideData = false);
     // Builds the packet's frame and writes it; a packet whose data does not fit one frame is
     // refused before anything is written.
     bool SendPacket(const CLanPacket& packet, bool hideData = false);
@@ -41,6 +47,12 @@ public:
     size_t GetBufferedCount() const;
 
 private:
+    // Sends the frame in frameBuffer_ up to `tries` times as Request does; nothing when the frame
+    // could not be built (the request then fails where its send would have).
+    bool RequestBuiltFrame(std::optional<size_t> frameLength, CLanPacket& answer,
+                           uint32_t timeoutMs, int tries, bool hideData);
+    bool SendBuiltFrame(size_t frameLength, bool hideData);
+    // Queues a frame's line: it is written after the send, or after the answer's wake-up.
     void LogFrame(const char* title, const uint8_t* frame, size_t length, bool hide);
 
     CIrvakLanPacketHelper helper_;
@@ -50,4 +62,7 @@ private:
     std::vector<uint8_t> frameBuffer_;    // the worker's
     std::atomic<bool> hideReceivedData_{false};
     CLogFile log_;
+    CDeferredLog logLines_{log_, &FormatFrameLine};
+
+    static std::string FormatFrameLine(const CDeferredLog::Record& record);
 };

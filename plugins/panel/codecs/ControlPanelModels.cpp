@@ -177,6 +177,9 @@ ParameterTable MakeControlPanelParameters(const ControlPanelModel& model) {
     bool twoOutputs = model.parameters == PanelParameterSet::TwoOutputs;
     bool channels = model.parameters == PanelParameterSet::Channels;
     BlockCommands command = CommandsOf(model.commands);
+    // Sized once for the largest table (every object builds one): two settings, eight loops,
+    // three power checks, four extras, four outputs and the measuring channels with their power.
+    table.parameters.reserve(2 + 8 + 3 + 4 + 4 + 1 + kMeasuringChannels);
     table.groups = {{256, "Настройки конфигурации"},
                     {512, "Контроль питания"},
                     {768, "Дополнительно"},

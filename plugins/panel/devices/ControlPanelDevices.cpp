@@ -13,7 +13,7 @@ using namespace panel;
 
 CControlPanelDevice::CControlPanelDevice(Allocator& allocator)
     : CPanelDevice(allocator), model_(RequireModel(ControlPanelModels(), GetTypeId())) {
-    AddParameterTable(MakeControlPanelParameters(model_));
+    AddParameterTable(TableOfType([&] { return MakeControlPanelParameters(model_); }));
     SetCommandTable(model_.commandTable);
     AddBlocks();
 }

@@ -38,6 +38,10 @@ protected:
     explicit CPanelDevice(Allocator& allocator);
 
     void AddParameterTable(const panel::ParameterTable& table);
+    // The table `make` builds for this object's type id, built once: every object of a type has
+    // the same table, so the objects after the first take it from here.
+    const panel::ParameterTable& TableOfType(
+        const std::function<panel::ParameterTable()>& make) const;
     void SetCommandTable(const std::vector<panel::CommandCode>& commands);
     void SetNameTable(std::vector<std::string_view> typeIds) { nameTable_ = std::move(typeIds); }
     void AddBlock(BlockCommand block) { blocks_.push_back(std::move(block)); }

@@ -62,9 +62,7 @@ QWidget* CFrame_Control::CreateWindow(QWidget* parent) {
         WriteParameterInt(pkp::kSystemPower, checked ? 1 : 0);
     });
 
-    list_ = new CEditableList(page);
-    list_->setObjectName(ControlName(kChannelList));
-    list_->setAccessibleName(QStringLiteral("Каналы"));
+    list_ = MakeNamedList(kChannelList, QStringLiteral("Каналы"), page);
     list_->AddColumn(QStringLiteral("Канал"), 50);
     list_->AddColumn(QStringLiteral("Режим"), 100);
     list_->AddColumn(QStringLiteral("Питание"), 100);

@@ -26,4 +26,9 @@ namespace tolb {
 std::string ChannelPageHelp();
 }  // namespace tolb
 
+namespace rirovid {
+std::string PartitionsPageHelp();
+std::string OutputsPageHelp();
+}  // namespace rirovid
+
 }  // namespace panel

@@ -31,9 +31,7 @@ CFrame_Access::CFrame_Access(const PartitionPageModel& model)
 
 QWidget* CFrame_Access::CreateWindow(QWidget* parent) {
     QWidget* page = MakePageWidget(parent);
-    list_ = new CEditableList(page);
-    list_->setObjectName(ControlName(kKeyList));
-    list_->setAccessibleName(QStringLiteral("База электронных ключей"));
+    list_ = MakeNamedList(kKeyList, QStringLiteral("База электронных ключей"), page);
     list_->AddColumn(QStringLiteral("Ключ"), 50);
     if (model_.passwordMode) {
         list_->AddColumn(QStringLiteral("Номер ключа/пароль"), 160, EListCell::Text);

@@ -51,9 +51,7 @@ QWidget* CFrame_Configuration::CreateWindow(QWidget* parent) {
         flags_.append({QString::fromUtf8(flag.text), PanelIcon(flag.icon)});
     }
 
-    list_ = new CEditableList(page);
-    list_->setObjectName(ControlName(kLoopList));
-    list_->setAccessibleName(QStringLiteral("Шлейфы"));
+    list_ = MakeNamedList(kLoopList, QStringLiteral("Шлейфы"), page);
     list_->AddColumn(QString::fromUtf8(table.numberTitle), table.numberWidth);
     list_->AddColumn(QStringLiteral("Тип"), 120);
     list_->AddColumn(QStringLiteral("Стратегия реагирования"), table.strategyWidth);

@@ -28,9 +28,7 @@ CFrame_Control::CFrame_Control(const ControlPanelPageModel& model)
 
 QWidget* CFrame_Control::CreateWindow(QWidget* parent) {
     QWidget* page = MakePageWidget(parent);
-    list_ = new CEditableList(page);
-    list_->setObjectName(ControlName(kOutputList));
-    list_->setAccessibleName(QStringLiteral("Выходы управления"));
+    list_ = MakeNamedList(kOutputList, QStringLiteral("Выходы управления"), page);
     list_->AddColumn(QStringLiteral("Выход"), 50);
     list_->AddColumn(QStringLiteral("Стратегия"), 200);
     list_->AddColumn(QStringLiteral("Продолжительность"), 160);

@@ -9,6 +9,7 @@
 #include <charconv>
 
 #include "plugin_framework/Device.h"
+#include "widgets/EditableList.h"
 
 namespace panel {
 
@@ -68,6 +69,13 @@ QComboBox* MakeChoiceList(int controlId, const std::vector<std::pair<QString, in
 void SelectByData(QComboBox* list, int value, int fallback) {
     int index = list->findData(value);
     list->setCurrentIndex(index >= 0 ? index : fallback);
+}
+
+CEditableList* MakeNamedList(int controlId, const QString& accessibleName, QWidget* parent) {
+    auto* list = new CEditableList(parent);
+    list->setObjectName(ControlName(controlId));
+    list->setAccessibleName(accessibleName);
+    return list;
 }
 
 QLineEdit* MakeNumberEdit(int controlId, int digits, QWidget* parent) {

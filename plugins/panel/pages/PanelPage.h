@@ -7,6 +7,7 @@
 
 #include "plugin_framework/DeviceView.h"
 
+class CEditableList;
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
@@ -57,6 +58,8 @@ QComboBox* MakeChoiceList(int controlId, const std::vector<std::pair<QString, in
                           QWidget* parent);
 // Selects the entry whose item data equals `value`, or `fallback` when none does.
 void SelectByData(QComboBox* list, int value, int fallback = 0);
+// A table named "id<number>" for tests and `accessibleName` for screen readers.
+CEditableList* MakeNamedList(int controlId, const QString& accessibleName, QWidget* parent);
 // A number edit that takes up to `digits` decimal digits and nothing else.
 QLineEdit* MakeNumberEdit(int controlId, int digits, QWidget* parent);
 // The number of a text of digits, read without the locale (as atoi does: 0 when there is none;

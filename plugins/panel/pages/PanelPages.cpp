@@ -3,8 +3,10 @@
 #include <QtGlobal>
 #include <memory>
 
+#include "panel/pages/BusPage.h"
 #include "panel/pages/ChannelPage.h"
 #include "panel/pages/CheckPages.h"
+#include "panel/pages/ConverterPages.h"
 #include "panel/pages/KeyBasePage.h"
 #include "panel/pages/LoopPage.h"
 #include "panel/pages/OutputsPage.h"
@@ -40,6 +42,11 @@ void AddPanelPages(CDeviceViewHelper& pages, std::string_view typeId) {
         if (model->keyRows > 0) {
             pages.AddPage(std::make_unique<par::CFrame_Access>(*model));
         }
+    } else if (typeId == "EXT.RIROVID") {
+        pages.AddPage(std::make_unique<rirovid::CFrame_Common>());
+        pages.AddPage(std::make_unique<rirovid::CFrame_Control>());
+    } else if (typeId == "BUS.CONTROL") {
+        pages.AddPage(std::make_unique<bus::CFrame_Common>());
     }
 }
 

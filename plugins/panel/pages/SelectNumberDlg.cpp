@@ -1,12 +1,11 @@
 #include "panel/pages/SelectNumberDlg.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "panel/pages/PanelPage.h"
+#include "plugin_framework/DialogButtons.h"
 #include "plugin_framework/PageMessages.h"
 
 namespace panel::pkp {
@@ -27,17 +26,9 @@ CSelectNumberDlg::CSelectNumberDlg(QWidget* parent, const std::vector<int>& star
     combo_->setCurrentIndex(found != starts_.end() ? static_cast<int>(found - starts_.begin())
                                                    : -1);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)
-        ->setObjectName(ControlName(1));
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole)
-        ->setObjectName(ControlName(2));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CSelectNumberDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CSelectNumberDlg::reject);
-
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(combo_);
-    layout->addWidget(buttons);
+    layout->addWidget(MakeOkCancelButtons(this));
     setMinimumWidth(wide ? 320 : 240);
 }
 

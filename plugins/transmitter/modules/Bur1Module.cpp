@@ -1,6 +1,5 @@
 // The entry points of one plug-in module of the CDevice_SPI_BUR1 family; the build names the type
 // id.
-#include "plugin_framework/PluginModule.h"
-#include "transmitter/devices/TransmitterClasses.h"
+#include "transmitter/modules/TransmitterEntry.h"
 
-IRVAK_PLUGIN_MODULE(IRVAK_PLUGIN_TYPE_ID, CDevice_SPI_BUR1)
+IRVAK_PLUGIN_MODULE(IRVAK_PLUGIN_TYPE_ID, CDevice_SPI_BUR1, AddModulePages)

@@ -1,5 +1,6 @@
-// Opens each of the fourteen transmitter modules as the program does: without a password
-// provider it refuses to build the connection-password block. What every module reports
+// Opens each of the fourteen transmitter modules as the program does: without a GUI application
+// the password dialog cannot ask for a new password, so the module refuses to build the
+// connection-password block. What every module reports
 // (identity, requests 12 and 13, its six exports) is compared with tests/expected/modules.ini by
 // the probe of all plug-in modules (plugins/tests).
 #include <dlfcn.h>
@@ -71,7 +72,7 @@ protected:
     PluginObjectHandlerFn handler_ = nullptr;
 };
 
-TEST_P(ModuleProbeTest, RefusesThePasswordBlockWithoutAPasswordProvider) {
+TEST_P(ModuleProbeTest, RefusesThePasswordBlockWithoutAGuiToAskIn) {
     load_();
     int32_t index = create_();
     const int32_t passwordCode = Expected("Commands0").starts_with("141") ? 141 : 13;

@@ -141,6 +141,21 @@ bool CCommPort::Write(const void* data, size_t length) {
     return file_.WriteAll(data, length, limit + kWriteConstantMs);
 }
 
+bool CCommPort::ReadOnCaller(uint32_t milliseconds) {
+    if (!reader_) {
+        return false;
+    }
+    reader_->Hold();
+    reader_->ReadNow(milliseconds);
+    return true;
+}
+
+void CCommPort::ResumeReader() {
+    if (reader_) {
+        reader_->Release();
+    }
+}
+
 bool CCommPort::WaitAnswer(uint32_t milliseconds) {
     const uint32_t slices = std::max<uint32_t>(1, milliseconds / kWaitSliceMs);
     for (uint32_t i = 0; i < slices && IsOpen(); ++i) {

@@ -53,6 +53,12 @@ public:
     // signalled.
     bool WaitAnswer(uint32_t milliseconds);
     void SignalAnswer() { answer_.Set(); }
+    // Reads on the calling thread, the reader thread held from the first call until ResumeReader
+    // or Close: what arrives within the time goes to OnByte as from the reader thread. False
+    // when the port is closed.
+    bool ReadOnCaller(uint32_t milliseconds);
+    // Lets the reader thread read again.
+    void ResumeReader();
     void ClearAnswer() { answer_.Reset(); }
     // Raises or drops DTR or RTS. False when closed; a port without modem lines (a
     // pseudo-terminal) refuses quietly and counts as done.

@@ -62,6 +62,7 @@ void CModem::Close() {
 
 bool CModem::SendCommand(std::string_view text, bool addCr) {
     dataMode_ = false;
+    port_.ResumeReader();  // the modem's lines are read by the reader thread
     {
         std::lock_guard<std::mutex> lock(lock_);
         parser_.Reset();
@@ -78,6 +79,7 @@ bool CModem::SendCommand(std::string_view text, bool addCr) {
 }
 
 bool CModem::Dial(const char* number, bool skip, int& result) {
+    port_.ResumeReader();
     port_.SetLine(CCommPort::LineFunction::SetDtr);
     if (!GetProtocol()) {
         return false;
@@ -107,6 +109,7 @@ bool CModem::Dial(const char* number, bool skip, int& result) {
 }
 
 bool CModem::HangUp(bool escape) {
+    port_.ResumeReader();
     if (!escape) {
         dataMode_ = false;
         return true;
@@ -127,6 +130,14 @@ bool CModem::HangUp(bool escape) {
     port_.WaitAnswer(timings.hangUpAnswerMs);
     port_.SetLine(CCommPort::LineFunction::SetDtr);
     return true;
+}
+
+bool CModem::ReadOnCaller(uint32_t milliseconds) {
+    if (!dataMode_) {
+        port_.ResumeReader();  // the data phase has ended: the reader thread takes the lines
+        return false;
+    }
+    return port_.ReadOnCaller(milliseconds);
 }
 
 bool CModem::Write(const void* data, size_t length) {

@@ -52,6 +52,9 @@ public:
     // Waits for an answer line of the modem.
     bool Wait(uint32_t milliseconds) override { return port_.WaitAnswer(milliseconds); }
     bool WritePacket(ByteBlock block) override { return Write(block.data, block.length); }
+    // In data mode only: the port is read on the calling thread (its reader thread held until
+    // the next command-mode step or Close).
+    bool ReadOnCaller(uint32_t milliseconds) override;
     // In data mode writes the bytes to the port (false when that fails); in command mode fails.
     bool Write(const void* data, size_t length) override;
 

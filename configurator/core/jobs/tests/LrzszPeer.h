@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
+
 extern char** environ;
 
 // A pseudo-terminal whose master side runs one of lrzsz's programs (a peer we did not write), as
@@ -89,22 +91,9 @@ private:
     }
 
     static bool Reap(pid_t& pid, int limitMs) {
-        if (pid <= 0) {
-            return false;
-        }
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                ::kill(pid, SIGTERM);
-                ::waitpid(pid, &status, 0);
-                pid = -1;
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        const bool ended = testsupport::ReapChild(pid, limitMs);
         pid = -1;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return ended;
     }
 
     std::string folder_;

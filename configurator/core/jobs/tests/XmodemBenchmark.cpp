@@ -19,28 +19,15 @@
 #include "LrzszPeer.h"
 #include "ScopedLogFolder.h"
 #include "TempFolder.h"
+#include "UploadOnlyHost.h"
 #include "base/FileHelpers.h"
 #include "jobs/LoadSoftwareProcessor.h"
-#include "jobs/TransferJobHost.h"
 #include "protocol/Connector.h"
 
 namespace {
 
 constexpr size_t kBodySize = 256 * 1024;
 constexpr int kRxLimitMs = 120000;
-
-class CBenchmarkHost : public CTransferJobHost {
-public:
-    explicit CBenchmarkHost(CConnector& connector) : connector_(connector) {}
-    CConnector& GetConnector() override { return connector_; }
-    bool RunSimpleCommand(int, std::span<const uint8_t>, std::span<uint8_t>, size_t&) override {
-        return false;  // an upload runs no commands
-    }
-    bool AskYesNo(const std::string&, const std::string&) override { return false; }
-
-private:
-    CConnector& connector_;
-};
 
 const std::vector<uint8_t>& Firmware() {
     static const std::vector<uint8_t> file = [] {
@@ -78,7 +65,7 @@ void BM_XmodemToRx_Job(benchmark::State& state) {
         timings.softFinalAnswerMs = 10;
         BootLoaderSession session(rx.Path(), timings);
         CConnector& connector = session.connector;
-        CBenchmarkHost host(connector);
+        CUploadOnlyHost host(connector);
         CLoadSoftwareProcessor job(host, Firmware(), false);
         job.SetBlockSize(0);
         bool ended = false;

@@ -24,6 +24,29 @@ uint16_t BitwiseCrc16(const std::vector<uint8_t>& data) {
     return static_cast<uint16_t>(crc);
 }
 
+// The scrambler's rule exactly as it is stated, on a 32-bit state: the reference for the fast
+// forms.
+std::vector<uint8_t> ReferenceScramble(std::vector<uint8_t> bytes, uint32_t key) {
+    uint32_t state = key;
+    for (uint8_t& b : bytes) {
+        const uint8_t keystream = static_cast<uint8_t>((state >> 7) ^ (state >> 19));
+        b ^= keystream;
+        const uint8_t enters = b == 0x00 ? 0x5A : b == 0xFF ? 0xA5 : b;
+        state = (state << 8) | enters;
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> RandomEdgeBytes(std::mt19937& random, size_t length) {
+    std::vector<uint8_t> bytes(length);
+    for (auto& b : bytes) {
+        // Plenty of 0x00 and 0xFF so that both substitutions are taken.
+        uint32_t r = random() % 4;
+        b = r == 0 ? 0x00 : r == 1 ? 0xFF : static_cast<uint8_t>(random());
+    }
+    return bytes;
+}
+
 // The common CRC-16/XMODEM (message augmented by zero bits), bit by bit.
 uint16_t Xmodem(const uint8_t* data, size_t length) {
     unsigned crc = 0;
@@ -100,12 +123,7 @@ TEST(Scrambler, RoundTripsEveryLengthAndKey) {
     for (size_t length : {0u, 1u, 3u, 4u, 5u, 17u, 255u, 8184u}) {
         for (int round = 0; round < 4; ++round) {
             uint32_t key = random();
-            std::vector<uint8_t> plain(length);
-            for (auto& b : plain) {
-                // Plenty of 0x00 and 0xFF so that both substitutions are taken.
-                uint32_t r = random() % 4;
-                b = r == 0 ? 0x00 : r == 1 ? 0xFF : static_cast<uint8_t>(random());
-            }
+            std::vector<uint8_t> plain = RandomEdgeBytes(random, length);
             std::vector<uint8_t> bytes = plain;
             ScrambleBytes(static_cast<uint16_t>(length), bytes.data(), key);
             if (length >= 8) {
@@ -113,6 +131,65 @@ TEST(Scrambler, RoundTripsEveryLengthAndKey) {
             }
             UnscrambleBytes(static_cast<uint16_t>(length), bytes.data(), key);
             EXPECT_EQ(bytes, plain) << length;
+        }
+    }
+}
+
+TEST(Scrambler, FusedPassGoldenBytes) {
+    // By hand: with key 0 the zeros become 00 00 B4 BE (above). Those again with key 0: the
+    // keystream starts 00 00, the state is then 0x5A5A, so the third byte's keystream is B4 and
+    // B4 ^ B4 = 00 enters as 5A; the fourth's is (0x5A5A5A >> 7) ^ (0x5A5A5A >> 19) = B4 ^ 0B = BF,
+    // and BE ^ BF = 01.
+    const uint8_t zeros[4] = {0, 0, 0, 0};
+    uint8_t out[4] = {};
+    CScrambler inner(0);
+    CScrambler outer(0);
+    outer.ScrambleAfter(inner, zeros, out, 4);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 4), (std::vector<uint8_t>{0x00, 0x00, 0x00, 0x01}));
+}
+
+TEST(Scrambler, PiecesAndFusedPassFollowTheRule) {
+    std::mt19937 random(23);
+    for (size_t length : {0u, 1u, 4u, 9u, 64u, 1000u, 8184u}) {
+        for (int round = 0; round < 4; ++round) {
+            const uint32_t innerKey = random();
+            const uint32_t outerKey = round == 0 ? kStreamFrameKey : random();
+            const std::vector<uint8_t> plain = RandomEdgeBytes(random, length);
+            EXPECT_EQ(
+                [&] {
+                    std::vector<uint8_t> bytes = plain;
+                    ScrambleBytes(static_cast<uint16_t>(length), bytes.data(), innerKey);
+                    return bytes;
+                }(),
+                ReferenceScramble(plain, innerKey));
+
+            // A head as it is and a body scrambled twice, in pieces, then some more bytes on
+            // both states: the same as the rule applied to the whole runs.
+            const size_t split = length == 0 ? 0 : random() % length;
+            const std::vector<uint8_t> head(plain.begin(), plain.begin() + split);
+            const std::vector<uint8_t> body(plain.begin() + split, plain.end());
+            const std::vector<uint8_t> more = RandomEdgeBytes(random, 12);
+            std::vector<uint8_t> out(length + more.size() * 2);
+            CScrambler outer(outerKey);
+            CScrambler inner(innerKey);
+            outer.Scramble(head.data(), out.data(), head.size());
+            outer.ScrambleAfter(inner, body.data(), out.data() + split, body.size());
+            outer.Scramble(more.data(), out.data() + length, more.size());
+            inner.Scramble(more.data(), out.data() + length + more.size(), more.size());
+
+            std::vector<uint8_t> innerRun = body;
+            innerRun.insert(innerRun.end(), more.begin(), more.end());
+            innerRun = ReferenceScramble(innerRun, innerKey);
+            std::vector<uint8_t> outerRun = head;
+            outerRun.insert(outerRun.end(), innerRun.begin(), innerRun.begin() + body.size());
+            outerRun.insert(outerRun.end(), more.begin(), more.end());
+            std::vector<uint8_t> expected = ReferenceScramble(outerRun, outerKey);
+            expected.insert(expected.end(), innerRun.begin() + body.size(), innerRun.end());
+            EXPECT_EQ(out, expected) << "length " << length << ", split " << split;
+
+            std::vector<uint8_t> restored = ReferenceScramble(plain, innerKey);
+            UnscrambleBytes(static_cast<uint16_t>(length), restored.data(), innerKey);
+            EXPECT_EQ(restored, plain);
         }
     }
 }

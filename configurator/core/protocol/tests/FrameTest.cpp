@@ -4,6 +4,7 @@
 
 #include "protocol/LanPacket.h"
 #include "protocol/LanPacketHelper.h"
+#include "protocol/Scrambler.h"
 
 namespace {
 
@@ -27,6 +28,50 @@ TEST(Frame, BuildsTheGoldenFrame) {
     ASSERT_TRUE(packet.Assign(CLanPacket::kRequestKind, kData.data(), 5));
     ASSERT_TRUE(helper.BuildFrame(packet, 0, out.data(), 13, length));
     EXPECT_EQ(out[7], 1);
+}
+
+TEST(Frame, BuildsAFrameWhoseBodyIsSealedInTheSamePass) {
+    // A request's header and its payload still to be scrambled with the session key 0x12345678;
+    // worked out from the rule: the payload 34 12 09 00 0E 00 FF becomes DE 69 7A C9 36 BD CB,
+    // and the frame key then scrambles header and payload as one run.
+    const std::vector<uint8_t> head = {0x01, 0x02, 0x03, 0x04, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF};
+    const std::vector<uint8_t> body = {0x34, 0x12, 0x09, 0x00, 0x0E, 0x00, 0xFF};
+    const std::vector<uint8_t> expected = {0x52, 0x56, 0x52, 0x56, 0x15, 0x00, 0x10, 0x01, 0x77,
+                                           0x6F, 0x3F, 0xF4, 0x92, 0x0E, 0xDA, 0x8F, 0x0B, 0x3A,
+                                           0x99, 0xFD, 0x2E, 0x60, 0x55, 0xD8, 0xAC};
+    CIrvakLanPacketHelper helper;
+    FrameData data;
+    data.kind = CLanPacket::kRequestKind;
+    data.head = head;
+    data.body = body;
+    data.bodyKey = 0x12345678;
+    std::vector<uint8_t> out(64);
+    size_t length = 0;
+    ASSERT_TRUE(helper.BuildFrame(data, out.data(), out.size(), length));
+    out.resize(length);
+    EXPECT_EQ(out, expected);
+
+    // The same bytes as sealing the payload first and framing header and payload after.
+    std::vector<uint8_t> sealed = body;
+    ScrambleBytes(static_cast<uint16_t>(sealed.size()), sealed.data(), 0x12345678);
+    std::vector<uint8_t> whole = head;
+    whole.insert(whole.end(), sealed.begin(), sealed.end());
+    CLanPacket packet;
+    ASSERT_TRUE(
+        packet.Assign(CLanPacket::kRequestKind, whole.data(), static_cast<long>(whole.size())));
+    std::vector<uint8_t> twoPasses(64);
+    ASSERT_TRUE(helper.BuildFrame(packet, 0, twoPasses.data(), twoPasses.size(), length));
+    twoPasses.resize(length);
+    EXPECT_EQ(twoPasses, expected);
+
+    // Without a key the body goes as it is, and a frame that does not fit is refused.
+    data.bodyKey.reset();
+    ASSERT_TRUE(helper.BuildFrame(data, out.data(), 64, length));
+    CLanPacket parsed;
+    out[7] = CIrvakLanPacketHelper::kFromDevice;
+    ASSERT_EQ(helper.ParseFrame(out.data(), length, &parsed), static_cast<long>(length));
+    EXPECT_EQ(std::vector<uint8_t>(parsed.GetData() + head.size(), parsed.GetData() + 17), body);
+    EXPECT_FALSE(helper.BuildFrame(data, out.data(), length - 1, length));
 }
 
 TEST(Frame, ParsesTheGoldenFrame) {

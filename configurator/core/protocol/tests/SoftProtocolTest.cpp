@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -118,6 +120,110 @@ TEST_F(SoftProtocolTest, LengthZeroOnlyWaits) {
     later.join();
     EXPECT_TRUE(lower_.GetWrites().empty());
     EXPECT_EQ(protocol_->GetAnswerByte(0), 0x43);
+}
+
+// A line read by the waiting worker itself: what the far end sends stays "in the line" until the
+// worker reads it; there is no reader thread at all.
+class CWorkerReadLine : public CLowerDevice {
+public:
+    CWorkerReadLine() : CLowerDevice("LINE") {}
+    ~CWorkerReadLine() override { UnbindProtocol(); }
+
+    bool Write(const void*, size_t) override {
+        std::lock_guard lock(lock_);
+        if (next_ < replies_.size()) {
+            arrived_.insert(arrived_.end(), replies_[next_].begin(), replies_[next_].end());
+        }
+        ++next_;
+        ++writes_;
+        changed_.notify_all();
+        return true;
+    }
+    bool ReadOnCaller(uint32_t milliseconds) override {
+        std::vector<uint8_t> bytes;
+        {
+            std::unique_lock lock(lock_);
+            changed_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                              [this] { return !arrived_.empty(); });
+            bytes.swap(arrived_);
+            if (!bytes.empty()) {
+                readers_.push_back(std::this_thread::get_id());
+            }
+        }
+        if (!bytes.empty()) {
+            DeliverToProtocol(bytes.data(), bytes.size());
+        }
+        return true;
+    }
+
+    // Bytes the far end sends now, and the replies to the next writes.
+    void Arrive(std::vector<uint8_t> bytes) {
+        std::lock_guard lock(lock_);
+        arrived_.insert(arrived_.end(), bytes.begin(), bytes.end());
+        changed_.notify_all();
+    }
+    void Script(std::vector<std::vector<uint8_t>> replies) {
+        std::lock_guard lock(lock_);
+        replies_ = std::move(replies);
+    }
+    std::vector<std::thread::id> Readers() const {
+        std::lock_guard lock(lock_);
+        return readers_;
+    }
+    int Writes() const {
+        std::lock_guard lock(lock_);
+        return writes_;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<uint8_t> arrived_;
+    std::vector<std::vector<uint8_t>> replies_;
+    size_t next_ = 0;
+    int writes_ = 0;
+    std::vector<std::thread::id> readers_;
+};
+
+TEST(SoftProtocolReadByTheWorker, TheAnswerIsReadOnTheWaitingThread) {
+    CWorkerReadLine line;
+    auto protocol = std::make_shared<CIrvakSoftProtocol>();
+    ASSERT_TRUE(protocol->Attach(&line));
+    line.Script({{0x15}, {0x17, 0x03}});
+    const uint8_t block[] = {0x01, 0x01, 0xFE};
+    EXPECT_EQ(protocol->Exchange(block, sizeof block, 2000), 3);
+    EXPECT_EQ(line.Writes(), 2);
+    ASSERT_FALSE(line.Readers().empty());
+    for (std::thread::id reader : line.Readers()) {
+        EXPECT_EQ(reader, std::this_thread::get_id());
+    }
+}
+
+TEST(SoftProtocolReadByTheWorker, WhatArrivedBeforeTheBlockIsNoAnswerToIt) {
+    // A late acknowledgement of an earlier block is still in the line when the next block goes
+    // out; as with a reader thread, it is dropped, and the refusals of this block count.
+    CWorkerReadLine line;
+    auto protocol = std::make_shared<CIrvakSoftProtocol>();
+    ASSERT_TRUE(protocol->Attach(&line));
+    line.Arrive({0x06});
+    line.Script({{0x15}, {0x15}, {0x15}});
+    const uint8_t block[] = {0x01, 0x01, 0xFE};
+    EXPECT_EQ(protocol->Exchange(block, sizeof block, 2000), -2);
+}
+
+TEST(SoftProtocolReadByTheWorker, AWakeUpEndsTheWaitSoon) {
+    CWorkerReadLine line;
+    auto protocol = std::make_shared<CIrvakSoftProtocol>();
+    ASSERT_TRUE(protocol->Attach(&line));
+    std::thread cancel([&protocol] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        protocol->SignalAnswer();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const uint8_t block[] = {0x01};
+    EXPECT_EQ(protocol->Exchange(block, 1, 10000), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    cancel.join();
 }
 
 TEST_F(SoftProtocolTest, FailuresWithoutDataOrDevice) {

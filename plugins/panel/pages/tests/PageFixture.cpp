@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "panel/devices/ControlPanelDevices.h"
+#include "panel/devices/ModuleDevices.h"
 #include "panel/devices/PartitionDevices.h"
 #include "panel/pages/PanelPages.h"
 #include "widgets/CheckImageListBox.h"
@@ -30,6 +31,10 @@ void PageFixture::TearDown() {
 void PageFixture::Open(const std::string& typeId) {
     if (typeId.starts_with("PAR.")) {
         allocator_ = std::make_unique<TDeviceAllocator<CPartitionDevice>>(typeId);
+    } else if (typeId == "EXT.RIROVID") {
+        allocator_ = std::make_unique<TDeviceAllocator<CDevice_EXT_Rirovid>>(typeId);
+    } else if (typeId == "BUS.CONTROL") {
+        allocator_ = std::make_unique<TDeviceAllocator<CDevice_BUS_Control>>(typeId);
     } else {
         allocator_ = std::make_unique<TDeviceAllocator<CControlPanelDevice>>(typeId);
     }
@@ -59,6 +64,17 @@ QWidget* PageFixture::ShowTab(int tab) {
     currentPage_ = tabs->currentWidget();
     QApplication::processEvents();
     return currentPage_;
+}
+
+std::vector<ControlOutputRecord> PageFixture::QueryRecords(int32_t kind, size_t room) {
+    std::vector<ControlOutputRecord> records(room);
+    PluginQuery query{};
+    query.kind = kind;
+    query.output = records.data();
+    query.outputSize = static_cast<uint32_t>(room * sizeof(ControlOutputRecord));
+    EXPECT_TRUE(device_->Query(query)) << "query kind " << kind;
+    records.resize(query.outputLength / sizeof(ControlOutputRecord));
+    return records;
 }
 
 QRect PageFixture::CellRect(CEditableList* list, int row, int column) const {

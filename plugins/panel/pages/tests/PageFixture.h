@@ -44,6 +44,10 @@ protected:
     }
     void Reattach() { pages_.AttachDevice(device_); }
 
+    // What the attached object answers to a query of the program for output records, into room
+    // for `room` records.
+    std::vector<ControlOutputRecord> QueryRecords(int32_t kind, size_t room);
+
     // The parameter edits reported to the program: {object ID, command code}.
     std::vector<std::pair<int32_t, int32_t>> Edits() const { return host_.Edits(); }
 

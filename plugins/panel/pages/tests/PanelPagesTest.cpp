@@ -1,5 +1,5 @@
-// PluginLoad of every control-panel and partition module: its pages in tab order, each with its
-// caption and help text; the models without pages get none.
+// PluginLoad of every control-panel, partition, converter and control-group bus module: its pages
+// in tab order, each with its caption and help text; the models without pages get none.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -58,13 +58,16 @@ const std::map<std::string, Pages> kExpected = {
     {"PAR.LMR.01", {"CFrame_Configuration:Конфигурация"}},
     {"PAR.PV.01", {}},
     {"PAR.PV.02", {}},
+    {"EXT.RIROVID", {"CFrame_Common:Общие параметры", "CFrame_Control:Выходы управления"}},
+    {"BUS.CONTROL", {"CFrame_Common:Общие параметры"}},
 };
 
 TEST(PanelPages, EveryModuleRegistersItsPagesInTabOrder) {
     size_t checked = 0;
     for (const PluginIdentity& identity : kPluginIdentities) {
         const std::string typeId = identity.typeId;
-        if (!typeId.starts_with("PKP.") && !typeId.starts_with("PAR.")) {
+        if (!typeId.starts_with("PKP.") && !typeId.starts_with("PAR.") && typeId != "EXT.RIROVID" &&
+            typeId != "BUS.CONTROL") {
             continue;
         }
         SCOPED_TRACE(typeId);
@@ -118,6 +121,10 @@ TEST(PanelPages, HelpTextsFollowTheModel) {
     EXPECT_TRUE(help("PAR.Irvak.R6", 0).starts_with("Конфигурация\r\n"));
     EXPECT_NE(help("PAR.Irvak.L3", 0), help("PAR.Irvak.R6", 0));
     EXPECT_EQ(help("PAR.LMR.01", 0), help("PAR.Irvak.L3", 0));
+    EXPECT_TRUE(help("EXT.RIROVID", 0).starts_with("Общие параметры\r\n"));
+    EXPECT_TRUE(help("EXT.RIROVID", 1).starts_with("Выходы управления\r\n"));
+    EXPECT_NE(help("EXT.RIROVID", 1), help("PKP.Irvak.R6", 2));
+    EXPECT_EQ(help("BUS.CONTROL", 0), "") << "the bus page keeps no text";
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "PseudoTerminal.h"
 #include "TempFolder.h"
@@ -36,11 +38,20 @@ protected:
         {
             std::lock_guard<std::mutex> lock(lock_);
             bytes_ += static_cast<char>(byte);
+            threads_.push_back(std::this_thread::get_id());
         }
         changed_.notify_all();
     }
 
+public:
+    // The threads that handed each byte over.
+    std::vector<std::thread::id> Threads() {
+        std::lock_guard<std::mutex> lock(lock_);
+        return threads_;
+    }
+
 private:
+    std::vector<std::thread::id> threads_;
     std::mutex lock_;
     std::condition_variable changed_;
     std::string bytes_;
@@ -60,6 +71,30 @@ TEST(CommPort, CarriesBytesBothWaysOnAPseudoTerminal) {
     EXPECT_EQ(port.WaitFor(binary.size(), 2000), binary);
     EXPECT_TRUE(port.Close());
     EXPECT_FALSE(port.IsOpen());
+}
+
+TEST(CommPort, ACallerMayReadInPlaceOfTheReaderThreadAndHandBackToIt) {
+    PseudoTerminal line;
+    RecordingPort port;
+    EXPECT_FALSE(port.ReadOnCaller(0)) << "a closed port cannot be read";
+    ASSERT_TRUE(port.Open(line.Path(), 115200)) << port.GetOpenFailure();
+    EXPECT_TRUE(port.ReadOnCaller(0));  // holds the reader thread; nothing has come
+    ASSERT_TRUE(line.Write("abc"));
+    for (int i = 0; i < 100 && port.WaitFor(3, 0).size() < 3; ++i) {
+        port.ReadOnCaller(50);
+    }
+    EXPECT_EQ(port.WaitFor(3, 0), "abc");
+    for (std::thread::id reader : port.Threads()) {
+        EXPECT_EQ(reader, std::this_thread::get_id()) << "the held reader thread read nothing";
+    }
+
+    port.ResumeReader();
+    ASSERT_TRUE(line.Write("de"));
+    EXPECT_EQ(port.WaitFor(5, 2000), "abcde");
+    EXPECT_NE(port.Threads().back(), std::this_thread::get_id());
+
+    port.ReadOnCaller(0);
+    EXPECT_TRUE(port.Close()) << "a held reader thread still ends";
 }
 
 TEST(CommPort, SetsRawEightNOneAndRestoresTheSettingsOnClose) {

@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "PseudoTerminal.h"
+#include "RecordingProtocol.h"
 #include "TempFolder.h"
 #include "base/LogFile.h"
 #include "channels/serial/PortName.h"
-#include "RecordingProtocol.h"
 
 namespace {
 
@@ -138,6 +138,25 @@ TEST_F(ModemTest, DataModeCarriesFramesAndAnsweringWithoutNumber) {
     line.Write(frame);
     EXPECT_EQ(protocol->WaitFor(frame.size(), 2000), frame);
     EXPECT_GE(protocol->Resets(), 2);  // the protocol starts clean before and after the dial
+}
+
+TEST_F(ModemTest, TheWorkerReadsTheDataPhaseAndTheModemsLinesGoBackToTheReader) {
+    EXPECT_FALSE(modem.ReadOnCaller(0)) << "command mode is read by the reader thread only";
+    int result = -1;
+    ASSERT_TRUE(modem.Dial(nullptr, true, result));
+    EXPECT_TRUE(modem.ReadOnCaller(0));
+    line.Write("data");
+    for (int i = 0; i < 100 && protocol->Bytes().size() < 4; ++i) {
+        modem.ReadOnCaller(50);
+    }
+    EXPECT_EQ(protocol->Bytes(), "data");
+
+    // Hanging up needs the modem's answer, which only the reader thread takes.
+    auto hangUp = std::async(std::launch::async, [&] { return modem.HangUp(true); });
+    EXPECT_EQ(line.ReadUntil("ath0\r", 2000), "+++ath0\r");
+    line.Write("\r\nOK\r\n");
+    EXPECT_TRUE(hangUp.get());
+    EXPECT_EQ(modem.GetLastAnswerCode(), CModemLineParser::kOk);
 }
 
 TEST_F(ModemTest, DialWithoutProtocolFailsAtOnce) {

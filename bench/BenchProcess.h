@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Runs this executable again with `args` in a fresh process and returns the number the child
+// printed as the first word of its standard output; nothing when the child fails, prints no
+// number or runs longer than `limitMs` (it is then killed).
+std::optional<double> RunSelf(const std::vector<std::string>& args, int limitMs);
+
+// Runs a program found on PATH with its standard input and output on `fd` and its standard
+// error on /dev/null, in `folder`; its process id, or -1.
+int SpawnOn(const std::vector<std::string>& args, int fd, const std::string& folder);
+
+}  // namespace bench

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "transmitter/pages/PageLayouts.h"
+
+// The descriptions the transmitter pages keep of their tabs. The program shows its own copies of
+// them, from IrvakConfigurator.xml, under the same tab captions.
+
+// The channel page ("Оповещение", "Каналы связи"): the channel list and the settings of each
+// channel of the layout, with examples of access point settings when a channel has them.
+std::string NotificationHelpText(std::string_view caption, const NotificationLayout& layout);
+// "Оповещение" of the modules that show a single grid ("EXT.PX", "EXT.ETHERNET").
+std::string ModuleNotificationHelpText(std::string_view typeId);
+// "Дополнительно": the SIM cards' PIN codes.
+std::string ExtendedHelpText();
+// "Интерфейс": the serial line, and the radio systems' presets when the layout has them.
+std::string InterfaceHelpText(const InterfaceLayout& layout);
+std::string ConnectionTimesHelpText();
+std::string AstraHelpText();
+std::string RirovidHelpText();
