@@ -1,22 +1,9 @@
 #include "WidgetTest.h"
 
-namespace {
-
-void FailOnQtWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    // The offscreen platform lacks some window functions (size limits, raising, grabs); that is
-    // no fault of the widget under test.
-    if (message.startsWith("This plugin does not support")) {
-        return;
-    }
-    if (type != QtDebugMsg && type != QtInfoMsg) {
-        ADD_FAILURE() << "Qt: " << message.toStdString();
-    }
-}
-
-}  // namespace
+#include "QtWarnings.h"
 
 void WidgetTest::SetUp() {
-    previousHandler_ = qInstallMessageHandler(FailOnQtWarning);
+    previousHandler_ = qInstallMessageHandler(testsupport::FailOnQtWarning);
     window_.resize(800, 600);
 }
 
