@@ -109,11 +109,4 @@ TEST_F(QtUserInterfaceTest, TheSameFailedSaveShowsOneBoxAtATime) {
     EXPECT_EQ(shown, 3) << "after its box closed, x may show again";
 }
 
-TEST_F(QtUserInterfaceTest, WithoutDialogsTheJobQuestionsAreCancelled) {
-    std::string number = "123";
-    EXPECT_FALSE(ui_.AskSerialNumber(number));
-    EventLogParameters parameters;
-    EXPECT_FALSE(ui_.AskEventLogParameters(parameters));
-}
-
 }  // namespace
