@@ -38,6 +38,8 @@ CLoadEventLogDlg::CLoadEventLogDlg(const EventLogParameters& values, QWidget* pa
     browse->setObjectName("id1029");
     browse->setAccessibleName("Выбрать файл");
     browse->setAutoDefault(false);
+    // As narrow as its text, so that the edit takes the row.
+    browse->setFixedWidth(browse->fontMetrics().horizontalAdvance(browse->text()) * 3);
     connect(browse, &QPushButton::clicked, this, &CLoadEventLogDlg::ChooseFile);
 
     auto* fileRow = new QHBoxLayout;
