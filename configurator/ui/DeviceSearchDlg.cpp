@@ -27,7 +27,7 @@ CDeviceSearchDlg::CDeviceSearchDlg(QWidget* parent)
     setWindowTitle("Поиск устройства");
     serial_->setObjectName("id1027");
     serial_->setMaxLength(kMaxFilterLength);
-    AcceptDigitsOnly(serial_);
+    AllowDigitsOnly(serial_);
     name_->setObjectName("id1021");
     name_->setMaxLength(kMaxFilterLength);
     list_->setObjectName("id1028");

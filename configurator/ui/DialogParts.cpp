@@ -36,6 +36,6 @@ QDialogButtonBox* MakeOkCancelButtons(QDialog* dialog) {
     return buttons;
 }
 
-void AcceptDigitsOnly(QLineEdit* edit) {
+void AllowDigitsOnly(QLineEdit* edit) {
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
 }

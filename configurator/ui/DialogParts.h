@@ -19,6 +19,5 @@ void AddFormRow(QFormLayout* form, const QString& label, QWidget* control);
 void AddFormRow(QFormLayout* form, const QString& label, QWidget* control, QLayout* row);
 // The buttons OK and "Отмена" of a dialog, wired to accept and reject.
 QDialogButtonBox* MakeOkCancelButtons(QDialog* dialog);
-// Lets an edit take decimal digits only: for fields whose text becomes a number, so that
-// "12abc" cannot be typed to mean 12.
-void AcceptDigitsOnly(QLineEdit* edit);
+// Lets an edit take digits only, so that a text like "12abc" can never be read as a number.
+void AllowDigitsOnly(QLineEdit* edit);

@@ -33,7 +33,7 @@ CLoadEventLogDlg::CLoadEventLogDlg(const EventLogParameters& values, QWidget* pa
     file_->setObjectName("id1016");
     file_->setMaxLength(kMaxFileNameLength);
     count_->setObjectName("id1017");
-    AcceptDigitsOnly(count_);
+    AllowDigitsOnly(count_);
     auto* browse = new QPushButton("...", this);
     browse->setObjectName("id1029");
     browse->setAccessibleName("Выбрать файл");
@@ -57,6 +57,7 @@ CLoadEventLogDlg::CLoadEventLogDlg(const EventLogParameters& values, QWidget* pa
 
 void CLoadEventLogDlg::ChooseFile() {
     QFileDialog dialog(this);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix("log");

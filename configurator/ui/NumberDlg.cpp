@@ -19,7 +19,7 @@ CNumberDlg::CNumberDlg(const QString& number, QWidget* parent)
     number_->setObjectName("id1027");
     number_->setAccessibleName("Серийный номер");
     number_->setMaxLength(kMaxNumberLength);
-    AcceptDigitsOnly(number_);
+    AllowDigitsOnly(number_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(number_);
     layout->addWidget(MakeOkCancelButtons(this));
