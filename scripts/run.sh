@@ -1,13 +1,40 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts the program.
+#
+#   scripts/run.sh          starts IrvakConfigurator in ${XDG_DATA_HOME:-~/.local/share}/IrvakConfigurator/
+#                           (its ini file, devices.xml and templates live there)
+#   scripts/run.sh --demo   also starts a transmitter simulator and a station server simulator on
+#                           127.0.0.1 and the program in a fresh demo folder
+#                           (.../IrvakConfigurator/demo/) whose settings and devices point at
+#                           them; the simulators stop when the program ends
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
+demo=0
+if [ "${1:-}" = "--demo" ]; then
+    demo=1
+    shift
+fi
 scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default
-program=build/bin/IrvakConfigurator
-if [ ! -x "$program" ]; then
-    echo "The program IrvakConfigurator is not there yet: the build holds the libraries and tests only."
-    exit 1
+targets=(IrvakConfigurator)
+[ "$demo" = 1 ] && targets+=(station_server_sim irvak-device-simulator)
+cmake --build --preset default --target "${targets[@]}"
+
+program=$root/build/bin/IrvakConfigurator
+folder=${XDG_DATA_HOME:-$HOME/.local/share}/IrvakConfigurator
+if [ "$demo" = 1 ]; then
+    source scripts/demo-setup.sh
+    demo_start_simulators "$root/build"
+    folder=$folder/demo
+    rm -rf "$folder"
+    demo_write_folder "$folder"
+    echo "Demo: transmitter simulator on 127.0.0.1:$DEMO_DEVICE_PORT (DeviceID $DEMO_DEVICE_ID)," \
+        "station server simulator on 127.0.0.1:$DEMO_STATION_PORT" \
+        "(user $DEMO_STATION_USER, password $DEMO_STATION_PASSWORD)"
 fi
-exec "$program" "$@"
+mkdir -p "$folder"
+cd "$folder"
+echo "IrvakConfigurator works in $folder"
+# Not exec: the demo's simulators are stopped when the program has ended.
+"$program" "$@"

@@ -14,6 +14,6 @@ for preset in default asan tsan; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
     echo "=== $preset: test"
-    ctest --preset "$preset" -j "$((jobs * 2))"
+    ctest --preset "$preset" -j "$((jobs * 2))" --output-on-failure
 done
 echo "=== all tests passed"

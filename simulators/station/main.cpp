@@ -1,5 +1,6 @@
-// The station server simulator as a program: listens on 127.0.0.1 with a small data set and a
-// device that echoes every transparent request, until it is interrupted.
+// The station server simulator as a program: listens on 127.0.0.1 with a small data set (three
+// devices, numbers 1 to 3; the object of device 3 is in alarm) and a device that echoes every
+// transparent request, until it is interrupted.
 
 #include <signal.h>
 
@@ -20,13 +21,17 @@ stationsim::DataSet DemoDataSet() {
                                     .Set("ID", 1)
                                     .Set("Number", 1)
                                     .SetText("Name", "Группа 1"));
+    // Object 3 is in alarm (with its timers set), so that its transmitter shows server state 2.
+    constexpr int64_t kAlarm = 0x1000000;
     for (int i = 1; i <= 3; ++i) {
         data.objects.push_back(SimRecord(RecordKind::Object)
                                    .Set("ID", 100 + i)
                                    .Set("Group", 1)
                                    .Set("Number", i)
                                    .Set("DeviceID", 200 + i)
-                                   .SetText("Name", "Объект " + std::to_string(i)));
+                                   .SetText("Name", "Объект " + std::to_string(i))
+                                   .SetText("Settings", i == 3 ? "Timer.2=30" : "")
+                                   .Set("State", i == 3 ? kAlarm : 0));
         data.devices.push_back(SimRecord(RecordKind::Device)
                                    .Set("ID", 200 + i)
                                    .Set("Number", i)

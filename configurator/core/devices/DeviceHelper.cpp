@@ -17,6 +17,10 @@ std::string OrProgramPluginFolder(std::string folder) {
     return folder.empty() ? CObjectModuleManager::GetProgramPluginFolder() : folder;
 }
 
+std::string OrExecutableFolder(std::string folder) {
+    return folder.empty() ? GetExecutableFolder() : folder;
+}
+
 // The object states of the server that count as alarms for the server state 2.
 constexpr uint32_t kServerAlarmStates = 0x7000000;
 
@@ -25,6 +29,7 @@ constexpr uint32_t kServerAlarmStates = 0x7000000;
 CDeviceHelper::CDeviceHelper(CUserInterface& ui, Folders folders)
     : ui_(ui),
       folder_(OrCurrentFolder(std::move(folders.data))),
+      programFolder_(OrExecutableFolder(std::move(folders.program))),
       portChannel_(&config_, CConnectorDevice::kPortSection),
       usbChannel_(&config_, CConnectorDevice::kUsbSection),
       modemChannel_(&config_, CConnectorDevice::kModemSection),

@@ -25,6 +25,18 @@
 
 class CLanServerClient;
 
+// The folders of a device helper.
+struct DeviceHelperFolders {
+    // The ini store, devices.xml, templates and IrvakConfigurator.xml; empty: the current
+    // directory.
+    std::string data;
+    // Where plug-ins are loaded from; empty: the folder "plugins" beside the program.
+    std::string plugins;
+    // Where the files that come with the program lie (IrvakConfigurator.xml when the data
+    // folder has none); empty: the program's folder.
+    std::string program = {};
+};
+
 // The core's central object: the ini store, the protocol session and its five channels, the
 // plug-in host, the object store document and the device objects of the tree. It is also the
 // program's side of the plug-ins' host callback.
@@ -68,13 +80,7 @@ public:
     static constexpr const char* kTimeoutKey = "Timeout";
     static constexpr int kDefaultTimeoutSeconds = 5;
 
-    struct Folders {
-        // The ini store, devices.xml, templates and IrvakConfigurator.xml; empty: the current
-        // directory.
-        std::string data;
-        // Where plug-ins are loaded from; empty: the folder "plugins" beside the program.
-        std::string plugins;
-    };
+    using Folders = DeviceHelperFolders;
 
     // Builds the members, reads IrvakConfigurator.ini and makes the Port channel, with a fresh
     // stream protocol, the connector's channel. Plug-ins and store are loaded by LoadStore.
@@ -106,7 +112,8 @@ public:
     // The Type of every listitem of a template; false when it cannot be read or has no list.
     bool ListTemplateTypes(const std::string& path, std::vector<std::string>& types);
     // The help text of a page tab from IrvakConfigurator.xml, lines apart by CR LF; type id "/"
-    // caption when the file has none.
+    // caption when the file has none. The file of the data folder is read; when there is none,
+    // the one that comes with the program.
     std::string GetTabText(std::string_view typeId, std::string_view caption) const;
 
     // ---- Device objects ----
@@ -174,6 +181,7 @@ public:
     CObjectModuleManager& GetModuleManager() { return modules_; }
     CUserInterface& GetUserInterface() { return ui_; }
     const std::string& GetFolder() const { return folder_; }
+    const std::string& GetProgramFolder() const { return programFolder_; }
     std::string GetStorePath() const;
 
     // The station server session, or null for none: the source of server states and the LAN
@@ -200,6 +208,7 @@ private:
 
     CUserInterface& ui_;
     const std::string folder_;
+    const std::string programFolder_;
     CConfig config_;
     CLogFile log_;  // never opened
     CConnector connector_;

@@ -235,7 +235,12 @@ bool CDeviceHelper::ListTemplateTypes(const std::string& path, std::vector<std::
 std::string CDeviceHelper::GetTabText(std::string_view typeId, std::string_view caption) const {
     std::string result = std::string(typeId) + "/" + std::string(caption);
     CXmlHelper document;
-    if (document.LoadXmlFile(JoinPath(folder_, kTabTextFileName)) != XmlLoadResult::kLoaded) {
+    XmlLoadResult loaded = document.LoadXmlFile(JoinPath(folder_, kTabTextFileName));
+    // The data folder's own file wins, even an unreadable one; without one, the program's copy.
+    if (loaded == XmlLoadResult::kMissing) {
+        loaded = document.LoadXmlFile(JoinPath(programFolder_, kTabTextFileName));
+    }
+    if (loaded != XmlLoadResult::kLoaded) {
         return result;
     }
     const TiXmlElement* root = document.RootElement();

@@ -155,4 +155,32 @@ TEST_F(TabTextTest, HelpTextsComeFromTheFileOrFallBackToTypeAndCaption) {
     EXPECT_EQ(helper_->GetTabText("SPI.TEST.01", "Оповещение"), "Один\r\nДва");
 }
 
+// The file that comes with the program answers when the data folder has none; a file of the
+// data folder, even one that cannot be read, is the only one asked.
+TEST_F(TabTextTest, TheProgramsCopyAnswersWhenTheDataFolderHasNone) {
+    const std::string programFolder = temp_.File("program");
+    ASSERT_TRUE(MakeFolders(programFolder));
+    ASSERT_TRUE(WriteFileAtomically(JoinPath(programFolder, CDeviceHelper::kTabTextFileName),
+                                    "<Devices><SPI.TEST.01><Tab name=\"Оповещение\">Из программы"
+                                    "</Tab></SPI.TEST.01></Devices>"));
+    helper_ = std::make_unique<CDeviceHelper>(
+        ui_, CDeviceHelper::Folders{DataFolder(), IRVAK_TEST_PLUGIN_DIR, programFolder});
+    EXPECT_EQ(helper_->GetProgramFolder(), programFolder);
+    EXPECT_EQ(helper_->GetTabText("SPI.TEST.01", "Оповещение"), "Из программы");
+    EXPECT_EQ(helper_->GetTabText("SPI.TEST.01", "Дополнительно"), "SPI.TEST.01/Дополнительно");
+
+    WriteData(CDeviceHelper::kTabTextFileName,
+              "<Devices><SPI.TEST.01><Tab name=\"Оповещение\">Из папки данных</Tab>"
+              "</SPI.TEST.01></Devices>");
+    EXPECT_EQ(helper_->GetTabText("SPI.TEST.01", "Оповещение"), "Из папки данных");
+
+    WriteData(CDeviceHelper::kTabTextFileName, "<Devices><SPI.TEST.01>");
+    EXPECT_EQ(helper_->GetTabText("SPI.TEST.01", "Оповещение"), "SPI.TEST.01/Оповещение");
+}
+
+TEST_F(TabTextTest, WithoutAProgramFolderTheProgramsOwnFolderIsAsked) {
+    Start();
+    EXPECT_EQ(helper_->GetProgramFolder(), GetExecutableFolder());
+}
+
 }  // namespace

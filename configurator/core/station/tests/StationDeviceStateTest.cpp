@@ -23,22 +23,6 @@ using namespace stationtest;
 using stationsim::RecordKind;
 using stationsim::SimRecord;
 
-constexpr uint32_t kAlarm = 0x1000000;  // an object state that, with timers, gives state 2
-
-// The server object of a device record, with timers set.
-SimRecord ServerObject(int64_t id, int64_t deviceId, int64_t state) {
-    return SimRecord(RecordKind::Object)
-        .Set("ID", id)
-        .Set("Number", id)
-        .Set("DeviceID", deviceId)
-        .SetText("Settings", "Timer.2=30\r\nTimer.3=0")
-        .Set("State", state);
-}
-
-SimRecord ServerDevice(int64_t id, int64_t number) {
-    return SimRecord(RecordKind::Device).Set("ID", id).Set("Number", number);
-}
-
 class StationDeviceState : public devicetest::HelperFixture {
 protected:
     void SetUp() override {

@@ -1,0 +1,258 @@
+#include "ui/DeviceTree.h"
+
+#include <QHeaderView>
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+#include "base/CodeTables.h"
+#include "devices/DeviceHelper.h"
+#include "ui/DeviceIcons.h"
+#include "ui/DeviceItemText.h"
+#include "ui/DeviceTreeItem.h"
+#include "ui/SelectionDelegate.h"
+
+CDeviceTreeItem::~CDeviceTreeItem() {
+    tree_.ForgetItem(this);
+}
+
+void CDeviceTreeItem::SetImage(int image) {
+    image_ = image;
+    setIcon(0, deviceimages::GetImage(image));
+}
+
+CDeviceTree::CDeviceTree(CDeviceHelper& helper, QWidget* parent)
+    : QTreeWidget(parent), helper_(helper) {
+    setObjectName("CDeviceTree");
+    setAccessibleName("Устройства");
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setRootIsDecorated(true);
+    setUniformRowHeights(true);
+    setIconSize(QSize(deviceimages::kImageSize, deviceimages::kImageSize));
+    // The tree keeps its own selection (below); Qt's would highlight only what it knows.
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setItemDelegate(new CSelectionDelegate(
+        [this](const QModelIndex& index) { return IsItemSelected(itemFromIndex(index)); }, this));
+    // Long names are shown whole: the column is as wide as its widest text, and the tree
+    // scrolls sideways.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+}
+
+CDeviceTree::~CDeviceTree() {
+    // The items leave the index while it still exists.
+    clear();
+}
+
+void CDeviceTree::ForgetItem(CDeviceTreeItem* item) {
+    itemsById_.remove(item->GetObjectId(), item);
+}
+
+int32_t CDeviceTree::GetItemObjectId(const QTreeWidgetItem* item) {
+    const CDeviceTreeItem* device = CDeviceTreeItem::From(item);
+    return device != nullptr ? device->GetObjectId() : -1;
+}
+
+int CDeviceTree::GetItemKind(const QTreeWidgetItem* item) {
+    const CDeviceTreeItem* device = CDeviceTreeItem::From(item);
+    return device != nullptr ? device->GetKind() : -1;
+}
+
+int CDeviceTree::GetItemImage(const QTreeWidgetItem* item) {
+    const CDeviceTreeItem* device = CDeviceTreeItem::From(item);
+    return device != nullptr ? device->GetImage() : -1;
+}
+
+CDeviceObject* CDeviceTree::GetItemObject(const QTreeWidgetItem* item) const {
+    const CDeviceTreeItem* device = CDeviceTreeItem::From(item);
+    return device != nullptr ? helper_.FindObject(device->GetObjectId()) : nullptr;
+}
+
+void CDeviceTree::FillItem(CDeviceTreeItem* item, CDeviceObject* object) {
+    item->setText(0, QString::fromStdString(MakeDeviceItemText(*object)));
+    const bool master = object->GetKind() == kDeviceKindPkp &&
+                        (object->GetDeviceFlags() & CDeviceObject::kMasterFlag) != 0;
+    item->SetImage(deviceimages::ImageIndex(object->GetKind(), object->GetServerState(), master));
+}
+
+// ---- Building ----
+
+void CDeviceTree::BuildTree() {
+    setUpdatesEnabled(false);
+    clear();
+    // The children of every transmitter, by its DeviceID, in list order.
+    std::vector<CDeviceObject*> transmitters;
+    std::unordered_map<int32_t, std::vector<CDeviceObject*>> children;
+    for (CDeviceObject* object : helper_.GetObjects()) {
+        if (object->GetKind() == kDeviceKindSpi) {
+            transmitters.push_back(object);
+        } else {
+            children[object->GetPID()].push_back(object);
+        }
+    }
+    for (CDeviceObject* transmitter : transmitters) {
+        QTreeWidgetItem* item = InsertDeviceItem(nullptr, transmitter);
+        auto found = children.find(transmitter->GetDeviceID());
+        if (item != nullptr && found != children.end()) {
+            InsertChildren(item, found->second);
+        }
+    }
+    setUpdatesEnabled(true);
+}
+
+void CDeviceTree::AddTransmitterChildren(QTreeWidgetItem* item, CDeviceObject* transmitter) {
+    if (item == nullptr || transmitter == nullptr) {
+        return;
+    }
+    std::vector<CDeviceObject*> children;
+    helper_.CollectRelatedObjects(transmitter, -1, children);
+    InsertChildren(item, children);
+}
+
+void CDeviceTree::InsertChildren(QTreeWidgetItem* item,
+                                 const std::vector<CDeviceObject*>& children) {
+    // The panels of each partition number, in list order.
+    std::map<int32_t, std::vector<CDeviceObject*>> panels;
+    for (CDeviceObject* child : children) {
+        if (child->GetKind() == kDeviceKindPkp) {
+            panels[child->GetPartition()].push_back(child);
+        }
+    }
+    for (int kind : {kDeviceKindBus, kDeviceKindPar, kDeviceKindExt}) {
+        for (CDeviceObject* child : children) {
+            if (child->GetKind() != kind) {
+                continue;
+            }
+            QTreeWidgetItem* childItem = InsertDeviceItem(item, child);
+            if (kind != kDeviceKindPar || childItem == nullptr) {
+                continue;
+            }
+            auto found = panels.find(child->GetAddress());
+            if (found != panels.end()) {
+                for (CDeviceObject* panel : found->second) {
+                    InsertDeviceItem(childItem, panel);
+                }
+            }
+        }
+    }
+}
+
+int CDeviceTree::FindRootPlace(int32_t deviceId) const {
+    // The root items are kept sorted by DeviceID, so the first one that is not less is found by
+    // halving.
+    int low = 0;
+    int high = topLevelItemCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        const CDeviceObject* object = GetItemObject(topLevelItem(middle));
+        if (object != nullptr && object->GetDeviceID() < deviceId) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+QTreeWidgetItem* CDeviceTree::InsertDeviceItem(QTreeWidgetItem* parent, CDeviceObject* object) {
+    if (object == nullptr) {
+        return nullptr;
+    }
+    const int kind = object->GetKind();
+    if (kind < 0 || kind >= kDeviceKindCount || (kind != kDeviceKindSpi && parent == nullptr)) {
+        return nullptr;
+    }
+    auto* item = new CDeviceTreeItem(*this, object->GetObjectId(), kind);
+    FillItem(item, object);
+    itemsById_.insert(item->GetObjectId(), item);
+    if (kind == kDeviceKindSpi) {
+        insertTopLevelItem(FindRootPlace(object->GetDeviceID()), item);
+        return item;
+    }
+    // The place after the last child of the first kind that has one; else `fallback`.
+    auto after = [&](std::initializer_list<int> kinds, int fallback) {
+        for (int before : kinds) {
+            if (QTreeWidgetItem* last = FindLastChildOfKind(parent, before)) {
+                return parent->indexOfChild(last) + 1;
+            }
+        }
+        return fallback;
+    };
+    const int last = parent->childCount();
+    int place = last;
+    switch (kind) {
+        case kDeviceKindPar:
+            place = after({kDeviceKindPar, kDeviceKindBus}, 0);
+            break;
+        case kDeviceKindExt:
+            place = after({kDeviceKindExt}, last);
+            break;
+        case kDeviceKindBus:
+            place = after({kDeviceKindBus}, 0);
+            break;
+        default:  // a control panel goes last
+            break;
+    }
+    parent->insertChild(place, item);
+    return item;
+}
+
+// ---- Finding and updating ----
+
+QTreeWidgetItem* CDeviceTree::FindItem(QTreeWidgetItem* start, int32_t objectId) const {
+    QTreeWidgetItem* root = start != nullptr ? start : invisibleRootItem();
+    // Depth first without recursion: the tree can be deep enough for many items.
+    std::vector<std::pair<QTreeWidgetItem*, int>> path{{root, 0}};
+    while (!path.empty()) {
+        auto& [item, next] = path.back();
+        if (next >= item->childCount()) {
+            path.pop_back();
+            continue;
+        }
+        QTreeWidgetItem* child = item->child(next++);
+        if (GetItemObjectId(child) == objectId) {
+            return child;
+        }
+        path.emplace_back(child, 0);
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* CDeviceTree::FindLastChildOfKind(QTreeWidgetItem* parent, int kind) const {
+    if (parent == nullptr) {
+        return nullptr;
+    }
+    for (int n = parent->childCount() - 1; n >= 0; --n) {
+        if (GetItemKind(parent->child(n)) == kind) {
+            return parent->child(n);
+        }
+    }
+    return nullptr;
+}
+
+bool CDeviceTree::UpdateDeviceItem(int32_t objectId) {
+    const QList<CDeviceTreeItem*> items = itemsById_.values(objectId);
+    CDeviceObject* object = items.isEmpty() ? nullptr : helper_.FindObject(objectId);
+    if (object == nullptr) {
+        return false;
+    }
+    for (CDeviceTreeItem* item : items) {
+        FillItem(item, object);
+    }
+    viewport()->update();
+    return true;
+}
+
+void CDeviceTree::DeleteDeviceItem(QTreeWidgetItem* item) {
+    if (item == nullptr) {
+        return;
+    }
+    for (QTreeWidgetItem* shown = currentItem(); shown != nullptr; shown = shown->parent()) {
+        if (shown == item) {
+            setCurrentItem(nullptr);
+            break;
+        }
+    }
+    delete item;
+}

@@ -1,0 +1,127 @@
+#include "ui/QtUserInterface.h"
+
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include "jobs/HeadlessUserInterface.h"
+#include "jobs/JobProgress.h"
+#include "ui/MessageBoxes.h"
+
+namespace {
+
+QMessageBox::Icon ToBoxIcon(CUserInterface::MessageIcon icon) {
+    switch (icon) {
+        case CUserInterface::MessageIcon::kWarning:
+            return QMessageBox::Warning;
+        case CUserInterface::MessageIcon::kError:
+            return QMessageBox::Critical;
+        default:
+            return QMessageBox::Information;
+    }
+}
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+void CQtUserInterface::SetTargets(Targets targets) {
+    targets_ = std::move(targets);
+}
+
+void CQtUserInterface::OnGuiThread(std::function<void()> work, bool wait) {
+    if (QThread::currentThread() == thread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(this, std::move(work),
+                              wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+}
+
+void CQtUserInterface::ShowMessage(const std::string& caption, const std::string& text,
+                                   MessageIcon icon) {
+    OnGuiThread(
+        [&] { ::ShowMessage(targets_.owner, FromUtf8(caption), FromUtf8(text), ToBoxIcon(icon)); },
+        true);
+}
+
+bool CQtUserInterface::AskYesNo(const std::string& caption, const std::string& text) {
+    bool yes = false;
+    OnGuiThread([&] { yes = ::AskYesNo(targets_.owner, FromUtf8(caption), FromUtf8(text)); }, true);
+    return yes;
+}
+
+void CQtUserInterface::ShowInformationText(const std::string& text) {
+    OnGuiThread(
+        [this, shown = FromUtf8(text)] {
+            if (targets_.showInformationText) {
+                targets_.showInformationText(shown);
+            }
+        },
+        false);
+}
+
+void CQtUserInterface::RefreshTreeItem(int32_t objectId) {
+    // Always queued: the caller holds the helper's lock, and the tree asks the helper.
+    QMetaObject::invokeMethod(
+        this,
+        [this, objectId] {
+            if (targets_.refreshTreeItem) {
+                targets_.refreshTreeItem(objectId);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+QString CQtUserInterface::MakeSaveFailureText(const std::string& path, const std::string& reason) {
+    return QString(
+               "Не удалось сохранить файл \"%1\": %2.\nИзменения действуют до выхода из "
+               "программы, но в файле их нет.")
+        .arg(FromUtf8(path), FromUtf8(reason));
+}
+
+void CQtUserInterface::ReportSaveFailure(const std::string& path, const std::string& reason) {
+    // Always queued: the caller may hold the helper's lock, and a box waits for the user.
+    QMetaObject::invokeMethod(
+        this, [this, path, reason] { ShowSaveFailure(path, reason); }, Qt::QueuedConnection);
+}
+
+void CQtUserInterface::ShowSaveFailure(const std::string& path, const std::string& reason) {
+    if (!pendingFailures_.emplace(path, reason).second) {
+        return;  // the same fault is on the screen already
+    }
+    ::ShowMessage(targets_.owner, "Ошибка", MakeSaveFailureText(path, reason),
+                  QMessageBox::Critical);
+    pendingFailures_.erase({path, reason});
+}
+
+void CQtUserInterface::RunJobProgress(CJobProgress& progress, const JobProgressOptions&) {
+    // Until the progress dialogs exist: the job's messages are taken every 100 ms, and the
+    // event loop keeps running so that the job may ask the GUI thread (a question, a page
+    // reload), until the job has ended.
+    // A job still running after a minute is asked to stop, as a user would.
+    QEventLoop loop;
+    QTimer poll;
+    int polls = 0;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        const bool ended = progress.HasJobEnded();
+        progress.TakeMessages();
+        if (ended) {
+            loop.quit();
+        } else if (++polls == CHeadlessUserInterface::kGiveUpPolls) {
+            progress.RequestStop();
+        }
+    });
+    poll.start(kPollIntervalMs);
+    loop.exec();
+}
+
+bool CQtUserInterface::AskSerialNumber(std::string&) {
+    return false;
+}
+
+bool CQtUserInterface::AskEventLogParameters(EventLogParameters&) {
+    return false;
+}

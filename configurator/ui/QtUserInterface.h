@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "jobs/JobUserInterface.h"
+
+// The device helper's user interface on the program's windows. Calls that arrive on another
+// thread are carried to the GUI thread: those that return an answer (ShowMessage, AskYesNo)
+// wait for it there; the others are queued and return at once, as the thread contract of
+// CUserInterface asks (RefreshTreeItem and ReportSaveFailure come with the helper's lock held).
+// Lives on the GUI thread; calls queued for it are dropped once it is gone.
+//
+// The job dialogs (RunJobProgress, AskSerialNumber, AskEventLogParameters) answer here as the
+// headless user interface does: the progress runs without a window until the job has ended,
+// and both questions are answered "Отмена".
+class CQtUserInterface : public QObject, public CJobUserInterface {
+public:
+    // Where the calls go; each may be left empty.
+    struct Targets {
+        QPointer<QWidget> owner;  // parent of the message boxes
+        std::function<void(const QString&)> showInformationText;
+        std::function<void(int32_t objectId)> refreshTreeItem;
+    };
+
+    CQtUserInterface() = default;
+
+    void SetTargets(Targets targets);
+
+    void ShowMessage(const std::string& caption, const std::string& text,
+                     MessageIcon icon) override;
+    bool AskYesNo(const std::string& caption, const std::string& text) override;
+    void ShowInformationText(const std::string& text) override;
+    void RefreshTreeItem(int32_t objectId) override;
+    void ReportSaveFailure(const std::string& path, const std::string& reason) override;
+
+    void RunJobProgress(CJobProgress& progress, const JobProgressOptions& options) override;
+    bool AskSerialNumber(std::string& number) override;
+    bool AskEventLogParameters(EventLogParameters& parameters) override;
+
+    // The message box of a failed save.
+    static QString MakeSaveFailureText(const std::string& path, const std::string& reason);
+    // How often the progress looks at the job.
+    static constexpr int kPollIntervalMs = 100;
+
+private:
+    // Runs `work` on the GUI thread: at once there, else queued (`wait`: and waits for it).
+    void OnGuiThread(std::function<void()> work, bool wait);
+    void ShowSaveFailure(const std::string& path, const std::string& reason);
+
+    Targets targets_;  // GUI thread only
+    // Failed saves reported but not yet shown, so that one fault gives one box at a time.
+    std::set<std::pair<std::string, std::string>> pendingFailures_;  // GUI thread only
+};

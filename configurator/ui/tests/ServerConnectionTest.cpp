@@ -1,0 +1,186 @@
+// The main window's connection to the station server, end to end: the real RV_ServerClientLib.so
+// beside this test and the station server simulator on 127.0.0.1.
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <chrono>
+#include <future>
+
+#include "FrameTest.h"
+#include "StationRecords.h"
+#include "StationServerSim.h"
+#include "base/Config.h"
+#include "base/FileHelpers.h"
+#include "station/ServerStateListener.h"
+#include "ui/ConnectDlg.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using uitest::FrameTest;
+
+constexpr const char* kUser = "operator";
+constexpr const char* kPassword = "Pass-9137";
+using namespace stationtest;
+
+class ServerConnectionTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        stationsim::DataSet data;
+        // Transmitter 100 is device 501 with an alarm; 200 is device 502, quiet; 300 is unknown.
+        data.devices = {ServerDevice(501, 100), ServerDevice(502, 200)};
+        data.objects = {ServerObject(601, 501, kAlarm), ServerObject(602, 502, 0)};
+        server_.SetDataSet(data);
+        ASSERT_TRUE(server_.Start());
+        WriteStore({{1, "SPI.TEST.01", 100, -1},
+                    {2, "SPI.TEST.01", 200, -1},
+                    {3, "SPI.TEST.01", 300, -1},
+                    {4, "PAR.TEST.01", -1, 100, 0, 0},
+                    {5, "PKP.TEST.01", -1, 100, 1, 0}});
+        WriteData("IrvakConfigurator.ini", "[Main]\r\nServerVersion=4.6\r\n");
+        Start();
+    }
+    void TearDown() override {
+        FrameTest::TearDown();
+        server_.Stop();
+    }
+
+    // "Подключиться к серверу ПЦН" with the dialog filled in as a user would.
+    void Connect(const char* password = kPassword) {
+        bool shown = false;
+        uitest::WhenDialogOpens<CConnectDlg>([&](CConnectDlg& dialog) {
+            shown = true;
+            auto fill = [&](const char* name, const QString& text) {
+                auto* edit = uitest::Find<QLineEdit>(&dialog, name);
+                edit->clear();
+                uitest::TypeText(edit, text);
+            };
+            fill("id1012", "127.0.0.1");
+            fill("id1013", QString::number(server_.GetPort()));
+            fill("id1014", kUser);
+            fill("id1015", password);
+            versions_.clear();
+            auto* version = uitest::Find<QComboBox>(&dialog, "id1023");
+            for (int n = 0; n < version->count(); ++n) {
+                versions_.append(version->itemText(n));
+            }
+            chosenVersion_ = version->currentText();
+            dialog.accept();
+        });
+        Frame().GetAction(CMainFrame::kCmdServerConnect)->trigger();
+        EXPECT_TRUE(shown);
+    }
+    std::vector<int> Images() const {
+        std::vector<int> images;
+        for (int id : {1, 2, 3, 5}) {
+            images.push_back(CDeviceTree::GetItemImage(ItemOf(id)));
+        }
+        return images;
+    }
+    bool ImagesBecome(const std::vector<int>& images) {
+        return QTest::qWaitFor([&] { return Images() == images; }, 5000);
+    }
+    bool Enabled(CMainFrame::Command command) const {
+        return Frame().GetAction(command)->isEnabled();
+    }
+
+    stationsim::CStationServerSim server_{kUser, kPassword};
+    QStringList versions_;
+    QString chosenVersion_;
+};
+
+TEST_F(ServerConnectionTest, TheLoginIsStoredWithoutThePasswordAndTheStatesShow) {
+    Connect();
+    EXPECT_EQ(versions_, QStringList{"4.6"}) << "the version of the library beside the program";
+    EXPECT_EQ(chosenVersion_, "4.6");
+    EXPECT_TRUE(Boxes().empty());
+    CConfig ini;
+    ini.SetFolder(DataFolder());
+    ASSERT_TRUE(ini.Load("IrvakConfigurator.ini"));
+    EXPECT_EQ(ini.GetString("Main", "ServerHost"), "127.0.0.1");
+    EXPECT_EQ(ini.GetString("Main", "ServerPort"), std::to_string(server_.GetPort()));
+    EXPECT_EQ(ini.GetString("Main", "ServerUser"), kUser);
+    EXPECT_EQ(ini.GetString("Main", "ServerVersion"), "4.6");
+    // Transmitter 100 in alarm, 200 known to the server, 300 unknown; the panel has no state.
+    EXPECT_TRUE(ImagesBecome({2, 1, 0, 9}));
+
+    // The password is in no file the program or the library writes.
+    std::vector<std::string> files;
+    for (const std::string& folder : {DataFolder(), GetExecutableFolder()}) {
+        FindFiles(folder, "*", files, true);
+    }
+    ASSERT_FALSE(files.empty());
+    for (const std::string& file : files) {
+        if (file.ends_with(".so") || file.ends_with("_tests")) {
+            continue;
+        }
+        std::string bytes;
+        ReadWholeFile(file, bytes);
+        EXPECT_EQ(bytes.find(kPassword), std::string::npos) << file;
+    }
+}
+
+TEST_F(ServerConnectionTest, DisconnectIsOfferedOnlyWhileConnected) {
+    EXPECT_TRUE(Enabled(CMainFrame::kCmdServerConnect));
+    EXPECT_FALSE(Enabled(CMainFrame::kCmdServerDisconnect));
+    Connect();
+    EXPECT_FALSE(Enabled(CMainFrame::kCmdServerConnect));
+    EXPECT_TRUE(Enabled(CMainFrame::kCmdServerDisconnect));
+    EXPECT_TRUE(ImagesBecome({2, 1, 0, 9}));
+
+    Frame().GetAction(CMainFrame::kCmdServerDisconnect)->trigger();
+    EXPECT_TRUE(Enabled(CMainFrame::kCmdServerConnect));
+    EXPECT_FALSE(Enabled(CMainFrame::kCmdServerDisconnect));
+    EXPECT_TRUE(ImagesBecome({0, 0, 0, 9})) << "after a disconnect no state is known";
+
+    // A server that goes away is noticed by the idle handler.
+    Connect();
+    ASSERT_TRUE(Enabled(CMainFrame::kCmdServerDisconnect));
+    server_.Stop();
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return !Enabled(CMainFrame::kCmdServerDisconnect); }, 5000));
+    EXPECT_TRUE(Enabled(CMainFrame::kCmdServerConnect));
+}
+
+TEST_F(ServerConnectionTest, AStateEventOfTheServerChangesTheTransmittersImage) {
+    Connect();
+    ASSERT_TRUE(ImagesBecome({2, 1, 0, 9}));
+    // The alarm of transmitter 100 ends: the server tells with an event of type 2, subtype 4.
+    server_.SendPush(kPushObjectChanged, ServerObject(601, 501, 0).Encode());
+    server_.SendPush(kPushEvent,
+                     Event(2, 4, 100).Set("ObjectID", 601).Set("ObjectState", 0).Encode());
+    EXPECT_TRUE(ImagesBecome({1, 1, 0, 9}));
+}
+
+TEST_F(ServerConnectionTest, TheStationThreadsNeverWaitForTheWindow) {
+    Connect();
+    ASSERT_TRUE(ImagesBecome({2, 1, 0, 9}));
+    server_.SendPush(kPushObjectChanged, ServerObject(601, 501, 0).Encode());
+    // Give the library a moment to take the push in, without the GUI thread running anything
+    // queued for it.
+    std::this_thread::sleep_for(200ms);
+    // A refresh asked on another thread returns while the GUI thread does nothing ...
+    CServerStateListener& listener = Frame().GetStateListener();
+    auto asked = std::async(std::launch::async, [&] {
+        listener.RefreshDeviceState(100);
+        listener.RefreshAllDeviceStates();
+    });
+    ASSERT_EQ(asked.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(Images(), (std::vector<int>{2, 1, 0, 9})) << "nothing was done on that thread";
+    // ... and is carried out on the GUI thread.
+    EXPECT_TRUE(ImagesBecome({1, 1, 0, 9}));
+}
+
+TEST_F(ServerConnectionTest, AFailedLoginShowsTheLibrarysReason) {
+    Connect("wrong");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "Ошибка");
+    EXPECT_FALSE(Boxes()[0].text.isEmpty());
+    EXPECT_TRUE(Enabled(CMainFrame::kCmdServerConnect));
+    EXPECT_FALSE(Enabled(CMainFrame::kCmdServerDisconnect));
+    EXPECT_EQ(Images(), (std::vector<int>{0, 0, 0, 9}));
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// Writes PNGs of the program's windows, each named after the class it shows:
+//   irvak_screenshots OUTPUT_FOLDER EMPTY_FOLDER DEMO_FOLDER STATION_PASSWORD
+// The main window on an empty data folder (CMainFrame.png), on the demo folder with each kind of
+// object selected (CMainFrame-transmitter.png and so on) and connected to the demo's station
+// server (CMainFrame-connected.png), and every dialog of the frame. scripts/screenshots.sh runs
+// it under Xvfb with the demo's simulators.
+#include <QApplication>
+#include <QDialog>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "base/CodeTables.h"
+#include "base/Config.h"
+#include "base/FileHelpers.h"
+#include "ui/AboutDlg.h"
+#include "ui/ConnectDlg.h"
+#include "ui/DeviceSearchDlg.h"
+#include "ui/DeviceTree.h"
+#include "ui/MainFrame.h"
+#include "ui/MessageBoxes.h"
+#include "ui/ServerVersions.h"
+#include "ui/SettingsDlg.h"
+
+namespace {
+
+int failures = 0;
+
+void Settle() {
+    for (int n = 0; n < 20; ++n) {
+        QApplication::processEvents();
+    }
+}
+
+void Save(QWidget* window, const QString& folder, const QString& name) {
+    Settle();
+    const QString file = folder + "/" + name + ".png";
+    if (!window->grab().save(file, "PNG")) {
+        std::fprintf(stderr, "irvak_screenshots: cannot write %s\n", qPrintable(file));
+        ++failures;
+    }
+}
+
+void SaveDialog(QDialog& dialog, const QString& folder) {
+    dialog.show();
+    Save(&dialog, folder, dialog.objectName());
+    dialog.close();
+}
+
+std::unique_ptr<CMainFrame> OpenFrame(const std::string& folder) {
+    CMainFrame::Options options;
+    options.folders = {folder, IRVAK_PLUGIN_DIR, IRVAK_OUTPUT_DIR};
+    options.stationLibraries = IRVAK_OUTPUT_DIR;
+    auto frame = std::make_unique<CMainFrame>(options);
+    frame->show();
+    Settle();
+    return frame;
+}
+
+// The first item of an object of that kind, or null.
+QTreeWidgetItem* FirstOfKind(CDeviceTree* tree, int kind) {
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
+        if (CDeviceTree::GetItemKind(*it) == kind) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+void ShootDialogs(CMainFrame& frame, const QString& out) {
+    CConfig& config = frame.GetDeviceHelper().GetConfig();
+    CConnectDlg connect(
+        {QString::fromStdString(config.GetString("Main", "ServerHost", "")),
+         QString::fromStdString(config.GetString("Main", "ServerPort", "")),
+         QString::fromStdString(config.GetString("Main", "ServerUser", "")), "", ""},
+        GetLoadedServerVersions(), &frame);
+    SaveDialog(connect, out);
+    CDeviceSearchDlg search(&frame);
+    for (CDeviceObject* object : frame.GetDeviceHelper().GetObjects()) {
+        if (object->GetKind() == kDeviceKindSpi) {
+            search.AddRecord(object->GetDeviceID(), object->GetName());
+        }
+    }
+    SaveDialog(search, out);
+    CAboutDlg about(&frame);
+    SaveDialog(about, out);
+    CSettingsDlg settings(config, frame.GetUserInterface(), &frame);
+    SaveDialog(settings, out);
+}
+
+void Shoot(const QString& out, const std::string& empty, const std::string& demo,
+           const std::string& password) {
+    {
+        auto frame = OpenFrame(empty);
+        Save(frame.get(), out, "CMainFrame");
+    }
+    auto frame = OpenFrame(demo);
+    CDeviceTree* tree = frame->GetTree();
+    tree->expandAll();
+    const struct {
+        int kind;
+        const char* name;
+    } kinds[] = {{kDeviceKindSpi, "transmitter"},
+                 {kDeviceKindPar, "partition"},
+                 {kDeviceKindPkp, "panel"},
+                 {kDeviceKindExt, "module"},
+                 {kDeviceKindBus, "bus"}};
+    for (const auto& kind : kinds) {
+        if (QTreeWidgetItem* item = FirstOfKind(tree, kind.kind)) {
+            tree->SelectOnly(item, true);
+            Save(frame.get(), out, QString("CMainFrame-%1").arg(kind.name));
+        }
+    }
+    CConfig& config = frame->GetDeviceHelper().GetConfig();
+    const CStationConnection::Result connected = frame->ConnectToServer(
+        {config.GetString("Main", "ServerHost", ""), config.GetInt("Main", "ServerPort", 0),
+         config.GetString("Main", "ServerUser", ""), password});
+    if (connected != CStationConnection::Result::kConnected) {
+        std::fprintf(stderr, "irvak_screenshots: no connection to the station server\n");
+        ++failures;
+    }
+    tree->SelectOnly(FirstOfKind(tree, kDeviceKindSpi), false);
+    Save(frame.get(), out, "CMainFrame-connected");
+    ShootDialogs(*frame, out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    // A message box would wait for a user: it is written out instead.
+    SetMessageBoxAnswerer([](const MessageBoxRequest& request) {
+        std::fprintf(stderr, "irvak_screenshots: message \"%s\": %s\n", qPrintable(request.caption),
+                     qPrintable(request.text));
+        ++failures;
+        return QMessageBox::Ok;
+    });
+    if (argc != 5) {
+        std::fprintf(stderr,
+                     "usage: irvak_screenshots OUTPUT_FOLDER EMPTY_FOLDER DEMO_FOLDER "
+                     "STATION_PASSWORD\n");
+        return 2;
+    }
+    Shoot(argv[1], argv[2], argv[3], argv[4]);
+    return failures == 0 ? 0 : 1;
+}
