@@ -119,6 +119,17 @@ bool CDevice::ExportConfig(std::string_view key, std::string& text) const {
 }
 
 void CDevice::ImportConfig(std::string_view text) {
+    size_t count = 0;
+    ForEachKeyValueLine(
+        text, [&count](std::string_view key, std::string_view) { count += key.empty() ? 0 : 1; });
+    if (count == 0) {
+        return;
+    }
+    {
+        // Room for every line at once rather than growing entry by entry.
+        std::lock_guard lock(configLock_);
+        config_.ReserveEntries(GetTypeId(), count);
+    }
     ForEachKeyValueLine(
         text, [this](std::string_view key, std::string_view value) { SetConfigValue(key, value); });
 }
