@@ -12,92 +12,26 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "DeviceTestSupport.h"
 #include "FrameTest.h"
+#include "PluginBench.h"
 #include "TcpDeviceSimulator.h"
 #include "base/CodeTables.h"
-#include "devices/HeadlessUserInterface.h"
-#include "jobs/CommandProcessor.h"
 #include "jobs/DeviceJobs.h"
 #include "ui/PaneContainer.h"
 
 namespace {
 
-using Blocks = std::map<int, std::vector<uint8_t>>;  // read code -> block
+using uitest::Blocks;
+using uitest::CPluginBench;
 
 constexpr int32_t kDeviceId = 1234;
 constexpr const char* kPassword = "85207";
 constexpr int kPanelAddress = 2;
-constexpr size_t kBlockRoom = 8192;
-
-// Objects of the delivered plug-ins outside the program, in a store of their own: what a device
-// of some configuration holds, and what a block a device received says. (Not alive together
-// with the program's window: both would load the same plug-in libraries.)
-class CPluginBench {
-public:
-    CPluginBench() : helper_(ui_, {folder_.Path(), IRVAK_PLUGIN_DIR, folder_.Path()}) {
-        EXPECT_TRUE(helper_.LoadStore());
-    }
-
-    // The blocks a device with these parameters answers to the read codes: the block of each
-    // write code, which the device keeps for the read code after it.
-    Blocks HeldBlocks(const std::string& typeId, const std::string& parameters) {
-        CDeviceObject* object = New(typeId);
-        if (object == nullptr) {
-            return {};
-        }
-        EXPECT_TRUE(object->ImportParameters(parameters));
-        std::vector<int32_t> codes;
-        EXPECT_TRUE(object->GetCommandCodes(CCommandProcessor::kWriteMask, codes));
-        Blocks blocks;
-        for (int32_t code : codes) {
-            std::vector<uint8_t> block(kBlockRoom);
-            uint32_t length = 0;
-            EXPECT_TRUE(object->BuildCommand(code, block.data(), kBlockRoom, length)) << code;
-            block.resize(length);
-            blocks[code + 1] = block;
-        }
-        return blocks;
-    }
-
-    // The model number the plug-in's devices answer the type check with.
-    int ModelOf(const std::string& typeId) {
-        CDeviceObject* object = New(typeId);
-        return object != nullptr ? static_cast<int>(object->GetTypeCode() & 0xFFFF) : -1;
-    }
-
-    // A parameter of an object that took this block as the answer to a read code.
-    std::string ParameterAfterRead(const std::string& typeId, int32_t readCode,
-                                   std::vector<uint8_t> block, int32_t id) {
-        CDeviceObject* object = New(typeId);
-        if (object == nullptr) {
-            return {};
-        }
-        uint32_t accepted = 0;
-        const auto size = static_cast<uint32_t>(block.size());
-        EXPECT_TRUE(object->AcceptAnswer(readCode, block.data(), size, accepted));
-        EXPECT_EQ(accepted, size);
-        std::string value;
-        EXPECT_TRUE(object->GetParameterValue(id, value));
-        return value;
-    }
-
-private:
-    CDeviceObject* New(const std::string& typeId) {
-        CDeviceObject* object = helper_.CreateObject(-1, typeId, nullptr);
-        EXPECT_NE(object, nullptr) << typeId;
-        return object;
-    }
-
-    testsupport::TempFolder folder_;
-    CHeadlessDeviceUserInterface ui_;
-    CDeviceHelper helper_;
-};
 
 class PagesThroughProgram : public uitest::FrameTest {
 protected:
@@ -112,9 +46,9 @@ protected:
         simulator_.reset();
     }
 
-    // The simulator of a transmitter of that type with these blocks at address 0 (and more),
-    // the store with that transmitter alone, and the program's settings pointing at the
-    // simulator; then the main window.
+    // The simulator of a transmitter of that type with the scenario's devices and blocks, the
+    // store with that transmitter alone and the program's settings pointing at the simulator;
+    // then the main window.
     void StartWith(const std::string& transmitterType, devsim::DeviceScenario scenario) {
         scenario.deviceId = kDeviceId;
         scenario.password = kPassword;
@@ -170,7 +104,7 @@ protected:
         for (CDeviceObject* panel : panels) {
             commands.push_back({panel->GetObjectId(), 27, 0});
         }
-        if ((Transmitter()->GetTypeFlags() & 0x10000) != 0) {
+        if ((Transmitter()->GetTypeFlags() & IRVAK_TYPE_FLAG_CONTROL_BUS) != 0) {
             commands.push_back({kTransmitterObject, 35, 0});
         }
         return Execute(commands);
@@ -215,7 +149,8 @@ void ExpectOnlyChanged(const Blocks& held, const Blocks& written, int changed) {
 // ---- The transmitter's "Оповещение" ----
 
 constexpr const char* kTransmitterType = "SPI.Irvak.L3.02";
-// Channels GPRS (bit 0) and VOICE (bit 3) on; SMS (bit 2, block 147) off, with a number.
+// Channels GPRS (bit 0) and VOICE (bit 3) on; SMS (bit 2, block 147) off, with a number of the
+// main network.
 constexpr const char* kHeldNotification = "257=9\r\n1793=+79161234567\r\n";
 constexpr int32_t kSmsRead = 148;
 
@@ -272,6 +207,34 @@ QStringList GridValues(QWidget* page) {
     return values;
 }
 
+// Clicks the value of a grid row and replaces it by typing, ended with Enter.
+void TypeIntoGrid(QWidget* page, const QString& category, const QString& caption,
+                  const QString& text) {
+    auto* grid = page->findChild<QWidget*>("id1003");
+    auto* tree = grid != nullptr ? grid->findChild<QTreeWidget*>() : nullptr;
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem* row = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* group = tree->topLevelItem(i);
+        for (int j = 0; group->text(0) == category && j < group->childCount(); ++j) {
+            if (group->child(j)->text(0) == caption) {
+                row = group->child(j);
+            }
+        }
+    }
+    ASSERT_NE(row, nullptr) << caption.toStdString();
+    tree->scrollToItem(row);
+    const QPoint value(tree->header()->sectionViewportPosition(1) + 20,
+                       tree->visualItemRect(row).center().y());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, value);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "no editor opened";
+    editor->selectAll();
+    uitest::Press(editor, Qt::Key_Delete);
+    uitest::TypeText(editor, text);
+    uitest::Press(editor, Qt::Key_Return);
+}
+
 TEST_F(PagesThroughProgram, NotificationPageShowsTheReadChannelsAndItsEditIsWritten) {
     Blocks held;
     {
@@ -301,6 +264,8 @@ TEST_F(PagesThroughProgram, NotificationPageShowsTheReadChannelsAndItsEditIsWrit
 
     ClickChannelBox(channels, sms);
     EXPECT_EQ(CheckedChannels(channels), (QStringList{"TCP/IP - GPRS", "SMS", "VOICE"}));
+    ASSERT_NO_FATAL_FAILURE(TypeIntoGrid(page, "Основная сеть", "Телефон 1", "+7 999 765-43-21"));
+    EXPECT_TRUE(GridValues(page).contains("+79997654321"));
     ASSERT_TRUE(WriteConfiguration());
     EXPECT_TRUE(Boxes().empty());
 
@@ -313,7 +278,7 @@ TEST_F(PagesThroughProgram, NotificationPageShowsTheReadChannelsAndItsEditIsWrit
         bench.ParameterAfterRead(kTransmitterType, kSmsRead, received.at(kSmsRead), 257);
     EXPECT_EQ(std::stoi(channelBits) & 4, 4) << "SMS is on in the block the device got";
     EXPECT_EQ(bench.ParameterAfterRead(kTransmitterType, kSmsRead, received.at(kSmsRead), 1793),
-              "+79161234567");
+              "+79997654321");
 }
 
 // ---- The control panel's loops ----
