@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgressRows.h"
+#include "ProgressDialogs.h"
 #include "ScopedLogFolder.h"
 #include "UiTest.h"
 #include "jobs/JobProgress.h"

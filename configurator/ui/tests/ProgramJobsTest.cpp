@@ -20,7 +20,7 @@
 #include "FrameTest.h"
 #include "JobTestSupport.h"
 #include "LineFrontEnd.h"
-#include "ProgressRows.h"
+#include "ProgressDialogs.h"
 #include "ScopedLogFolder.h"
 #include "base/FileHelpers.h"
 #include "jobs/DeviceJobs.h"
@@ -30,6 +30,7 @@
 
 namespace {
 
+using uitest::CloseWhenFinished;
 using uitest::Find;
 using uitest::ProgressRows;
 
@@ -99,26 +100,6 @@ protected:
             [&](CProcessCommandDlg& dialog) { rows = ProgressRows(dialog); },
             std::move(whileRunning));
         return Jobs().ExecuteCommands(Object(kTransmitterId), commands, false, false);
-    }
-
-    // Watches the progress dialog of class Dialog once it opens: `whileRunning` first, then,
-    // once the job has ended, `atEnd` and "Выход".
-    template <class Dialog>
-    static void CloseWhenFinished(std::function<void(Dialog&)> atEnd,
-                                  std::function<void(Dialog&)> whileRunning = {}) {
-        uitest::WhenDialogOpens<Dialog>([atEnd, whileRunning](Dialog& dialog) {
-            if (whileRunning) {
-                whileRunning(dialog);
-            }
-            if (!QTest::qWaitFor([&] { return dialog.IsFinished(); }, kJobLimitMs)) {
-                ADD_FAILURE() << "the job did not end";
-                QTest::mouseClick(dialog.GetButton(), Qt::LeftButton);
-                EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.IsFinished(); }, kJobLimitMs));
-            }
-            EXPECT_EQ(dialog.GetButton()->text(), "Выход");
-            atEnd(dialog);
-            QTest::mouseClick(dialog.GetButton(), Qt::LeftButton);
-        });
     }
 
     // The edit of the transmitter's first page ("Оповещение": parameter 258).
