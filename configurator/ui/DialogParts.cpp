@@ -4,13 +4,27 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 
-void AddFormRow(QFormLayout* form, const QString& label, QWidget* control) {
+namespace {
+
+QLabel* MakeBuddyLabel(const QString& label, QWidget* control) {
     auto* text = new QLabel(label, control->parentWidget());
     text->setBuddy(control);
     control->setAccessibleName(label);
-    form->addRow(text, control);
+    return text;
+}
+
+}  // namespace
+
+void AddFormRow(QFormLayout* form, const QString& label, QWidget* control) {
+    form->addRow(MakeBuddyLabel(label, control), control);
+}
+
+void AddFormRow(QFormLayout* form, const QString& label, QWidget* control, QLayout* row) {
+    form->addRow(MakeBuddyLabel(label, control), row);
 }
 
 QDialogButtonBox* MakeOkCancelButtons(QDialog* dialog) {
@@ -20,4 +34,8 @@ QDialogButtonBox* MakeOkCancelButtons(QDialog* dialog) {
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;
+}
+
+void AllowDigitsOnly(QLineEdit* edit) {
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
 }

@@ -5,6 +5,8 @@
 class QDialog;
 class QDialogButtonBox;
 class QFormLayout;
+class QLayout;
+class QLineEdit;
 class QWidget;
 
 // Pieces the program's dialogs share.
@@ -12,5 +14,10 @@ class QWidget;
 // Adds a row of a label and its control; the label is the control's buddy, so that the label's
 // text names the control.
 void AddFormRow(QFormLayout* form, const QString& label, QWidget* control);
+// The same where the control shares its row with others (an edit and its button "..."), laid
+// out by `row`.
+void AddFormRow(QFormLayout* form, const QString& label, QWidget* control, QLayout* row);
 // The buttons OK and "Отмена" of a dialog, wired to accept and reject.
 QDialogButtonBox* MakeOkCancelButtons(QDialog* dialog);
+// Lets an edit take digits only, so that a text like "12abc" can never be read as a number.
+void AllowDigitsOnly(QLineEdit* edit);

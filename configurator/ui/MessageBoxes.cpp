@@ -19,7 +19,10 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const MessageBoxRequ
     if (Answerer()) {
         return Answerer()(request);
     }
-    QMessageBox box(request.icon, request.caption, request.text, request.buttons,
+    // The texts keep their CR LF line ends; a label breaks lines at LF alone.
+    QString text = request.text;
+    text.replace("\r\n", "\n");
+    QMessageBox box(request.icon, request.caption, text, request.buttons,
                     parent != nullptr ? parent : QApplication::activeWindow());
     box.setObjectName("messageBox");
     const int pressed = box.exec();

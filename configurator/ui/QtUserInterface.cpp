@@ -1,12 +1,13 @@
 #include "ui/QtUserInterface.h"
 
-#include <QEventLoop>
+#include <QApplication>
 #include <QThread>
-#include <QTimer>
 
-#include "jobs/HeadlessUserInterface.h"
-#include "jobs/JobProgress.h"
+#include "ui/LoadEventLogDlg.h"
 #include "ui/MessageBoxes.h"
+#include "ui/NumberDlg.h"
+#include "ui/PocessSoftLoadDlg.h"
+#include "ui/ProcessCommandDlg.h"
 
 namespace {
 
@@ -97,31 +98,47 @@ void CQtUserInterface::ShowSaveFailure(const std::string& path, const std::strin
     pendingFailures_.erase({path, reason});
 }
 
-void CQtUserInterface::RunJobProgress(CJobProgress& progress, const JobProgressOptions&) {
-    // Until the progress dialogs exist: the job's messages are taken every 100 ms, and the
-    // event loop keeps running so that the job may ask the GUI thread (a question, a page
-    // reload), until the job has ended.
-    // A job still running after a minute is asked to stop, as a user would.
-    QEventLoop loop;
-    QTimer poll;
-    int polls = 0;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        const bool ended = progress.HasJobEnded();
-        progress.TakeMessages();
-        if (ended) {
-            loop.quit();
-        } else if (++polls == CHeadlessUserInterface::kGiveUpPolls) {
-            progress.RequestStop();
-        }
-    });
-    poll.start(kPollIntervalMs);
-    loop.exec();
+QWidget* CQtUserInterface::GetDialogParent() const {
+    QWidget* active = QApplication::activeWindow();
+    return active != nullptr ? active : targets_.owner.data();
 }
 
-bool CQtUserInterface::AskSerialNumber(std::string&) {
-    return false;
+void CQtUserInterface::RunJobProgress(CJobProgress& progress, const JobProgressOptions& options) {
+    // The dialog's event loop lets the job's worker reach the GUI thread meanwhile (a page
+    // reload, a question).
+    if (options.kind == JobProgressOptions::Kind::kFirmware) {
+        CPocessSoftLoadDlg dialog(progress, FromUtf8(options.fileName), GetDialogParent());
+        dialog.exec();
+    } else {
+        CProcessCommandDlg dialog(progress, options.closeWhenDone, GetDialogParent());
+        dialog.exec();
+    }
 }
 
-bool CQtUserInterface::AskEventLogParameters(EventLogParameters&) {
-    return false;
+bool CQtUserInterface::AskSerialNumber(std::string& number) {
+    bool accepted = false;
+    OnGuiThread(
+        [&] {
+            CNumberDlg dialog(FromUtf8(number), GetDialogParent());
+            accepted = dialog.exec() == QDialog::Accepted;
+            if (accepted) {
+                number = dialog.GetNumber().toStdString();
+            }
+        },
+        true);
+    return accepted;
+}
+
+bool CQtUserInterface::AskEventLogParameters(EventLogParameters& parameters) {
+    bool accepted = false;
+    OnGuiThread(
+        [&] {
+            CLoadEventLogDlg dialog(parameters, GetDialogParent());
+            accepted = dialog.exec() == QDialog::Accepted;
+            if (accepted) {
+                parameters = dialog.GetValues();
+            }
+        },
+        true);
+    return accepted;
 }

@@ -15,10 +15,8 @@
 // wait for it there; the others are queued and return at once, as the thread contract of
 // CUserInterface asks (RefreshTreeItem and ReportSaveFailure come with the helper's lock held).
 // Lives on the GUI thread; calls queued for it are dropped once it is gone.
-//
-// The job dialogs (RunJobProgress, AskSerialNumber, AskEventLogParameters) answer here as the
-// headless user interface does: the progress runs without a window until the job has ended,
-// and both questions are answered "Отмена".
+// The job dialogs (the progress of a job, the serial number of a firmware upload, the
+// parameters of an event-log download) open modally over the active window.
 class CQtUserInterface : public QObject, public CJobUserInterface {
 public:
     // Where the calls go; each may be left empty.
@@ -45,13 +43,13 @@ public:
 
     // The message box of a failed save.
     static QString MakeSaveFailureText(const std::string& path, const std::string& reason);
-    // How often the progress looks at the job.
-    static constexpr int kPollIntervalMs = 100;
 
 private:
     // Runs `work` on the GUI thread: at once there, else queued (`wait`: and waits for it).
     void OnGuiThread(std::function<void()> work, bool wait);
     void ShowSaveFailure(const std::string& path, const std::string& reason);
+    // The parent of a job dialog: the active window, else the owner.
+    QWidget* GetDialogParent() const;
 
     Targets targets_;  // GUI thread only
     // Failed saves reported but not yet shown, so that one fault gives one box at a time.

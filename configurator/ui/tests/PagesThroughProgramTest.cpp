@@ -19,6 +19,7 @@
 #include "DeviceTestSupport.h"
 #include "FrameTest.h"
 #include "PluginBench.h"
+#include "ProgressDialogs.h"
 #include "TcpDeviceSimulator.h"
 #include "base/CodeTables.h"
 #include "jobs/DeviceJobs.h"
@@ -78,10 +79,16 @@ protected:
     CDeviceObject* Transmitter() { return Object(kTransmitterObject); }
 
     // Runs a command list on the transmitter as the context menu does, through the program's
-    // user interface; true when no failure line was shown.
+    // user interface, and closes its progress dialog once the job has ended; true when no
+    // failure line was shown.
     bool Execute(const std::vector<CommandEntry>& commands) {
-        return CDeviceJobs(Frame().GetDeviceHelper(), Frame().GetUserInterface())
-            .ExecuteCommands(Transmitter(), commands, false, true);
+        uitest::CloseWhenFinished<CProcessCommandDlg>({});
+        const bool done = CDeviceJobs(Frame().GetDeviceHelper(), Frame().GetUserInterface())
+                              .ExecuteCommands(Transmitter(), commands, false, true);
+        // The main window is the active one again once the dialog has gone.
+        Frame().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        return done;
     }
     // "Прочитать базу": the configuration and every read command of the tree; then the
     // transmitter's subtree is built anew from what the answer made.

@@ -1,6 +1,7 @@
 // The device helper's user interface on the GUI thread: calls from other threads arrive on the
 // GUI thread, questions wait for their answer, and whatever may come under the helper's lock is
 // queued and returns at once.
+#include <QAbstractButton>
 #include <QThread>
 #include <chrono>
 #include <future>
@@ -109,11 +110,18 @@ TEST_F(QtUserInterfaceTest, TheSameFailedSaveShowsOneBoxAtATime) {
     EXPECT_EQ(shown, 3) << "after its box closed, x may show again";
 }
 
-TEST_F(QtUserInterfaceTest, WithoutDialogsTheJobQuestionsAreCancelled) {
-    std::string number = "123";
-    EXPECT_FALSE(ui_.AskSerialNumber(number));
-    EventLogParameters parameters;
-    EXPECT_FALSE(ui_.AskEventLogParameters(parameters));
+// A text with CR LF line ends (as the job dialogs' texts have) breaks its lines there on the
+// screen.
+TEST_F(QtUserInterfaceTest, ABoxBreaksItsLinesAtCrLf) {
+    SetMessageBoxAnswerer({});
+    QString shown;
+    uitest::WhenDialogOpens<QMessageBox>([&](QMessageBox& box) {
+        shown = box.text();
+        box.button(QMessageBox::Ok)->click();
+    });
+    ui_.ShowMessage("Загрузка завершена", "ВНИМАНИЕ!\r\nПодождите 60 секунд.",
+                    CUserInterface::MessageIcon::kInformation);
+    EXPECT_EQ(shown, "ВНИМАНИЕ!\nПодождите 60 секунд.");
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 //   irvak_screenshots OUTPUT_FOLDER EMPTY_FOLDER DEMO_FOLDER STATION_PASSWORD
 // The main window on an empty data folder (CMainFrame.png), on the demo folder with each kind of
 // object selected (CMainFrame-transmitter.png and so on) and connected to the demo's station
-// server (CMainFrame-connected.png), and every dialog of the frame. scripts/screenshots.sh runs
-// it under Xvfb with the demo's simulators.
+// server (CMainFrame-connected.png), every dialog of the frame and the dialogs of a connection
+// job. scripts/screenshots.sh runs it under Xvfb with the demo's simulators.
 #include <QApplication>
 #include <QDialog>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -13,12 +14,18 @@
 #include "base/CodeTables.h"
 #include "base/Config.h"
 #include "base/FileHelpers.h"
+#include "jobs/JobProgress.h"
+#include "protocol/Connector.h"
 #include "ui/AboutDlg.h"
 #include "ui/ConnectDlg.h"
 #include "ui/DeviceSearchDlg.h"
 #include "ui/DeviceTree.h"
+#include "ui/LoadEventLogDlg.h"
 #include "ui/MainFrame.h"
 #include "ui/MessageBoxes.h"
+#include "ui/NumberDlg.h"
+#include "ui/PocessSoftLoadDlg.h"
+#include "ui/ProcessCommandDlg.h"
 #include "ui/ServerVersions.h"
 #include "ui/SettingsDlg.h"
 
@@ -88,6 +95,41 @@ void ShootDialogs(CMainFrame& frame, const QString& out) {
     SaveDialog(settings, out);
 }
 
+// The dialogs of a connection job, fed by a connector of their own with the lines and counters
+// of a job under way.
+void ShootJobDialogs(CMainFrame& frame, const QString& out) {
+    CNumberDlg number("", &frame);
+    SaveDialog(number, out);
+    CLoadEventLogDlg eventLog(EventLogParameters{}, &frame);
+    SaveDialog(eventLog, out);
+
+    CConnector connector;
+    connector.SetDeviceId(1234);
+    CJobProgress progress(connector);
+    CProcessCommandDlg commands(progress, false, &frame);
+    commands.GetPollTimer()->stop();
+    connector.PostProgress("Открытие соединения (Соединение через канал TCP/IP) ...", -1);
+    connector.PostResult(" - OK", -1, false);
+    connector.PostProgress("Устройство: СПИ, адрес: 0. Команда: Запись параметров TCP/IP", 15);
+    connector.PostResult("Команда не поддерживается", 15, true);
+    connector.PostProgress("Устройство: СПИ, адрес: 0. Команда: Чтение параметров TCP/IP", 16);
+    for (int tick = 0; tick < 5; ++tick) {
+        commands.Tick();
+    }
+    SaveDialog(commands, out);
+
+    CPocessSoftLoadDlg firmware(progress, "/home/user/firmware/L3.02.sbin", &frame);
+    firmware.GetPollTimer()->stop();
+    connector.SetFirmwareProgress(1, 600);
+    for (int tick = 0; tick < 150; ++tick) {
+        firmware.Tick();
+    }
+    connector.SetFirmwareProgress(41, 600);
+    connector.PostProgress("ПАКЕТ: 41", -1);
+    firmware.Tick();
+    SaveDialog(firmware, out);
+}
+
 void Shoot(const QString& out, const std::string& empty, const std::string& demo,
            const std::string& password) {
     {
@@ -122,6 +164,7 @@ void Shoot(const QString& out, const std::string& empty, const std::string& demo
     tree->SelectOnly(FirstOfKind(tree, kDeviceKindSpi), false);
     Save(frame.get(), out, "CMainFrame-connected");
     ShootDialogs(*frame, out);
+    ShootJobDialogs(*frame, out);
 }
 
 }  // namespace

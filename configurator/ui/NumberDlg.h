@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+
+// "Серийный номер": the serial number of the control panel a firmware upload goes to. The edit
+// takes digits only.
+class CNumberDlg : public QDialog {
+public:
+    explicit CNumberDlg(const QString& number, QWidget* parent = nullptr);
+
+    // The number as typed, after OK.
+    QString GetNumber() const;
+
+private:
+    QLineEdit* number_;
+};

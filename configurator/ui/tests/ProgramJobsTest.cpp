@@ -1,0 +1,387 @@
+// The program's connection jobs end to end: the real main window and device helper, the jobs
+// started as the menus start them, the Qt dialogs answered and watched as a user would, against
+// the transmitter simulator over TCP on 127.0.0.1 (and once over a pseudo-terminal).
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "EventLogDevice.h"
+#include "FirmwareImage.h"
+#include "FirmwareReceiver.h"
+#include "FrameTest.h"
+#include "JobTestSupport.h"
+#include "LineFrontEnd.h"
+#include "ProgressDialogs.h"
+#include "ScopedLogFolder.h"
+#include "base/FileHelpers.h"
+#include "jobs/DeviceJobs.h"
+#include "ui/LoadEventLogDlg.h"
+#include "ui/NumberDlg.h"
+#include "ui/PocessSoftLoadDlg.h"
+
+namespace {
+
+using uitest::CloseWhenFinished;
+using uitest::Find;
+using uitest::ProgressRows;
+
+// Longer than any job here takes; a job still running then is stopped.
+constexpr int kJobLimitMs = 20000;
+constexpr int kTransmitterId = 1;
+constexpr int kPanelId = 2;
+
+const std::string kOpenNet = "Открытие соединения (Соединение через канал TCP/IP) ...| - OK";
+const std::string kReadTcpIp =
+    "Устройство: Тестовый СПИ, адрес: 0. Команда: Чтение параметров TCP/IP";
+const std::string kWriteTcpIp =
+    "Устройство: Тестовый СПИ, адрес: 0. Команда: Запись параметров TCP/IP";
+const std::string kClose = "Закрытие соединения ...| - OK";
+
+class ProgramJobsTest : public uitest::FrameTest {
+protected:
+    void TearDown() override {
+        FrameTest::TearDown();
+        simulator_.reset();
+        serial_.reset();
+    }
+
+    // The simulated transmitter on TCP, and the program on a data folder whose jobs go to it:
+    // transmitter 1234 (object 1, password "85207") with a control panel at address 2 (object
+    // 2, the same password).
+    void StartOverNet(std::shared_ptr<devsim::CDeviceEngine> engine) {
+        simulator_ = std::make_unique<devsim::CTcpDeviceSimulator>(std::move(engine));
+        std::string error;
+        ASSERT_TRUE(simulator_->Start(0, error)) << error;
+        StartProgram("[Main]\r\nChannel=Channel.NET\r\n[Channel.NET]\r\nHost=127.0.0.1\r\nPort=" +
+                     std::to_string(simulator_->GetPort()) + "\r\n");
+    }
+    void StartProgram(const std::string& ini, int answerTimeoutMs = 3000) {
+        WriteData("IrvakConfigurator.ini", ini);
+        const auto identity = [](int deviceId, int pid, int address) {
+            return std::vector<std::pair<std::string, std::string>>{
+                {"Name", ""},
+                {"DeviceID", std::to_string(deviceId)},
+                {"PID", std::to_string(pid)},
+                {"Address", std::to_string(address)},
+                {"Partition", "0"},
+                {"DeviceFlags", "0"},
+                {"Password", "85207"}};
+        };
+        WriteData(
+            "devices.xml",
+            devicetest::StoreText(devicetest::ListItemText(kTransmitterId, "SPI.TEST.01",
+                                                           identity(jobtest::kDeviceId, -1, 0)) +
+                                  devicetest::ListItemText(kPanelId, "PKP.TEST.01",
+                                                           identity(-1, jobtest::kDeviceId, 2))));
+        Start();
+        Frame().GetDeviceHelper().SetAnswerTimeoutOverride(answerTimeoutMs);
+    }
+    devsim::CDeviceEngine& Engine() { return simulator_->GetEngine(); }
+    CDeviceObject* Object(int id) { return Frame().GetDeviceHelper().FindObject(id); }
+    CDeviceJobs Jobs() {
+        return CDeviceJobs(Frame().GetDeviceHelper(), Frame().GetUserInterface());
+    }
+
+    // Runs a command list for the transmitter as the menu does (the dialog stays open at the
+    // end), and returns the rows its dialog showed when the job had ended; then presses
+    // "Выход". `whileRunning` acts on the dialog as soon as it is open.
+    bool RunCommands(const std::vector<CommandEntry>& commands, std::vector<std::string>& rows,
+                     std::function<void(CProcessCommandDlg&)> whileRunning = {}) {
+        CloseWhenFinished<CProcessCommandDlg>(
+            [&](CProcessCommandDlg& dialog) { rows = ProgressRows(dialog); },
+            std::move(whileRunning));
+        return Jobs().ExecuteCommands(Object(kTransmitterId), commands, false, false);
+    }
+
+    // The edit of the transmitter's first page ("Оповещение": parameter 258).
+    QLineEdit* ShownPageEdit() {
+        auto* host = static_cast<QWidget*>(Object(kTransmitterId)->GetPageHost());
+        auto* tabs = host != nullptr ? host->findChild<QTabWidget*>() : nullptr;
+        return tabs != nullptr ? tabs->currentWidget()->findChild<QLineEdit*>("edit") : nullptr;
+    }
+
+    ScopedLogFolder logFolder_{temp_.Path()};
+    std::unique_ptr<devsim::CTcpDeviceSimulator> simulator_;
+    std::unique_ptr<devsim::CSerialDeviceSimulator> serial_;
+};
+
+// The read's answer reloads the shown page on the GUI thread while the job's dialog runs.
+TEST_F(ProgramJobsTest, ReadingReloadsTheShownPageDuringTheJob) {
+    StartOverNet(jobtest::MakeConfigurationEngine());
+    Click(ItemOf(kTransmitterId));
+    QLineEdit* period = ShownPageEdit();
+    ASSERT_NE(period, nullptr);
+    EXPECT_EQ(period->text(), "60");
+
+    std::vector<std::string> rows;
+    EXPECT_TRUE(RunCommands({{kTransmitterId, 16, 0}}, rows));
+    EXPECT_EQ(rows, (std::vector<std::string>{kOpenNet, kReadTcpIp + "| - OK", kClose}));
+    EXPECT_EQ(period->text(), "30");
+    EXPECT_EQ(Frame().GetDeviceHelper().GetConnector().GetDeviceId(), -1);
+}
+
+TEST_F(ProgramJobsTest, AFailedCommandShowsTheDevicesText) {
+    devsim::DeviceScenario scenario = jobtest::MakeScenario();
+    scenario.results[15] = 17;
+    StartOverNet(std::make_shared<devsim::CDeviceEngine>(scenario));
+    std::vector<std::string> rows;
+    EXPECT_FALSE(RunCommands({{kTransmitterId, 15, 0}}, rows));
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        kOpenNet, kWriteTcpIp + "| - ОШИБКА: Команда не поддерживается", kClose}));
+}
+
+// "Отмена" while the device keeps silent: the wait for the answer returns at once, not after
+// its 30 s, the commands after it are not sent, and the dialog ends with "Выход".
+TEST_F(ProgramJobsTest, CancelDuringASlowCommand) {
+    simulator_ = std::make_unique<devsim::CTcpDeviceSimulator>(jobtest::MakeScenario());
+    std::string error;
+    ASSERT_TRUE(simulator_->Start(0, error)) << error;
+    Engine().SetCommandHandler(
+        16, [](const devsim::SimRequest&) { return std::optional<devsim::SimAnswer>(); });
+    StartProgram("[Main]\r\nChannel=Channel.NET\r\n[Channel.NET]\r\nHost=127.0.0.1\r\nPort=" +
+                     std::to_string(simulator_->GetPort()) + "\r\n",
+                 30000);
+    QElapsedTimer sinceCancel;
+    std::vector<std::string> rows;
+    EXPECT_FALSE(RunCommands(
+        {{kTransmitterId, 16, 0}, {kTransmitterId, 15, 0}}, rows, [&](CProcessCommandDlg& dialog) {
+            // Once the device has the request, the user presses "Отмена".
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    for (const devsim::SimRequest& request : Engine().GetRequests()) {
+                        if (request.code == 16) {
+                            return true;
+                        }
+                    }
+                    return false;
+                },
+                kJobLimitMs));
+            // Its row waits with the busy mark.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    const std::vector<std::string> rows = ProgressRows(dialog);
+                    return !rows.empty() && rows.back().starts_with(kReadTcpIp + "|¤");
+                },
+                kJobLimitMs))
+                << testing::PrintToString(ProgressRows(dialog));
+            sinceCancel.start();
+            QTest::mouseClick(dialog.GetButton(), Qt::LeftButton);
+            EXPECT_TRUE(Frame().GetDeviceHelper().GetConnector().IsStopped());
+        }));
+    EXPECT_LT(sinceCancel.elapsed(), 10000);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0], kOpenNet);
+    EXPECT_EQ(rows[1], kReadTcpIp + "| - ОШИБКА: Нет ответа на запрос");
+    for (const devsim::SimRequest& request : Engine().GetRequests()) {
+        EXPECT_NE(request.code, 15) << "a command after the stop was sent";
+    }
+}
+
+// With close-when-done a job without failures closes its dialog by itself.
+TEST_F(ProgramJobsTest, CloseWhenDoneEndsTheDialogByItself) {
+    StartOverNet(jobtest::MakeConfigurationEngine());
+    bool opened = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* dialog = dynamic_cast<CProcessCommandDlg*>(QApplication::activeModalWidget())) {
+            opened = true;
+            if (dialog->IsFinished()) {
+                ADD_FAILURE() << "the dialog waits for the user";
+                QTest::mouseClick(dialog->GetButton(), Qt::LeftButton);
+            }
+        }
+    });
+    watch.start(1);
+    EXPECT_TRUE(
+        Jobs().ExecuteCommands(Object(kTransmitterId), {{kTransmitterId, 16, 0}}, true, false));
+    watch.stop();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(ProgramJobsTest, EventLogIntoTheFileChosen) {
+    namespace ev = devsim::events;
+    devsim::CEventLogDevice log;
+    const uint32_t time = ev::PackTime(2013, 4, 21, 5, 42, 7);
+    log.SetBank(1, {ev::OwnEvent(time, 1026, 1, {0x05}), ev::TextEvent(time, "ok")});
+    log.SetBank(0, {ev::TextEvent(time, "no")});
+    StartOverNet(std::make_shared<devsim::CDeviceEngine>(jobtest::MakeScenario()));
+    log.Install(Engine());
+    const std::string path = temp_.File("журнал.log");
+
+    uitest::WhenDialogOpens<CLoadEventLogDlg>([&](CLoadEventLogDlg& dialog) {
+        uitest::Press(Find<QComboBox>(&dialog, "id1023"), Qt::Key_Down);
+        QLineEdit* file = Find<QLineEdit>(&dialog, "id1016");
+        file->selectAll();
+        uitest::TypeText(file, QString::fromStdString(path));
+        EXPECT_EQ(file->text().toStdString(), path);
+        QLineEdit* count = Find<QLineEdit>(&dialog, "id1017");
+        count->selectAll();
+        uitest::TypeText(count, "5");
+        uitest::Press(count, Qt::Key_Return);
+    });
+    std::vector<std::string> rows;
+    CloseWhenFinished<CProcessCommandDlg>(
+        [&](CProcessCommandDlg& dialog) { rows = ProgressRows(dialog); });
+    EXPECT_TRUE(Jobs().DownloadEventLog(Object(kTransmitterId), false));
+    ASSERT_GE(rows.size(), 3u) << testing::PrintToString(rows);
+    EXPECT_EQ(rows.front(), kOpenNet) << testing::PrintToString(rows);
+    EXPECT_EQ(rows[rows.size() - 2], "Загрузка журнала событий закончена. Загружено 2 событий|");
+    EXPECT_EQ(rows.back(), kClose);
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(path, text));
+    EXPECT_EQ(text,
+              "[0001] 21.04.2013 05:42:07 - Норма 220В, Данные: 5\r\n"
+              "[0002] 21.04.2013 05:42:07 - ok\r\n");
+    // The log was opened once: at most 5 events of bank 1.
+    std::vector<std::vector<uint8_t>> opens;
+    for (const devsim::SimRequest& request : Engine().GetRequests()) {
+        if (request.code == 63) {
+            opens.push_back(request.data);
+        }
+    }
+    EXPECT_EQ(opens, (std::vector<std::vector<uint8_t>>{{5, 0, 1}}));
+}
+
+// Firmware uploads to the control panel: its serial number is asked first and addresses the
+// upload; the device takes each block after a while, so that the dialog shows the blocks go by.
+class ProgramFirmwareTest : public ProgramJobsTest {
+protected:
+    static constexpr int kBlockSize = 1024;
+    static constexpr int kBodyBlocks = 8;
+
+    void SetUp() override {
+        ProgramJobsTest::SetUp();
+        StartOverNet(std::make_shared<devsim::CDeviceEngine>(jobtest::MakeScenario()));
+        receiver_.Install(Engine());
+        devsim::FaultRule late;
+        late.fault = devsim::Fault::kLate;
+        late.kind = 10;
+        late.count = -1;
+        late.value = 120;
+        Engine().AddFault(late);
+        devsim::FirmwareImageSpec spec;
+        spec.body = body_;
+        path_ = temp_.File("прошивка.sbin");
+        ASSERT_TRUE(devsim::WriteFirmwareFile(path_, spec));
+    }
+
+    // Answers the serial-number dialog with `typed`.
+    static void AnswerSerialNumber(const QString& typed) {
+        uitest::WhenDialogOpens<CNumberDlg>([typed](CNumberDlg& dialog) {
+            QLineEdit* number = Find<QLineEdit>(&dialog, "id1027");
+            uitest::TypeText(number, typed);
+            uitest::Press(number, Qt::Key_Return);
+        });
+    }
+
+    // What edit 1017 showed, sampled while the job ran.
+    static void SampleBlocks(CPocessSoftLoadDlg& dialog, std::vector<QString>& shown,
+                             const std::function<bool(const QString&)>& until) {
+        QLineEdit* blocks = Find<QLineEdit>(&dialog, "id1017");
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (shown.empty() || shown.back() != blocks->text()) {
+                    shown.push_back(blocks->text());
+                }
+                return dialog.IsFinished() || until(blocks->text());
+            },
+            kJobLimitMs));
+    }
+
+    const std::vector<uint8_t> body_ = devsim::MakeFirmwareBody(kBlockSize * kBodyBlocks);
+    devsim::CFirmwareReceiver receiver_;
+    std::string path_;
+};
+
+TEST_F(ProgramFirmwareTest, UploadShowsTheBlocksAndWarnsAtTheEnd) {
+    AnswerSerialNumber("12x34");
+    std::vector<QString> shown;
+    QString file;
+    QString last;
+    CloseWhenFinished<CPocessSoftLoadDlg>(
+        [&](CPocessSoftLoadDlg& dialog) {
+            file = Find<QLineEdit>(&dialog, "id1016")->text();
+            last = Find<QLineEdit>(&dialog, "id1020")->text();
+            shown.push_back(Find<QLineEdit>(&dialog, "id1017")->text());
+        },
+        [&](CPocessSoftLoadDlg& dialog) {
+            SampleBlocks(dialog, shown, [](const QString&) { return false; });
+        });
+    EXPECT_TRUE(Jobs().UploadFirmware(Object(kPanelId), path_, false));
+
+    EXPECT_EQ(receiver_.GetBody(), body_);
+    // The serial number typed (digits only) addressed the upload.
+    for (const devsim::SimRequest& request : Engine().GetRequests()) {
+        EXPECT_EQ(request.deviceId, 1234u);
+    }
+    EXPECT_EQ(file.toStdString(), path_);
+    EXPECT_EQ(last, " - OK");
+    // The blocks went by one after the other, each with its estimate; the last shows no time
+    // left.
+    const QRegularExpression line("^(\\d+) / (\\d+), осталось (\\d\\d) мин\\. (\\d\\d) сек\\.$");
+    int previous = 0;
+    int total = 0;
+    for (const QString& text : shown) {
+        if (text.isEmpty()) {
+            continue;
+        }
+        const QRegularExpressionMatch match = line.match(text);
+        ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+        EXPECT_GE(match.captured(1).toInt(), previous);
+        previous = match.captured(1).toInt();
+        total = match.captured(2).toInt();
+    }
+    EXPECT_GT(total, 1);
+    EXPECT_GE(shown.size(), 3u) << "blocks shown as they went";
+    EXPECT_EQ(shown.back(), QString("%1 / %1, осталось 00 мин. 00 сек.").arg(total));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "Загрузка завершена");
+    EXPECT_EQ(Boxes()[0].text, "ВНИМАНИЕ!\r\nИдет инициализация прибора.\r\nПодождите 60 секунд.");
+}
+
+TEST_F(ProgramFirmwareTest, CancelledMidwayEndsWithoutTheWarning) {
+    AnswerSerialNumber("1234");
+    CloseWhenFinished<CPocessSoftLoadDlg>([](CPocessSoftLoadDlg&) {},
+                                          [](CPocessSoftLoadDlg& dialog) {
+                                              std::vector<QString> shown;
+                                              SampleBlocks(dialog, shown, [](const QString& text) {
+                                                  return text.startsWith("3 / ");
+                                              });
+                                              QTest::mouseClick(dialog.GetButton(), Qt::LeftButton);
+                                          });
+    EXPECT_TRUE(Jobs().UploadFirmware(Object(kPanelId), path_, false));
+    EXPECT_LT(receiver_.GetBody().size(), body_.size());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ProgramFirmwareTest, SerialNumberCancelledStartsNothing) {
+    uitest::WhenDialogOpens<CNumberDlg>([](CNumberDlg& dialog) { dialog.reject(); });
+    EXPECT_TRUE(Jobs().UploadFirmware(Object(kPanelId), path_, false));
+    EXPECT_TRUE(Engine().GetRequests().empty());
+}
+
+// The same program over the serial adapter: the simulator behind a pseudo-terminal.
+TEST_F(ProgramJobsTest, CommandsOverThePseudoTerminal) {
+    serial_ = std::make_unique<devsim::CSerialDeviceSimulator>(jobtest::MakeConfigurationEngine());
+    std::string error;
+    ASSERT_TRUE(serial_->Start(error)) << error;
+    StartProgram("[Main]\r\nChannel=Channel.Port\r\n[Channel.Port]\r\nPort=" + serial_->GetPath() +
+                 "\r\nSpeed=115200\r\n");
+    std::vector<std::string> rows;
+    EXPECT_TRUE(RunCommands({{kTransmitterId, 16, 0}}, rows));
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"Открытие соединения (Соединение через адаптер) ...| - OK",
+                                        kReadTcpIp + "| - OK", kClose}));
+}
+
+}  // namespace

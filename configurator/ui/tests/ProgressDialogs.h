@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QPushButton>
+#include <QTreeWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "UiTest.h"
+#include "ui/ProcessCommandDlg.h"
+
+namespace uitest {
+
+// The rows of a command progress dialog as "process|result".
+inline std::vector<std::string> ProgressRows(const CProcessCommandDlg& dialog) {
+    std::vector<std::string> rows;
+    const QTreeWidget* list = dialog.GetList();
+    for (int n = 0; n < list->topLevelItemCount(); ++n) {
+        const QTreeWidgetItem* row = list->topLevelItem(n);
+        rows.push_back((row->text(0) + "|" + row->text(1)).toStdString());
+    }
+    return rows;
+}
+
+// Watches the progress dialog of class Dialog once it opens (the job's start comes after this
+// call): `whileRunning` first, then, once the job has ended, `atEnd` and "Выход". A job still
+// running after `limitMs` fails the test and is stopped.
+template <class Dialog>
+void CloseWhenFinished(std::function<void(Dialog&)> atEnd,
+                       std::function<void(Dialog&)> whileRunning = {}, int limitMs = 20000) {
+    WhenDialogOpens<Dialog>([atEnd, whileRunning, limitMs](Dialog& dialog) {
+        if (whileRunning) {
+            whileRunning(dialog);
+        }
+        if (!QTest::qWaitFor([&] { return dialog.IsFinished(); }, limitMs)) {
+            ADD_FAILURE() << "the job did not end";
+            QTest::mouseClick(dialog.GetButton(), Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.IsFinished(); }, limitMs));
+        }
+        EXPECT_EQ(dialog.GetButton()->text(), "Выход");
+        if (atEnd) {
+            atEnd(dialog);
+        }
+        QTest::mouseClick(dialog.GetButton(), Qt::LeftButton);
+    });
+}
+
+}  // namespace uitest
