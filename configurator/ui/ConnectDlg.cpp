@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "ui/DialogParts.h"
@@ -24,7 +23,7 @@ CConnectDlg::CConnectDlg(const Values& values, const QStringList& versions, QWid
     setWindowTitle("Соединение с сервером");
     host_->setObjectName("id1012");
     port_->setObjectName("id1013");
-    port_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), port_));
+    AllowDigitsOnly(port_);
     user_->setObjectName("id1014");
     password_->setObjectName("id1015");
     password_->setEchoMode(QLineEdit::Password);

@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -28,7 +27,7 @@ CDeviceSearchDlg::CDeviceSearchDlg(QWidget* parent)
     setWindowTitle("Поиск устройства");
     serial_->setObjectName("id1027");
     serial_->setMaxLength(kMaxFilterLength);
-    serial_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), serial_));
+    AllowDigitsOnly(serial_);
     name_->setObjectName("id1021");
     name_->setMaxLength(kMaxFilterLength);
     list_->setObjectName("id1028");

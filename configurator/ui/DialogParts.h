@@ -5,6 +5,7 @@
 class QDialog;
 class QDialogButtonBox;
 class QFormLayout;
+class QLineEdit;
 class QWidget;
 
 // Pieces the program's dialogs share.
@@ -14,3 +15,5 @@ class QWidget;
 void AddFormRow(QFormLayout* form, const QString& label, QWidget* control);
 // The buttons OK and "Отмена" of a dialog, wired to accept and reject.
 QDialogButtonBox* MakeOkCancelButtons(QDialog* dialog);
+// Lets an edit take digits only, so that a text like "12abc" can never be read as a number.
+void AllowDigitsOnly(QLineEdit* edit);
