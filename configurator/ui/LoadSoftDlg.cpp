@@ -32,6 +32,7 @@ CLoadSoftDlg::CLoadSoftDlg(const QString& file, bool continuous, QWidget* parent
     auto* browse = new QPushButton("...", this);
     browse->setObjectName("id1029");
     browse->setAccessibleName("Выбрать файл");
+    browse->setFixedWidth(browse->fontMetrics().horizontalAdvance("...") + 24);
     continuousBox_->setObjectName("id1008");
     continuousBox_->setChecked(continuous);
     auto* label = new QLabel("Файл", this);

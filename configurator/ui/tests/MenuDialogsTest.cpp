@@ -2,15 +2,19 @@
 // in its four modes, the command list, and the digits-only number fields.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 
+#include "TempFolder.h"
 #include "UiTest.h"
 #include "base/CodeTables.h"
 #include "ui/ActivateControlDlg.h"
 #include "ui/CreateDeviceDlg.h"
 #include "ui/InsertCommandDlg.h"
+#include "ui/LoadSoftDlg.h"
 
 namespace {
 
@@ -192,6 +196,26 @@ TEST_F(MenuDialogsTest, CommandListOffersCodesFrom1To168AndAsksForOne) {
     uitest::Press(&empty, Qt::Key_Return);
     EXPECT_EQ(LastBox(), "Выберите команду");
     EXPECT_TRUE(empty.isVisible());
+}
+
+TEST_F(MenuDialogsTest, TheFirmwareFileIsChosenInAnOpenFileDialog) {
+    testsupport::TempFolder temp;
+    const std::string file = temp.Write("прошивка.sbin", "x");
+    CLoadSoftDlg dialog("", false, nullptr);
+    dialog.show();
+    QStringList filters;
+    uitest::WhenDialogOpens<QFileDialog>([&](QFileDialog& files) {
+        filters = files.nameFilters();
+        EXPECT_EQ(files.fileMode(), QFileDialog::ExistingFile);
+        files.selectFile(QString::fromStdString(file));
+        static_cast<QDialog&>(files).accept();
+    });
+    uitest::Find<QPushButton>(&dialog, "id1029")->click();
+    EXPECT_EQ(filters, (QStringList{"Файлы с прошивками(*.sbin)", "All Files(*.*)"}));
+    EXPECT_EQ(uitest::Find<QLineEdit>(&dialog, "id1016")->text(), QString::fromStdString(file));
+    uitest::Press(&dialog, Qt::Key_Return);
+    EXPECT_EQ(dialog.GetFile(), QString::fromStdString(file));
+    EXPECT_FALSE(dialog.GetContinuous());
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QLineEdit>
 #include <QTimer>
+#include <algorithm>
 
+#include "base/CodeTables.h"
+#include "ui/CreateDeviceDlg.h"
 #include "ui/DeviceMenu.h"
 
 namespace uitest {
@@ -175,6 +179,39 @@ QString MenuTest::MenuOf(QTreeWidgetItem* item) {
 
 void MenuTest::Choose(QTreeWidgetItem* item, int command) {
     EXPECT_TRUE(RightClick(item, [command](QMenu* menu) { ChooseWithKeys(menu, command); }));
+}
+
+int MenuTest::AddTransmitterByDialog(int serialNumber) {
+    WhenDialogOpens<CCreateDeviceDlg>([serialNumber](CCreateDeviceDlg& dialog) {
+        auto* number = Find<QLineEdit>(&dialog, "id1001");
+        number->selectAll();
+        TypeText(number, QString::number(serialNumber));
+        Press(number, Qt::Key_Return);
+    });
+    const std::vector<int> before = RootIds();
+    Choose(nullptr, CDeviceMenu::kCmdAddTransmitter);
+    for (int id : RootIds()) {
+        if (std::find(before.begin(), before.end(), id) == before.end()) {
+            return id;
+        }
+    }
+    return -1;
+}
+
+std::vector<int> MenuTest::PanelsOfPartition(int transmitterId, int partition) {
+    std::vector<int> addresses;
+    QTreeWidgetItem* transmitter = ItemOf(transmitterId);
+    for (int n = 0; transmitter != nullptr && n < transmitter->childCount(); ++n) {
+        CDeviceObject* child = Tree()->GetItemObject(transmitter->child(n));
+        if (child == nullptr || child->GetKind() != kDeviceKindPar ||
+            child->GetAddress() != partition) {
+            continue;
+        }
+        for (int id : ChildIds(transmitter->child(n))) {
+            addresses.push_back(Object(id)->GetAddress());
+        }
+    }
+    return addresses;
 }
 
 }  // namespace uitest

@@ -56,6 +56,12 @@ protected:
     // The objects of the store on disk as the program reads them back: a fresh window.
     void Restart();
 
+    // "Добавить СПИ" on empty space with that serial number typed into the dialog; the new
+    // transmitter's object ID (-1: none).
+    int AddTransmitterByDialog(int serialNumber);
+    // The Address of each panel item under the item of a transmitter's partition.
+    std::vector<int> PanelsOfPartition(int transmitterId, int partition);
+
     RecordingJobs jobs_;
 };
 
