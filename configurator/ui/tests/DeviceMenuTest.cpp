@@ -368,4 +368,62 @@ TEST_F(MenuTest, ABusIsRefusedWhereThereIsOneOrCannotBe) {
     EXPECT_EQ(Boxes()[0].text, "У устройства уже существует группа управления");
 }
 
+// The delivered plug-ins: a transmitter type with a control-group bus (flag 0x10000) and one
+// without.
+TEST_F(MenuTest, TheControlGroupBusOfTheDeliveredPlugins) {
+    pluginFolder_ = IRVAK_PLUGIN_DIR;
+    StartWith({{1, "SPI.Irvak.R6", 100, -1}, {2, "SPI.Irvak.L3", 200, -1}});
+    Choose(ItemOf(1), CDeviceMenu::kCmdAddBus);
+    EXPECT_TRUE(Boxes().empty());
+    std::vector<CDeviceObject*> buses;
+    Helper().CollectRelatedObjects(Object(1), kDeviceKindBus, buses);
+    ASSERT_EQ(buses.size(), 1u);
+    EXPECT_EQ(buses[0]->GetTypeId(), "BUS.CONTROL");
+    EXPECT_EQ(ChildIds(ItemOf(1)), std::vector<int>{buses[0]->GetObjectId()});
+    EXPECT_EQ(CurrentId(), buses[0]->GetObjectId());
+    const int busId = buses[0]->GetObjectId();
+
+    const struct {
+        int objectId;
+        const char* message;
+    } refused[] = {
+        {1, "У устройства уже существует группа управления"},
+        {2, "У устройства не может быть группы управления"},
+    };
+    for (const auto& r : refused) {
+        ClearBoxes();
+        Choose(ItemOf(r.objectId), CDeviceMenu::kCmdAddBus);
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].text, r.message);
+    }
+    Restart();
+    EXPECT_EQ(ChildIds(ItemOf(1)), std::vector<int>{busId});
+}
+
+TEST_F(MenuTest, ADeliveredTransmitterComesWithItsPartitionAndPanel) {
+    pluginFolder_ = IRVAK_PLUGIN_DIR;
+    StartWith({});
+    uitest::WhenDialogOpens<CCreateDeviceDlg>([](CCreateDeviceDlg& dialog) {
+        auto* type = uitest::Find<QComboBox>(&dialog, "id1000");
+        const int r6 = type->findText("Ирвак GSM Р6");
+        ASSERT_GE(r6, 0);
+        uitest::PickWithKeys(type, r6);
+        auto* number = uitest::Find<QLineEdit>(&dialog, "id1001");
+        number->selectAll();
+        uitest::TypeText(number, "7001");
+        uitest::Press(number, Qt::Key_Return);
+    });
+    Choose(nullptr, CDeviceMenu::kCmdAddTransmitter);
+    ASSERT_EQ(RootIds().size(), 1u);
+    QTreeWidgetItem* transmitter = Tree()->topLevelItem(0);
+    EXPECT_EQ(Tree()->GetItemObject(transmitter)->GetTypeId(), "SPI.Irvak.R6");
+    ASSERT_EQ(transmitter->childCount(), 1);
+    EXPECT_EQ(Tree()->GetItemObject(transmitter->child(0))->GetTypeId(), "PAR.Irvak.R6");
+    ASSERT_EQ(transmitter->child(0)->childCount(), 1);
+    CDeviceObject* panel = Tree()->GetItemObject(transmitter->child(0)->child(0));
+    EXPECT_EQ(panel->GetTypeId(), "PKP.Irvak.R6");
+    EXPECT_EQ(CDeviceTree::GetItemImage(transmitter->child(0)->child(0)),
+              deviceimages::kMasterPanelImage);
+}
+
 }  // namespace

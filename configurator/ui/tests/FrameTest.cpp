@@ -61,7 +61,7 @@ void FrameTest::Start() {
     ASSERT_TRUE(MakeFolders(DataFolder()));
     ASSERT_TRUE(MakeFolders(ProgramFolder()));
     CMainFrame::Options options;
-    options.folders = {DataFolder(), IRVAK_TEST_PLUGIN_DIR, ProgramFolder()};
+    options.folders = {DataFolder(), pluginFolder_, ProgramFolder()};
     frame_ = std::make_unique<CMainFrame>(options);
     frame_->show();
     frame_->activateWindow();

@@ -63,6 +63,8 @@ protected:
     QPoint LabelPoint(QTreeWidgetItem* item) const;
 
     testsupport::TempFolder temp_;
+    // Where Start loads plug-ins from.
+    std::string pluginFolder_ = IRVAK_TEST_PLUGIN_DIR;
     std::unique_ptr<CMainFrame> frame_;
 };
 
