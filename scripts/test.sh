@@ -5,6 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+# The compiler cache serves every clone of the project: paths are taken relative to the clone.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
 # The engine, the station library and the simulators build on a machine without Qt.
 echo "=== noqt: build"
 cmake --preset noqt >/dev/null
@@ -14,6 +18,6 @@ for preset in default asan tsan; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
     echo "=== $preset: test"
-    ctest --preset "$preset" -j "$((jobs * 2))"
+    ctest --preset "$preset" -j "$((jobs * 2))" --output-on-failure
 done
 echo "=== all tests passed"

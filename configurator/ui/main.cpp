@@ -3,9 +3,11 @@
 // station client libraries from beside the executable.
 #include <QApplication>
 
+#include "base/HugePageHeap.h"
 #include "ui/MainFrame.h"
 
 int main(int argc, char** argv) {
+    RestartWithHugePageHeap(argv);
     QApplication application(argc, argv);
     QApplication::setApplicationName("IrvakConfigurator");
     int result = 0;

@@ -27,6 +27,7 @@
 #include "StationServerSim.h"
 #include "TempFolder.h"
 #include "base/FileHelpers.h"
+#include "base/HugePageHeap.h"
 #include "devices/DeviceHelper.h"
 #include "devices/HeadlessUserInterface.h"
 #include "devices/XmlHelper.h"
@@ -303,6 +304,10 @@ BENCHMARK(UpdateDeviceStateWithServer)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 &&
+        (std::strcmp(argv[1], kStartupChild) == 0 || std::strcmp(argv[1], kStoreChild) == 0)) {
+        RestartWithHugePageHeap(argv);  // as the program's main does
+    }
     if (argc == 3 && std::strcmp(argv[1], kStartupChild) == 0) {
         return RunStartupChild(argc, argv, argv[2]);
     }

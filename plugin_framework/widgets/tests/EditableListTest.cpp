@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "WidgetTest.h"
 #include "widgets/EditableList.h"
 #include "widgets/ImageBar.h"
-#include "WidgetTest.h"
 
 namespace {
 
@@ -232,11 +232,7 @@ TEST_F(EditableListTest, AComboCellTakesAPickOrAStepEndedByEnter) {
     auto* combo = qobject_cast<QComboBox*>(Focused());
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->count(), 4);
-    QTest::mouseClick(combo, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([combo] { return combo->view()->isVisible(); }, 2000));
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {},
-                      combo->view()->visualRect(combo->model()->index(2, 0)).center());
+    PickWithMouse(combo, 2);
     ASSERT_EQ(ended_.count(), 1);
     EXPECT_EQ(ended_[0], N(1, kStrategy, kEndingKeyNone));
     EXPECT_EQ(list_->GetComboIndex(1, kStrategy), 2);

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "widgets/PropertyGrid.h"
 #include "WidgetTest.h"
+#include "widgets/PropertyGrid.h"
 
 namespace {
 
@@ -93,17 +93,6 @@ protected:
         auto* editor = qobject_cast<QComboBox*>(QApplication::focusWidget());
         EXPECT_NE(editor, nullptr) << "no drop-down list opened";
         return editor;
-    }
-
-    // Opens the pop-up of a drop-down list with a click and picks an entry with another click.
-    static void PickWithMouse(QComboBox* editor, int index) {
-        QTest::mouseClick(editor, Qt::LeftButton);
-        QAbstractItemView* popup = editor->view();
-        ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, 2000));
-        // The pop-up takes no release within a double-click time of the click that opened it.
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
-        const QRect entry = popup->visualRect(popup->model()->index(index, 0));
-        QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, entry.center());
     }
 
     using Notice = QList<QVariant>;

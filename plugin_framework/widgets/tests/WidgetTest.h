@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 #include <QVariant>
 #include <QWidget>
@@ -30,6 +31,8 @@ protected:
     static void Press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     // A user's double click: press, release, double-click press, release.
     static void DoubleClick(QWidget* widget, const QPoint& position);
+    // Opens the drop-down list of a combo box with a click and picks an entry with another click.
+    static void PickWithMouse(QComboBox* combo, int index);
     // The widget that has the keyboard focus; fails the test when there is none.
     static QWidget* Focused();
 

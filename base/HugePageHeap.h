@@ -1,0 +1,9 @@
+#pragma once
+
+// A large store makes a fresh process spend much of its start-up in page faults of the growing
+// heap. glibc's malloc asks the kernel for transparent huge pages when its tunable
+// "glibc.malloc.hugetlb" is set, and glibc reads tunables only when a process starts: so the
+// program, first thing in main, starts itself once more with the tunable added to the
+// environment. Nothing happens when the tunable is already set or the restart was already made;
+// when the restart fails, the process goes on with the ordinary heap.
+void RestartWithHugePageHeap(char** argv);
