@@ -1,5 +1,6 @@
 // The device tree's context menu on the real main window: the items offered for each kind and
 // selection, and the commands that add, delete and make master.
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -207,6 +208,22 @@ TEST_F(MenuTest, ATransmitterIsAddedWithItsPartitionAndMasterPanel) {
     EXPECT_EQ(RootIds().size(), 3u);
     Restart();
     EXPECT_EQ(RootIds().size(), 3u);
+}
+
+TEST_F(MenuTest, TheFrameCommandAddsATransmitterWithoutSelectingIt) {
+    StartWith(uitest::kSampleTree);
+    Click(ItemOf(7));
+    uitest::WhenDialogOpens<CCreateDeviceDlg>([](CCreateDeviceDlg& dialog) {
+        auto* number = uitest::Find<QLineEdit>(&dialog, "id1001");
+        number->selectAll();
+        uitest::TypeText(number, "300");
+        uitest::Press(number, Qt::Key_Return);
+    });
+    Frame().GetAction(CMainFrame::kCmdAddDevice)->trigger();
+    ASSERT_EQ(RootIds().size(), 3u);
+    EXPECT_EQ(Tree()->GetItemObject(Tree()->topLevelItem(2))->GetDeviceID(), 300);
+    EXPECT_EQ(CurrentId(), 7);
+    EXPECT_EQ(SelectedIds(), std::vector<int>{7});
 }
 
 TEST_F(MenuTest, APartitionGetsTheNextNumbersAndItsPanel) {
