@@ -213,6 +213,18 @@ bool CConfig::SetValue(std::string_view section, std::string_view key, std::stri
     return true;
 }
 
+void CConfig::ReserveEntries(std::string_view section, size_t count) {
+    if (section.empty()) {
+        return;
+    }
+    ConfigSection* s = FindSection(section);
+    if (s == nullptr) {
+        sections_.push_back(ConfigSection{std::string(section), {}});
+        s = &sections_.back();
+    }
+    s->entries.reserve(s->entries.size() + count);
+}
+
 bool CConfig::AddSection(std::string_view name) {
     if (name.empty() || FindSection(name) != nullptr) {
         return false;

@@ -42,6 +42,9 @@ public:
     int GetInt(std::string_view section, std::string_view key, int defaultValue) const;
     bool SetValue(std::string_view section, std::string_view key, std::string_view value);
     bool AddSection(std::string_view name);
+    // Makes room for `count` more entries in a section (made if missing), so that as many
+    // additions allocate once.
+    void ReserveEntries(std::string_view section, size_t count);
 
     const ConfigSection* FindSection(std::string_view name) const;
     ConfigSection* FindSection(std::string_view name);

@@ -1,6 +1,7 @@
 // XMODEM-CRC, a 1 MiB firmware file over a pseudo-terminal:
 //  - the firmware job (CLoadSoftwareProcessor through the Port channel) to a small receiver of
-//    our own that never flushes its input and loses no block, beside lrzsz's `sx` sending the
+//    our own that never flushes its input, loses no block and reads the line as the ping-pong's
+//    far end does (one read takes what has arrived), beside lrzsz's `sx` sending the
 //    same file to the same receiver, and beside the limit of the line: a ping-pong of 133 bytes
 //    and a 1-byte answer per block between the same two ends;
 //  - the firmware job to lrzsz's `rx`, whose flush after each acknowledgement now and then throws
@@ -121,12 +122,47 @@ bool WriteAll(int fd, const uint8_t* data, size_t length) {
     return true;
 }
 
+// Standard input read as the pong side reads it: one read takes whatever has arrived (a whole
+// block at once when it came in one piece), and the bytes are handed out from there.
+class CBufferedInput {
+public:
+    bool Read(uint8_t* data, size_t length, int timeoutMs) {
+        while (length > 0) {
+            if (begin_ == end_) {
+                begin_ = 0;
+                end_ = 0;
+                pollfd p{0, POLLIN, 0};
+                if (::poll(&p, 1, timeoutMs) <= 0) {
+                    return false;
+                }
+                const ssize_t n = ::read(0, buffer_, sizeof buffer_);
+                if (n <= 0) {
+                    return false;
+                }
+                end_ = static_cast<size_t>(n);
+            }
+            const size_t taken = std::min(length, end_ - begin_);
+            std::memcpy(data, buffer_ + begin_, taken);
+            begin_ += taken;
+            data += taken;
+            length -= taken;
+        }
+        return true;
+    }
+
+private:
+    uint8_t buffer_[1024];
+    size_t begin_ = 0;
+    size_t end_ = 0;
+};
+
 // The receiver of our own, on standard input and output: asks with 'C' every 50 ms until the
 // first block comes, acknowledges each good block at once (a repeated block too, without
 // keeping it again), refuses a damaged one, and never flushes its input. Writes the file and
 // "seconds blocks" into `resultPath` after EOT.
 int RunReceiver(const std::string& outputPath, const std::string& resultPath) {
     std::vector<uint8_t> file;
+    CBufferedInput input;
     uint8_t block[kXmodemBlockSize];
     size_t expected = 1;
     bool started = false;
@@ -137,7 +173,7 @@ int RunReceiver(const std::string& outputPath, const std::string& resultPath) {
         started = ::poll(&p, 1, 50) > 0;
     }
     while (started) {
-        if (!ReadExactly(0, block, 1, 10000)) {
+        if (!input.Read(block, 1, 10000)) {
             return 1;
         }
         if (file.empty() && expected == 1) {
@@ -156,7 +192,7 @@ int RunReceiver(const std::string& outputPath, const std::string& resultPath) {
         if (block[0] != kXmodemSoh) {
             continue;  // a stray byte before a block
         }
-        if (!ReadExactly(0, block + 1, kXmodemBlockSize - 1, 10000)) {
+        if (!input.Read(block + 1, kXmodemBlockSize - 1, 10000)) {
             return 1;
         }
         const std::span<const uint8_t> data(block + 3, kXmodemDataSize);

@@ -24,13 +24,21 @@ void ForEachKeyValueLine(std::string_view text, Apply&& apply) {
     });
 }
 
+CParameterInfo MakeParameterInfo(int32_t id, int32_t groupId, std::string caption,
+                                 int32_t commandCode, std::string_view defaultValue, int32_t flag) {
+    CParameterInfo info;
+    info.flag = flag;
+    info.id = id;
+    info.groupId = groupId;
+    info.commandCode = commandCode;
+    info.caption = std::move(caption);
+    info.defaultValue = defaultValue;
+    return info;
+}
+
 }  // namespace
 
-CDevice::CDevice(Allocator& allocator) : allocator_(allocator) {
-    const size_t expected = allocator.GetParameterCountHint();
-    parameters_.reserve(expected);
-    parameterIndex_.reserve(expected);
-}
+CDevice::CDevice(Allocator& allocator) : allocator_(allocator) {}
 
 CDevice::~CDevice() = default;
 
@@ -111,31 +119,76 @@ bool CDevice::ExportConfig(std::string_view key, std::string& text) const {
 }
 
 void CDevice::ImportConfig(std::string_view text) {
+    size_t count = 0;
+    ForEachKeyValueLine(
+        text, [&count](std::string_view key, std::string_view) { count += key.empty() ? 0 : 1; });
+    if (count == 0) {
+        return;
+    }
+    {
+        // Room for every line at once rather than growing entry by entry.
+        std::lock_guard lock(configLock_);
+        config_.ReserveEntries(GetTypeId(), count);
+    }
     ForEachKeyValueLine(
         text, [this](std::string_view key, std::string_view value) { SetConfigValue(key, value); });
 }
 
 // ---- Parameter table ----
 
+CDeviceParameterTable& CDevice::OwnTable() {
+    if (ownTable_ == nullptr) {
+        ownTable_ = table_ != nullptr ? std::make_shared<CDeviceParameterTable>(*table_)
+                                      : std::make_shared<CDeviceParameterTable>();
+        table_ = ownTable_;
+        const auto& infos = ownTable_->GetParameters();
+        for (size_t i = 0; i < parameters_.size(); ++i) {
+            parameters_[i].info = &infos[i];
+        }
+    }
+    return *ownTable_;
+}
+
+void CDevice::ShareTypeParameters(const std::function<void()>& build) {
+    if (table_ == nullptr) {
+        if (std::shared_ptr<const CDeviceParameterTable> shared = allocator_.GetTypeParameters()) {
+            table_ = std::move(shared);
+            parameters_.reserve(table_->GetParameters().size());
+            for (const CParameterInfo& info : table_->GetParameters()) {
+                parameters_.push_back(CParameter{&info, info.defaultValue});
+            }
+            return;
+        }
+    }
+    build();
+    if (ownTable_ != nullptr) {
+        // From now on shared: a later addition to this object copies it first.
+        allocator_.OfferTypeParameters(std::move(ownTable_));
+    }
+}
+
+const std::vector<ParameterGroup>& CDevice::GetParameterGroups() const {
+    static const std::vector<ParameterGroup> kNone;
+    return table_ != nullptr ? table_->GetGroups() : kNone;
+}
+
 void CDevice::AddParameterGroup(int32_t id, std::string caption) {
-    groups_.push_back(ParameterGroup{id, std::move(caption)});
+    OwnTable().AddGroup(ParameterGroup{id, std::move(caption)});
 }
 
 CParameter* CDevice::AddParameter(int32_t id, int32_t groupId, std::string caption,
                                   int32_t commandCode, std::string_view defaultValue,
                                   int32_t flag) {
-    if (parameterIndex_.contains(id)) {
+    return AddParameter(
+        MakeParameterInfo(id, groupId, std::move(caption), commandCode, defaultValue, flag));
+}
+
+CParameter* CDevice::AddParameter(CParameterInfo info) {
+    if (FindParameter(info.id) != nullptr) {
         return nullptr;
     }
-    CParameter parameter;
-    parameter.flag = flag;
-    parameter.id = id;
-    parameter.groupId = groupId;
-    parameter.commandCode = commandCode;
-    parameter.caption = std::move(caption);
-    parameter.value = defaultValue;
-    parameterIndex_.emplace(id, parameters_.size());
-    parameters_.push_back(std::move(parameter));
+    const CParameterInfo* added = OwnTable().Add(std::move(info));
+    parameters_.push_back(CParameter{added, added->defaultValue});
     return &parameters_.back();
 }
 
@@ -143,27 +196,25 @@ CParameter* CDevice::AddChoiceParameter(int32_t id, int32_t groupId, std::string
                                         int32_t commandCode, std::vector<std::string> labels,
                                         std::vector<std::string> values,
                                         std::string_view defaultValue, int32_t flag) {
-    CParameter* parameter =
-        AddParameter(id, groupId, std::move(caption), commandCode, defaultValue, flag);
-    if (parameter != nullptr) {
-        parameter->SetChoices(std::move(labels), std::move(values));
-    }
-    return parameter;
+    CParameterInfo info =
+        MakeParameterInfo(id, groupId, std::move(caption), commandCode, defaultValue, flag);
+    info.SetChoices(std::move(labels), std::move(values));
+    return AddParameter(std::move(info));
 }
 
 CParameter* CDevice::FindParameter(int32_t id) {
-    auto it = parameterIndex_.find(id);
-    return it == parameterIndex_.end() ? nullptr : &parameters_[it->second];
+    const int position = table_ != nullptr ? table_->Find(id) : -1;
+    return position < 0 ? nullptr : &parameters_[static_cast<size_t>(position)];
 }
 
 const CParameter* CDevice::FindParameter(int32_t id) const {
-    auto it = parameterIndex_.find(id);
-    return it == parameterIndex_.end() ? nullptr : &parameters_[it->second];
+    const int position = table_ != nullptr ? table_->Find(id) : -1;
+    return position < 0 ? nullptr : &parameters_[static_cast<size_t>(position)];
 }
 
 void CDevice::CollectGroupParameters(int32_t groupId, std::vector<CParameter*>& parameters) {
     for (CParameter& parameter : parameters_) {
-        if (parameter.groupId == groupId) {
+        if (parameter.info->groupId == groupId) {
             parameters.push_back(&parameter);
         }
     }
@@ -269,17 +320,24 @@ bool CDevice::ExportParameters(int32_t id, std::string& text) const {
         return GetParameterValue(id, text);
     }
     for (const CParameter& parameter : parameters_) {
-        text.append(std::to_string(parameter.id)).append("=").append(parameter.value);
+        text.append(std::to_string(parameter.info->id)).append("=").append(parameter.value);
         text.append(kLineEnd);
     }
     return true;
 }
 
 void CDevice::ImportParameters(std::string_view text) {
-    ForEachKeyValueLine(text, [this](std::string_view key, std::string_view value) {
-        CParameter* parameter = FindParameter(LeadingInt(key));
+    // Lines mostly come in table order (the store keeps it), so the parameter after the last
+    // one found is tried before the index.
+    size_t next = 0;
+    ForEachKeyValueLine(text, [this, &next](std::string_view key, std::string_view value) {
+        const int32_t id = LeadingInt(key);
+        CParameter* parameter = next < parameters_.size() && parameters_[next].info->id == id
+                                    ? &parameters_[next]
+                                    : FindParameter(id);
         if (parameter != nullptr) {
             parameter->value = value;
+            next = static_cast<size_t>(parameter - parameters_.data()) + 1;
         }
     });
 }
@@ -355,8 +413,8 @@ bool CDevice::NotifyParameterChanged(int32_t id, int32_t fallbackCode) {
     if (!GetObjectId(objectId) || parameter == nullptr) {
         return false;
     }
-    const int32_t input[2] = {objectId,
-                              parameter->commandCode != -1 ? parameter->commandCode : fallbackCode};
+    const int32_t commandCode = parameter->info->commandCode;
+    const int32_t input[2] = {objectId, commandCode != -1 ? commandCode : fallbackCode};
     return CallHost(kHostCodeParameterChanged, input, sizeof input, nullptr, 0, nullptr);
 }
 

@@ -2,16 +2,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "IrvakPluginApi.h"
 #include "base/Config.h"
+#include "plugin_framework/DeviceParameterTable.h"
 #include "plugin_framework/Parameter.h"
 
 // One entry of a device class's command table.
@@ -34,7 +35,8 @@ enum class CommandDirection {
 //
 // A device class:
 //  - builds its parameter table in its constructor (AddParameterGroup, AddParameter,
-//    AddChoiceParameter), in the order the program stores and exports them;
+//    AddChoiceParameter), in the order the program stores and exports them; inside
+//    ShareTypeParameters the first object of the type builds it and the later ones share it;
 //  - overrides ProcessCommand to build and parse its command blocks;
 //  - overrides GetCommandTable / GetNameTable when they are not empty, and Query when it answers
 //    family queries (request 8).
@@ -104,6 +106,7 @@ public:
     // only until the next addition.
     CParameter* AddParameter(int32_t id, int32_t groupId, std::string caption, int32_t commandCode,
                              std::string_view defaultValue = {}, int32_t flag = 1);
+    CParameter* AddParameter(CParameterInfo parameter);
     CParameter* AddChoiceParameter(int32_t id, int32_t groupId, std::string caption,
                                    int32_t commandCode, std::vector<std::string> labels,
                                    std::vector<std::string> values,
@@ -112,7 +115,7 @@ public:
     CParameter* FindParameter(int32_t id);
     const CParameter* FindParameter(int32_t id) const;
     const std::vector<CParameter>& GetParameters() const { return parameters_; }
-    const std::vector<ParameterGroup>& GetParameterGroups() const { return groups_; }
+    const std::vector<ParameterGroup>& GetParameterGroups() const;
     // Appends the parameters of a group, in table order.
     void CollectGroupParameters(int32_t groupId, std::vector<CParameter*>& parameters);
 
@@ -179,9 +182,15 @@ public:
 
 protected:
     void SetLastError(int32_t error) { lastError_.store(error, std::memory_order_relaxed); }
+    // Builds the parameter table with `build` (AddParameterGroup, AddParameter and
+    // AddChoiceParameter on this object, nothing else) for the first object of the type; every
+    // later object of the type shares that table and gets only its own values, the defaults.
+    // The table of an object must not depend on anything but its type.
+    void ShareTypeParameters(const std::function<void()>& build);
 
 private:
-    CParameter* FindParameterForWrite(int32_t id);
+    // The table to add to: this object's own, copied from the shared one first.
+    CDeviceParameterTable& OwnTable();
 
     Allocator& allocator_;
     mutable std::mutex configLock_;  // guards config_
@@ -190,9 +199,9 @@ private:
     std::atomic<PluginHostCallback> callback_{nullptr};
     std::atomic<void*> userValue_{nullptr};
     std::string name_;
-    std::vector<CParameter> parameters_;
-    std::unordered_map<int32_t, size_t> parameterIndex_;
-    std::vector<ParameterGroup> groups_;
+    std::shared_ptr<const CDeviceParameterTable> table_;  // null until the first addition
+    std::shared_ptr<CDeviceParameterTable> ownTable_;     // table_ while it is this object's own
+    std::vector<CParameter> parameters_;                  // one for each of table_'s, in order
 };
 
 // Writes a family query's answer into the caller's output: false (nothing written, output

@@ -1,6 +1,5 @@
 #include "plugin_framework/DeviceAllocator.h"
 
-#include <algorithm>
 #include <limits>
 
 CDevice::Allocator::Allocator(std::string typeId) : name_(std::move(typeId)) {}
@@ -16,8 +15,6 @@ int32_t CDevice::Allocator::Create() {
         }
         device->SetName(name_);
         std::lock_guard lock(lock_);
-        parameterCountHint_.store(std::max(GetParameterCountHint(), device->GetParameters().size()),
-                                  std::memory_order_relaxed);
         if (std::optional<size_t> slot = freeSlots_.TakeLowest()) {
             slots_[*slot] = std::move(device);
             return static_cast<int32_t>(*slot);
@@ -56,6 +53,18 @@ bool CDevice::Allocator::Delete(int32_t index) {
     }
     // Destroyed here, outside the lock, unless a running request still holds it.
     return device != nullptr;
+}
+
+std::shared_ptr<const CDeviceParameterTable> CDevice::Allocator::GetTypeParameters() const {
+    std::lock_guard lock(lock_);
+    return typeParameters_;
+}
+
+void CDevice::Allocator::OfferTypeParameters(std::shared_ptr<const CDeviceParameterTable> table) {
+    std::lock_guard lock(lock_);
+    if (typeParameters_ == nullptr) {
+        typeParameters_ = std::move(table);
+    }
 }
 
 size_t CDevice::Allocator::GetObjectCount() const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -34,11 +33,11 @@ public:
     const std::string& GetName() const { return name_; }
     // The number of slots that hold an object.
     size_t GetObjectCount() const;
-    // The largest parameter table of the objects made so far: a new object sizes its table for
-    // it once instead of growing it parameter by parameter.
-    size_t GetParameterCountHint() const {
-        return parameterCountHint_.load(std::memory_order_relaxed);
-    }
+    // The parameter table that the objects of the type share (CDevice::ShareTypeParameters);
+    // null until the first object has built it.
+    std::shared_ptr<const CDeviceParameterTable> GetTypeParameters() const;
+    // The table the first object built; one offered before stays.
+    void OfferTypeParameters(std::shared_ptr<const CDeviceParameterTable> table);
 
 protected:
     // Constructs one object of the device class (TDeviceAllocator).
@@ -49,7 +48,7 @@ private:
     const std::string name_;
     std::vector<std::shared_ptr<CDevice>> slots_;
     CFreeSlots freeSlots_;  // the null slots of slots_
-    std::atomic<size_t> parameterCountHint_{0};
+    std::shared_ptr<const CDeviceParameterTable> typeParameters_;
 };
 
 // The allocator of a plug-in whose device class is TDevice, constructed as TDevice(allocator).

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-void CParameter::SetChoices(std::vector<std::string> newLabels,
-                            std::vector<std::string> newValues) {
+void CParameterInfo::SetChoices(std::vector<std::string> newLabels,
+                                std::vector<std::string> newValues) {
     size_t given = newValues.size();
     if (given == 0) {
         newValues = newLabels;
@@ -17,15 +17,17 @@ void CParameter::SetChoices(std::vector<std::string> newLabels,
 }
 
 bool CParameter::SelectChoice(std::string_view label) {
+    const std::vector<std::string>& labels = info->labels;
     auto it = std::find(labels.begin(), labels.end(), label);
     if (it == labels.end()) {
         return false;
     }
-    value = values[static_cast<size_t>(it - labels.begin())];
+    value = info->values[static_cast<size_t>(it - labels.begin())];
     return true;
 }
 
 int CParameter::FindChoiceOfValue() const {
+    const std::vector<std::string>& values = info->values;
     auto it = std::find(values.begin(), values.end(), value);
     return it == values.end() ? -1 : static_cast<int>(it - values.begin());
 }

@@ -144,6 +144,21 @@ TEST(ConfigStore, SetValueKeepsPlacesAndAppendsComments) {
     EXPECT_TRUE(config.AddSection("T"));
 }
 
+// Room made ahead changes nothing that is stored: places, replacements and other sections stay.
+TEST(ConfigStore, ReservedEntriesKeepPlacesAndValues) {
+    CConfig config;
+    config.SetValue("S", "a", "1");
+    config.ReserveEntries("S", 3);
+    config.ReserveEntries("", 3);
+    config.SetValue("S", "b", "2");
+    config.SetValue("S", "a", "3");
+    config.SetValue("S", "c", "4");
+    config.ReserveEntries("T", 2);
+    config.SetValue("T", "x", "5");
+    EXPECT_EQ(config.ToText(), "[S]\r\na=3\r\nb=2\r\nc=4\r\n\r\n[T]\r\nx=5\r\n\r\n");
+    EXPECT_EQ(config.GetEntryCount("S"), 3);
+}
+
 TEST(ConfigStore, EntryEnumerationSkipsComments) {
     CConfig config;
     config.SetValue("S", ";", "comment");

@@ -20,6 +20,23 @@ public:
     }
 };
 
+// The same table, built once for the type and shared by its objects. `builds` counts the builds.
+class CSharedStoreDevice : public CDevice {
+public:
+    static inline int builds = 0;
+
+    explicit CSharedStoreDevice(Allocator& allocator) : CDevice(allocator) {
+        ShareTypeParameters([this] {
+            ++builds;
+            AddParameterGroup(256, "Оповещение");
+            AddParameter(257, 256, "Активные каналы", 15, "3");
+            AddChoiceParameter(514, 256, "Чётность", 157, {"Нет", "Нечет", "Чет"}, {"0", "1", "2"},
+                               "0");
+            AddParameter(258, 256, "Подключение", 15, "P.0=1; P.1 = 80;P.2=x=y");
+        });
+    }
+};
+
 class ParameterStoreTest : public ::testing::Test {
 protected:
     TDeviceAllocator<CStoreDevice> allocator_{"SPI.STORE"};
@@ -29,15 +46,56 @@ protected:
 TEST_F(ParameterStoreTest, TableKeepsOrderAndRefusesRepeatedIds) {
     EXPECT_EQ(device_.AddParameter(257, 256, "Другой", 1, "9"), nullptr);
     ASSERT_EQ(device_.GetParameters().size(), 4u);
-    EXPECT_EQ(device_.GetParameters()[0].id, 257);
-    EXPECT_EQ(device_.GetParameters()[3].id, 258);
+    EXPECT_EQ(device_.GetParameters()[0].info->id, 257);
+    EXPECT_EQ(device_.GetParameters()[3].info->id, 258);
     EXPECT_EQ(device_.GetParameterText(257), "3");
 
     std::vector<CParameter*> group;
     device_.CollectGroupParameters(512, group);
     ASSERT_EQ(group.size(), 2u);
-    EXPECT_EQ(group[0]->id, 513);
-    EXPECT_EQ(group[1]->id, 514);
+    EXPECT_EQ(group[0]->info->id, 513);
+    EXPECT_EQ(group[1]->info->id, 514);
+}
+
+// Objects of one type share the type's table and keep their own values; an object that adds to
+// its table works on its own copy and leaves the others' alone.
+TEST(SharedParameterTable, ObjectsShareTheTableAndKeepTheirOwnValues) {
+    CSharedStoreDevice::builds = 0;
+    TDeviceAllocator<CSharedStoreDevice> allocator{"SPI.SHARED"};
+    CSharedStoreDevice first{allocator};
+    CSharedStoreDevice second{allocator};
+    CSharedStoreDevice third{allocator};
+    EXPECT_EQ(CSharedStoreDevice::builds, 1);
+    for (const CSharedStoreDevice* device : {&first, &second, &third}) {
+        std::string text;
+        ASSERT_TRUE(device->ExportParameters(-1, text));
+        EXPECT_EQ(text, "257=3\r\n514=0\r\n258=P.0=1; P.1 = 80;P.2=x=y\r\n");
+        ASSERT_EQ(device->GetParameterGroups().size(), 1u);
+        EXPECT_EQ(device->GetParameterGroups()[0].caption, "Оповещение");
+        EXPECT_EQ(device->FindParameter(514)->info, first.FindParameter(514)->info)
+            << "one description for all";
+    }
+
+    EXPECT_TRUE(second.SetParameterText(514, "Чет"));
+    second.ImportParameters("258=P.0=2\r\n257=7");
+    EXPECT_EQ(second.GetParameterText(514), "2");
+    EXPECT_EQ(second.GetParameterText(257), "7");
+    EXPECT_EQ(second.GetParameterText(258), "P.0=2");
+    EXPECT_EQ(first.GetParameterText(514), "0");
+    EXPECT_EQ(third.GetParameterText(257), "3");
+
+    ASSERT_NE(third.AddParameter(600, 256, "Своё", -1, "x"), nullptr);
+    EXPECT_EQ(third.GetParameterText(600), "x");
+    EXPECT_EQ(third.GetParameterText(257), "3") << "the values stay with the copy";
+    EXPECT_EQ(third.FindParameter(514)->info->caption, "Чётность");
+    EXPECT_NE(third.FindParameter(514)->info, first.FindParameter(514)->info);
+    EXPECT_EQ(first.FindParameter(600), nullptr);
+    EXPECT_EQ(second.GetParameters().size(), 3u);
+
+    CSharedStoreDevice fourth{allocator};
+    EXPECT_EQ(CSharedStoreDevice::builds, 1);
+    EXPECT_EQ(fourth.FindParameter(600), nullptr) << "the type's table is as the first built it";
+    EXPECT_EQ(fourth.GetParameterText(258), "P.0=1; P.1 = 80;P.2=x=y");
 }
 
 TEST_F(ParameterStoreTest, ExportWritesEveryParameterInTableOrder) {
@@ -71,11 +129,12 @@ TEST_F(ParameterStoreTest, ChoiceLabelsMapToStoredValues) {
 }
 
 TEST_F(ParameterStoreTest, ChoiceValuesDefaultToTheLabels) {
-    CParameter parameter;
-    parameter.SetChoices({"A", "B", "C"}, {"1", "2"});
-    EXPECT_EQ(parameter.values, (std::vector<std::string>{"1", "2", "C"}));
-    parameter.SetChoices({"X", "Y"});
-    EXPECT_EQ(parameter.values, (std::vector<std::string>{"X", "Y"}));
+    CParameterInfo info;
+    info.SetChoices({"A", "B", "C"}, {"1", "2"});
+    EXPECT_EQ(info.values, (std::vector<std::string>{"1", "2", "C"}));
+    info.SetChoices({"X", "Y"});
+    EXPECT_EQ(info.values, (std::vector<std::string>{"X", "Y"}));
+    CParameter parameter{&info, ""};
     EXPECT_TRUE(parameter.SelectChoice("Y"));
     EXPECT_EQ(parameter.value, "Y");
 }

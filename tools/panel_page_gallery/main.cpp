@@ -55,6 +55,11 @@ void FillSampleValues(CDevice& device) {
             device.SetParameterText(id, value);
         }
     }
+    // Its loops can only be security loops.
+    if (device.GetTypeId() == "PKP.Irvak.N3") {
+        device.SetParameterText(260, "0;1;0;;");
+        device.SetParameterText(262, "0;0;0;;");
+    }
 }
 
 // The values of the converter and the bus, whose parameter 257 means something else.

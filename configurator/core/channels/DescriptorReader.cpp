@@ -62,12 +62,17 @@ bool CDescriptorReader::ParkWhileHeld() {
     return stop_;
 }
 
-CDescriptorReader::Outcome CDescriptorReader::TakeReady(short revents) {
+CDescriptorReader::Outcome CDescriptorReader::TakeReady(short revents, bool onCaller) {
+    inputEmptiedAt_.store(kNotEmptied, std::memory_order_relaxed);
     int error = 0;
     if ((revents & POLLIN) != 0) {
         ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
         if (n > 0) {
-            onData_(buffer_.data(), static_cast<size_t>(n), Clock::now());
+            const Clock::time_point now = Clock::now();
+            if (onCaller && static_cast<size_t>(n) < buffer_.size()) {
+                inputEmptiedAt_.store(now.time_since_epoch().count(), std::memory_order_relaxed);
+            }
+            onData_(buffer_.data(), static_cast<size_t>(n), now);
             return Outcome::kData;
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -83,11 +88,20 @@ CDescriptorReader::Outcome CDescriptorReader::TakeReady(short revents) {
 }
 
 bool CDescriptorReader::ReadNow(uint32_t milliseconds) {
+    inputEmptiedAt_.store(kNotEmptied, std::memory_order_relaxed);
     pollfd wait{fd_, POLLIN, 0};
     if (::poll(&wait, 1, static_cast<int>(milliseconds)) <= 0) {
         return false;
     }
-    return TakeReady(wait.revents) == Outcome::kData;
+    return TakeReady(wait.revents, true) == Outcome::kData;
+}
+
+std::optional<CDescriptorReader::Clock::time_point> CDescriptorReader::InputEmptiedAt() const {
+    const int64_t at = inputEmptiedAt_.load(std::memory_order_relaxed);
+    if (at == kNotEmptied) {
+        return std::nullopt;
+    }
+    return Clock::time_point(Clock::duration(at));
 }
 
 unsigned CDescriptorReader::Run() {
@@ -108,7 +122,7 @@ unsigned CDescriptorReader::Run() {
             wake_.Reset();  // a hold: the loop's top parks
             continue;
         }
-        const Outcome outcome = TakeReady(waits[0].revents);
+        const Outcome outcome = TakeReady(waits[0].revents, false);
         if (outcome == Outcome::kFailedStop) {
             break;
         }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "base/Event.h"
@@ -42,6 +43,9 @@ public:
     // gives to the data handler, or a failed read to the error handler, as the thread would.
     // True when bytes came.
     bool ReadNow(uint32_t milliseconds);
+    // The time of the last ReadNow whose read took every byte that had arrived (it asked for
+    // more than it got); none when that read filled the buffer, or the thread has read since.
+    std::optional<Clock::time_point> InputEmptiedAt() const;
 
 private:
     unsigned Run() override;
@@ -49,7 +53,8 @@ private:
     bool ParkWhileHeld();
     enum class Outcome { kData, kNothing, kFailedGoOn, kFailedStop };
     // Reads what poll() reported ready and hands it on; a failed read goes to the error handler.
-    Outcome TakeReady(short revents);
+    // `onCaller`: ReadNow's read, which notes whether it emptied the input.
+    Outcome TakeReady(short revents, bool onCaller);
 
     const int fd_;
     const uint32_t retryDelayMs_;
@@ -63,4 +68,7 @@ private:
     bool holdAsked_ = false;    // guarded by holdLock_
     bool parked_ = false;       // guarded by holdLock_: the thread has let go of the descriptor
     bool threadEnded_ = false;  // guarded by holdLock_
+    // InputEmptiedAt as nanoseconds of Clock; kNotEmptied for none.
+    static constexpr int64_t kNotEmptied = INT64_MIN;
+    std::atomic<int64_t> inputEmptiedAt_{kNotEmptied};
 };

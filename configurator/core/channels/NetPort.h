@@ -21,6 +21,9 @@ public:
     // While connected: the socket is read on the calling thread, the receive thread held until
     // the next connection.
     bool ReadOnCaller(uint32_t milliseconds) override;
+    std::optional<std::chrono::steady_clock::time_point> InputEmptiedAt() const override {
+        return CSocketClient::InputEmptiedAt();
+    }
     // False for null data, true for length 0, false without a socket or when the send fails.
     bool Write(const void* data, size_t length) override;
 

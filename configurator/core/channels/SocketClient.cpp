@@ -259,9 +259,10 @@ bool CSocketClient::ReadNow(uint32_t milliseconds) {
         }
         fd = fd_;
     }
+    inputEmptiedAt_.store(kNotEmptied, std::memory_order_relaxed);
     pollfd p{fd, POLLIN, 0};
     const int ready = ::poll(&p, 1, static_cast<int>(milliseconds));
-    if (ready > 0 && !ReceiveOnce(fd)) {
+    if (ready > 0 && !ReceiveOnce(fd, true)) {
         DropConnection(fd);
         // The parked receive thread lets go of the lost connection before another is made.
         std::unique_lock<std::mutex> lock(lock_);
@@ -270,8 +271,22 @@ bool CSocketClient::ReadNow(uint32_t milliseconds) {
     return true;
 }
 
-bool CSocketClient::ReceiveOnce(int fd) {
+std::optional<std::chrono::steady_clock::time_point> CSocketClient::InputEmptiedAt() const {
+    const int64_t at = inputEmptiedAt_.load(std::memory_order_relaxed);
+    if (at == kNotEmptied) {
+        return std::nullopt;
+    }
+    using Clock = std::chrono::steady_clock;
+    return Clock::time_point(Clock::duration(at));
+}
+
+bool CSocketClient::ReceiveOnce(int fd, bool onCaller) {
+    inputEmptiedAt_.store(kNotEmptied, std::memory_order_relaxed);
     ssize_t n = ::recv(fd, scratch_.data(), scratch_.size(), MSG_DONTWAIT);
+    if (onCaller && n > 0 && static_cast<size_t>(n) < scratch_.size()) {
+        inputEmptiedAt_.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                              std::memory_order_relaxed);
+    }
     if (n > 0) {
         // Bytes arriving after a disconnect are ignored.
         if (connected_) {
@@ -336,7 +351,7 @@ unsigned CSocketClient::Run() {
             if (fds[0].revents == 0) {
                 continue;
             }
-            dropped = !ReceiveOnce(fd);
+            dropped = !ReceiveOnce(fd, false);
         }
         // Closed while still marked as in use, so that a new connection made meanwhile is
         // never taken for this one.

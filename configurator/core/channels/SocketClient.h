@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +53,9 @@ public:
     // OnReceive as the receive thread would (a closed connection is dropped as it would). False
     // without a connection.
     bool ReadNow(uint32_t milliseconds);
+    // The time of the last ReadNow whose read took every byte that had arrived (it asked for
+    // more than it got); none when that read filled the buffer, or the thread has read since.
+    std::optional<std::chrono::steady_clock::time_point> InputEmptiedAt() const;
 
 protected:
     // Called on the receive thread. OnDisconnect is also called on the thread that disconnects.
@@ -71,7 +76,8 @@ private:
     void Deliver(const uint8_t* data, size_t length);
     // Reads what the socket has and delivers it; false when the connection was lost (dropped
     // then). The receive thread, or the holder of a held one.
-    bool ReceiveOnce(int fd);
+    // `onCaller`: ReadNow's read, which notes whether it emptied the input.
+    bool ReceiveOnce(int fd, bool onCaller);
     // At the top of the receive loop: waits while a holder reads the connection `fd`.
     void ParkWhileHeld(int fd);
     // Closes the socket after a failure seen by the receive thread.
@@ -99,4 +105,7 @@ private:
     std::vector<uint8_t> receiveBuffer_;
     size_t receiveUsed_ = 0;
     std::vector<uint8_t> scratch_;
+    // InputEmptiedAt as nanoseconds of the steady clock; kNotEmptied for none.
+    static constexpr int64_t kNotEmptied = INT64_MIN;
+    std::atomic<int64_t> inputEmptiedAt_{kNotEmptied};
 };

@@ -1,6 +1,7 @@
 // The object store operations of CDeviceHelper: devices.xml, templates and tab help texts.
 #include <cstdio>
 #include <ctime>
+#include <future>
 #include <string>
 #include <system_error>
 
@@ -74,9 +75,14 @@ bool CDeviceHelper::KeepUnreadableFile(const std::string& path, const std::strin
 
 bool CDeviceHelper::LoadStore() {
     CListLock lock(*this);
-    modules_.LoadAll();
     const std::string path = GetStorePath();
+    // The plug-ins load while the store file is read and parsed: neither needs the other, and
+    // together they are most of the start-up. The parse stays on this thread, so that the
+    // document's many small blocks come from the heap the objects are made in.
+    std::future<bool> loaded =
+        std::async(std::launch::async, [this] { return modules_.LoadAll(); });
     XmlLoadResult result = store_.LoadXmlFile(path);
+    loaded.get();
     std::string reason = store_.GetLoadError();
     if (result == XmlLoadResult::kLoaded && store_.GetList() == nullptr) {
         result = XmlLoadResult::kUnreadable;

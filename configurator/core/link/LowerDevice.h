@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class CProtocol;
@@ -32,6 +34,11 @@ public:
     // without a hand-off between threads. False when this device is read only by its reader
     // thread (base), or cannot be read so now: the caller then waits for the protocol's event.
     virtual bool ReadOnCaller(uint32_t /*milliseconds*/) { return false; }
+    // The time of the last ReadOnCaller whose read took every byte that had arrived by then;
+    // none when it may have left bytes behind, or the device has been read otherwise since.
+    virtual std::optional<std::chrono::steady_clock::time_point> InputEmptiedAt() const {
+        return std::nullopt;
+    }
     // Every lower device forwards to Write (base: false).
     virtual bool WritePacket(ByteBlock block);
     virtual bool Write(const void* data, size_t length);

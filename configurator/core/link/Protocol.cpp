@@ -42,8 +42,13 @@ bool CProtocol::Wait(uint32_t milliseconds) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     CLowerDevice* lowerDevice = GetLowerDevice();
+    answerEmptiedInputAt_.reset();
+    bool readHere = false;
     while (true) {
         if (answerEvent_.Wait(0)) {
+            if (readHere) {
+                answerEmptiedInputAt_ = lowerDevice->InputEmptiedAt();
+            }
             return true;
         }
         // Rounded up, so that a wait never ends before its time.
@@ -56,13 +61,24 @@ bool CProtocol::Wait(uint32_t milliseconds) {
         if (lowerDevice == nullptr || !lowerDevice->ReadOnCaller(slice)) {
             return answerEvent_.Wait(static_cast<uint32_t>(left));
         }
+        readHere = true;
     }
 }
 
 void CProtocol::TakeArrived() {
+    answerEmptiedInputAt_.reset();
     if (CLowerDevice* lowerDevice = GetLowerDevice()) {
         lowerDevice->ReadOnCaller(0);
     }
+}
+
+void CProtocol::TakeArrivedUnlessQuiet(std::chrono::milliseconds quiet) {
+    const auto emptied = answerEmptiedInputAt_;
+    if (emptied && std::chrono::steady_clock::now() - *emptied < quiet) {
+        answerEmptiedInputAt_.reset();
+        return;
+    }
+    TakeArrived();
 }
 
 bool CProtocol::OnData(const uint8_t* /*data*/, size_t /*length*/) {

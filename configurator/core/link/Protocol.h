@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "base/Event.h"
 #include "link/LowerDevice.h"
@@ -58,6 +60,11 @@ protected:
     // the line) to OnData, so that a Reset right after drops it as it drops what a reader
     // thread delivered.
     void TakeArrived();
+    // The same, unless the last Wait ended with an answer read on this thread by a read that took
+    // every byte that had arrived, less than `quiet` ago: for a peer that sends nothing unasked
+    // within that time after its answer, nothing stale can have come since, and the look costs a
+    // system call. Either way only once per answer.
+    void TakeArrivedUnlessQuiet(std::chrono::milliseconds quiet);
 
     // Guards the binding and whatever a derived class shares between the reader thread and the
     // worker.
@@ -67,4 +74,6 @@ protected:
 private:
     CLowerDevice* lowerDevice_ = nullptr;
     std::atomic<bool> wakeRequested_{false};
+    // Of the worker that waits: when the read that brought the last answer left the input empty.
+    std::optional<std::chrono::steady_clock::time_point> answerEmptiedInputAt_;
 };

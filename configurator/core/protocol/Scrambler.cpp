@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "protocol/ProtocolConstants.h"
 
 // The state is the last four cipher bytes as they entered it (f1 the newest), so the keystream
@@ -49,6 +53,31 @@ inline uint64_t KeystreamWord(uint64_t c1, uint64_t c2, uint64_t c3, uint64_t c4
     return (((c1 >> 7) & (kOnes * 0x01)) | ((f2 << 1) & (kOnes * 0xFE))) ^
            (((f3 >> 3) & (kOnes * 0x1F)) | ((f4 << 5) & (kOnes * 0xE0)));
 }
+
+#ifdef __SSE2__
+// The same for sixteen bytes at once.
+inline __m128i FeedBlock(__m128i c) {
+    const __m128i edge =
+        _mm_or_si128(_mm_cmpeq_epi8(c, _mm_setzero_si128()), _mm_cmpeq_epi8(c, _mm_set1_epi8(-1)));
+    return _mm_xor_si128(c, _mm_and_si128(edge, _mm_set1_epi8(kSubstituteMask)));
+}
+
+inline __m128i Bits(__m128i value, uint8_t mask) {
+    return _mm_and_si128(value, _mm_set1_epi8(static_cast<char>(mask)));
+}
+
+inline __m128i KeystreamBlock(__m128i c1, __m128i c2, __m128i c3, __m128i c4) {
+    const __m128i f3 = FeedBlock(c3);
+    return _mm_xor_si128(_mm_or_si128(Bits(_mm_srli_epi16(c1, 7), 0x01),
+                                      Bits(_mm_slli_epi16(FeedBlock(c2), 1), 0xFE)),
+                         _mm_or_si128(Bits(_mm_srli_epi16(f3, 3), 0x1F),
+                                      Bits(_mm_slli_epi16(FeedBlock(c4), 5), 0xE0)));
+}
+
+inline __m128i LoadBlock(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+#endif
 
 inline uint64_t Load(const uint8_t* p) {
     uint64_t value;
@@ -168,8 +197,19 @@ void UnscrambleBytes(uint16_t length, uint8_t* buffer, uint32_t key) {
         return;
     }
     // From byte 4 on, the keystream depends only on cipher bytes that are still in the buffer,
-    // so the bytes are restored from the end backwards, eight at a time.
+    // so the bytes are restored from the end backwards, sixteen or eight at a time.
     unsigned end = length;
+#ifdef __SSE2__
+    while (end >= 4 + 16) {
+        unsigned i = end - 16;
+        const __m128i keystream =
+            KeystreamBlock(LoadBlock(buffer + i - 1), LoadBlock(buffer + i - 2),
+                           LoadBlock(buffer + i - 3), LoadBlock(buffer + i - 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + i),
+                         _mm_xor_si128(LoadBlock(buffer + i), keystream));
+        end = i;
+    }
+#endif
     while (end >= 4 + 8) {
         unsigned i = end - 8;
         uint64_t keystream = KeystreamWord(Load(buffer + i - 1), Load(buffer + i - 2),

@@ -1,18 +1,26 @@
 #include "protocol/SoftProtocol.h"
 
+#include <utility>
+
 #include "base/DeferredLog.h"
 
 int CIrvakSoftProtocol::Exchange(const void* data, size_t length, uint32_t timeoutMs) {
     if (data == nullptr || GetLowerDevice() == nullptr) {
         return -1;
     }
-    TakeArrived();
-    Reset();
+    const bool afterAcknowledgedBlock = std::exchange(blockAcknowledged_, false);
     bool readyDropped = false;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (length > 0) {
-            TakeArrived();
+        // What arrived before the block is no answer to it.
+        if (attempt == 0 || length > 0) {
+            if (attempt == 0 && afterAcknowledgedBlock) {
+                TakeArrivedUnlessQuiet(kQuietAfterAnswer);
+            } else {
+                TakeArrived();
+            }
             Reset();
+        }
+        if (length > 0) {
             if (!Write(data, length)) {
                 return -1;
             }
@@ -37,6 +45,7 @@ int CIrvakSoftProtocol::Exchange(const void* data, size_t length, uint32_t timeo
             first = GetAnswerByte(0);
         }
         if (first == 0x00 || first == kAck) {
+            blockAcknowledged_ = length > 0;
             return 0;
         }
         if (first == kCodeFollows) {

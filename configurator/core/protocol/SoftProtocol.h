@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -13,6 +14,10 @@ public:
     static constexpr uint8_t kCodeFollows = 0x17;
     static constexpr uint8_t kReady = 0x43;
     static constexpr int kAttempts = 3;
+    // A receiver sends nothing unasked sooner than its own time-out (a second or more) after
+    // it acknowledged a block: when the acknowledgement's read left the input empty this shortly
+    // before the next block, there is nothing stale to take before sending it.
+    static constexpr std::chrono::milliseconds kQuietAfterAnswer{50};
 
     // 0 acknowledged, a positive device error code, -1 without data or lower device, on a failed
     // write or without answer, -2 after three unexpected answers, -3 when the receiver sent its
@@ -31,6 +36,7 @@ private:
     // true when the answer (or the code byte after 0x17) is still to be waited for.
     bool DropReadyAnswer();
 
-    uint8_t answer_[2] = {0, 0};  // guarded by lock_
-    int state_ = 0;               // guarded by lock_
+    bool blockAcknowledged_ = false;  // the last Exchange sent a block that was acknowledged
+    uint8_t answer_[2] = {0, 0};      // guarded by lock_
+    int state_ = 0;                   // guarded by lock_
 };

@@ -31,8 +31,8 @@ extern const std::vector<StoredDevice> kSampleTree;
 // The text of devices.xml holding these devices.
 std::string StoreOf(const std::vector<StoredDevice>& devices);
 
-// The real main window on a fresh data folder, with the test plug-ins and a program folder of
-// its own (where IrvakConfigurator.xml may be put).
+// The real main window on a fresh data folder, with the test plug-ins (or those of pluginFolder_)
+// and a program folder of its own (where IrvakConfigurator.xml may be put).
 class FrameTest : public UiTest {
 protected:
     void TearDown() override;
@@ -63,7 +63,7 @@ protected:
     QPoint LabelPoint(QTreeWidgetItem* item) const;
 
     testsupport::TempFolder temp_;
-    // Where Start loads plug-ins from.
+    // Where Start loads the plug-ins from.
     std::string pluginFolder_ = IRVAK_TEST_PLUGIN_DIR;
     std::unique_ptr<CMainFrame> frame_;
 };

@@ -13,7 +13,7 @@ using namespace panel;
 
 CControlPanelDevice::CControlPanelDevice(Allocator& allocator)
     : CPanelDevice(allocator), model_(RequireModel(ControlPanelModels(), GetTypeId())) {
-    AddParameterTable(TableOfType([&] { return MakeControlPanelParameters(model_); }));
+    AddParameterTable([&] { return MakeControlPanelParameters(model_); });
     SetCommandTable(model_.commandTable);
     AddBlocks();
 }

@@ -21,7 +21,7 @@ constexpr int kIndexListParameter = 257;
 }  // namespace
 
 CDevice_EXT_Ethernet::CDevice_EXT_Ethernet(Allocator& allocator) : CPanelDevice(allocator) {
-    AddParameterTable(TableOfType([&] { return MakeModuleParameters(GetTypeId()); }));
+    AddParameterTable([&] { return MakeModuleParameters(GetTypeId()); });
     SetCommandTable(ModuleCommandTable(GetTypeId()));
     if (GetTypeId() == "EXT.ETHERNET") {
         AddCodec(53, 54, EncodeEthernetModule, DecodeEthernetModule);
@@ -32,7 +32,7 @@ CDevice_EXT_Ethernet::CDevice_EXT_Ethernet(Allocator& allocator) : CPanelDevice(
 }
 
 CDevice_EXT_Rirovid::CDevice_EXT_Rirovid(Allocator& allocator) : CPanelDevice(allocator) {
-    AddParameterTable(TableOfType([&] { return MakeModuleParameters(GetTypeId()); }));
+    AddParameterTable([&] { return MakeModuleParameters(GetTypeId()); });
     SetCommandTable(ModuleCommandTable(GetTypeId()));
     if (IsConverter()) {
         SetConfigValue("LogicalAddress", kLogicalAddress);
@@ -81,7 +81,7 @@ bool CDevice_EXT_Rirovid::QueryBusyPartitions(std::vector<int32_t>& numbers) con
 }
 
 CDevice_EXT_PX::CDevice_EXT_PX(Allocator& allocator) : CPanelDevice(allocator) {
-    AddParameterTable(TableOfType([&] { return MakeModuleParameters(GetTypeId()); }));
+    AddParameterTable([&] { return MakeModuleParameters(GetTypeId()); });
     SetCommandTable(ModuleCommandTable(GetTypeId()));
     AddCodec(23, 24, EncodePhoneModule, DecodePhoneModule);
 }
@@ -89,7 +89,7 @@ CDevice_EXT_PX::CDevice_EXT_PX(Allocator& allocator) : CPanelDevice(allocator) {
 CDevice_EXT_Altonica::CDevice_EXT_Altonica(Allocator& allocator) : CPanelDevice(allocator) {}
 
 CDevice_BUS_Control::CDevice_BUS_Control(Allocator& allocator) : CPanelDevice(allocator) {
-    AddParameterTable(TableOfType([&] { return MakeModuleParameters(GetTypeId()); }));
+    AddParameterTable([&] { return MakeModuleParameters(GetTypeId()); });
 }
 
 bool CDevice_BUS_Control::Query(PluginQuery& query) {

@@ -1,8 +1,6 @@
 #include "panel/devices/PanelDevice.h"
 
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <string>
 
 CPanelDevice::CPanelDevice(Allocator& allocator) : CDevice(allocator), values_(*this) {}
@@ -21,19 +19,11 @@ bool CPanelDevice::ProcessCommand(int32_t code, CommandDirection direction,
     return false;
 }
 
-const panel::ParameterTable& CPanelDevice::TableOfType(
-    const std::function<panel::ParameterTable()>& make) const {
-    static std::mutex lock;
-    static std::map<std::string, panel::ParameterTable, std::less<>> tables;
-    std::lock_guard guard(lock);
-    auto it = tables.find(GetTypeId());
-    if (it == tables.end()) {
-        it = tables.emplace(GetTypeId(), make()).first;
-    }
-    return it->second;
+void CPanelDevice::AddParameterTable(const std::function<panel::ParameterTable()>& make) {
+    ShareTypeParameters([this, &make] { AddParameters(make()); });
 }
 
-void CPanelDevice::AddParameterTable(const panel::ParameterTable& table) {
+void CPanelDevice::AddParameters(const panel::ParameterTable& table) {
     for (const panel::GroupDef& group : table.groups) {
         AddParameterGroup(group.id, group.caption);
     }

@@ -37,11 +37,9 @@ public:
 protected:
     explicit CPanelDevice(Allocator& allocator);
 
-    void AddParameterTable(const panel::ParameterTable& table);
-    // The table `make` builds for this object's type id, built once: every object of a type has
-    // the same table, so the objects after the first take it from here.
-    const panel::ParameterTable& TableOfType(
-        const std::function<panel::ParameterTable()>& make) const;
+    // The parameter table `make` builds for this object's type id: built by the first object of
+    // the type and shared by the later ones (CDevice::ShareTypeParameters).
+    void AddParameterTable(const std::function<panel::ParameterTable()>& make);
     void SetCommandTable(const std::vector<panel::CommandCode>& commands);
     void SetNameTable(std::vector<std::string_view> typeIds) { nameTable_ = std::move(typeIds); }
     void AddBlock(BlockCommand block) { blocks_.push_back(std::move(block)); }
@@ -69,6 +67,8 @@ protected:
     bool AskHostForInts(int32_t code, std::vector<int32_t>& values) const;
 
 private:
+    void AddParameters(const panel::ParameterTable& table);
+
     CDeviceParameters values_;  // the codecs' view of this object's parameters
     std::vector<BlockCommand> blocks_;
     std::vector<CommandTableEntry> commandTable_;

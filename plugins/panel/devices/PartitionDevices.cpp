@@ -25,7 +25,7 @@ constexpr int kAskHostForExtension = -1;
 
 CPartitionDevice::CPartitionDevice(Allocator& allocator)
     : CPanelDevice(allocator), model_(RequireModel(PartitionModels(), GetTypeId())) {
-    AddParameterTable(TableOfType([&] { return MakePartitionParameters(model_.family); }));
+    AddParameterTable([&] { return MakePartitionParameters(model_.family); });
     SetCommandTable(PartitionCommandTable(model_.family));
     SetNameTable(model_.nameTable);
     AddBlocks();

@@ -21,6 +21,7 @@ constexpr int kChannels = 4;
 constexpr int kFirstComboColumn = 1;
 constexpr int kFirstNumberColumn = 4;
 constexpr int kColumns = 8;
+constexpr int kCellMargins = 12;  // around a cell's text
 
 const QList<CListChoice> kComboChoices[] = {
     {{QStringLiteral("Ручной"), 0}, {QStringLiteral("Автоматический"), 1}},
@@ -64,9 +65,16 @@ QWidget* CFrame_Control::CreateWindow(QWidget* parent) {
 
     list_ = MakeNamedList(kChannelList, QStringLiteral("Каналы"), page);
     list_->AddColumn(QStringLiteral("Канал"), 50);
-    list_->AddColumn(QStringLiteral("Режим"), 100);
-    list_->AddColumn(QStringLiteral("Питание"), 100);
-    list_->AddColumn(QStringLiteral("Событие"), 100);
+    const QString comboTitles[] = {QStringLiteral("Режим"), QStringLiteral("Питание"),
+                                   QStringLiteral("Событие")};
+    for (int column = kFirstComboColumn; column < kFirstNumberColumn; ++column) {
+        QStringList labels;
+        for (const CListChoice& choice : kComboChoices[column - kFirstComboColumn]) {
+            labels.append(choice.text);
+        }
+        list_->AddColumn(comboTitles[column - kFirstComboColumn],
+                         FittingWidth(list_, 100, labels, kCellMargins));
+    }
     for (const char* title : {"Коэфф. К", "Коэфф. В", "Верхний порог", "Нижний порог"}) {
         list_->AddColumn(QString::fromUtf8(title), 100, EListCell::Text);
     }

@@ -47,8 +47,7 @@ QWidget* CFrame_Common::CreateWindow(QWidget* parent) {
     // 240 pixels, or wider when the font needs it for the longest row and its box
     const int boxAndMargins = 40;
     list_->AddColumn(QStringLiteral("Доступные разделы"),
-                     std::max(240, list_->fontMetrics().horizontalAdvance(linked) + boxAndMargins),
-                     EListCell::Check);
+                     FittingWidth(list_, 240, {linked}, boxAndMargins), EListCell::Check);
     list_->AddColumn(QStringLiteral("Статус"), 140);
     list_->AddRow(linked, kLinkedPartition);
     for (int number = 2; number <= kLastPartition; ++number) {

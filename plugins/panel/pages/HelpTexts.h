@@ -7,7 +7,9 @@
 namespace panel {
 
 // The descriptions that the panel-side pages keep of their tabs: a title line, then the text,
-// lines ending with CR LF. The program shows its own texts for the same tab captions.
+// lines ending with CR LF. The program shows the same texts from the file that comes with it
+// (configurator/ui/data/IrvakConfigurator.xml) under the same tab captions; the page suites
+// check that the two agree.
 
 namespace pkp {
 std::string LoopPageHelp(HelpFamily family);

@@ -25,6 +25,7 @@ constexpr int kFireLoop = 1;
 constexpr int kLoopList = 1009;
 constexpr int kDelayDigits = 5;
 constexpr int64_t kLargestDelay = 65535;  // the delay travels as 16 bits
+constexpr int kTitleMargins = 16;         // around a column title in the header
 
 QList<CListChoice> Choices(const std::vector<const char*>& texts) {
     QList<CListChoice> choices;
@@ -52,7 +53,9 @@ QWidget* CFrame_Configuration::CreateWindow(QWidget* parent) {
     }
 
     list_ = MakeNamedList(kLoopList, QStringLiteral("Шлейфы"), page);
-    list_->AddColumn(QString::fromUtf8(table.numberTitle), table.numberWidth);
+    const QString numberTitle = QString::fromUtf8(table.numberTitle);
+    list_->AddColumn(numberTitle,
+                     FittingWidth(list_, table.numberWidth, {numberTitle}, kTitleMargins));
     list_->AddColumn(QStringLiteral("Тип"), 120);
     list_->AddColumn(QStringLiteral("Стратегия реагирования"), table.strategyWidth);
     list_->AddColumn(QStringLiteral("Флаги"), 200);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 #include <charconv>
 
 #include "plugin_framework/Device.h"
@@ -76,6 +77,13 @@ CEditableList* MakeNamedList(int controlId, const QString& accessibleName, QWidg
     list->setObjectName(ControlName(controlId));
     list->setAccessibleName(accessibleName);
     return list;
+}
+
+int FittingWidth(const QWidget* widget, int width, const QStringList& texts, int margins) {
+    for (const QString& text : texts) {
+        width = std::max(width, widget->fontMetrics().horizontalAdvance(text) + margins);
+    }
+    return width;
 }
 
 QLineEdit* MakeNumberEdit(int controlId, int digits, QWidget* parent) {

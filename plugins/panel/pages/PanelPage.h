@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ QComboBox* MakeChoiceList(int controlId, const std::vector<std::pair<QString, in
 void SelectByData(QComboBox* list, int value, int fallback = 0);
 // A table named "id<number>" for tests and `accessibleName` for screen readers.
 CEditableList* MakeNamedList(int controlId, const QString& accessibleName, QWidget* parent);
+// A column's width: `width`, or wider when the widget's font needs it for the longest of `texts`
+// and `margins` pixels beside it (the fonts here are wider than those the widths were made for).
+int FittingWidth(const QWidget* widget, int width, const QStringList& texts, int margins);
 // A number edit that takes up to `digits` decimal digits and nothing else.
 QLineEdit* MakeNumberEdit(int controlId, int digits, QWidget* parent);
 // The number of a text of digits, read without the locale (as atoi does: 0 when there is none;

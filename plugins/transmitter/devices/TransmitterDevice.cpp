@@ -9,7 +9,7 @@ using BlockCodecs::BlockLayout;
 CTransmitterDevice::CTransmitterDevice(Allocator& allocator,
                                        std::span<const TransmitterModel> models)
     : CDevice(allocator), model_(FindTransmitterModel(models, GetTypeId())) {
-    model_.addParameters(*this);
+    ShareTypeParameters([this] { model_.addParameters(*this); });
 }
 
 bool CTransmitterDevice::ProcessCommand(int32_t code, CommandDirection direction,

@@ -5,8 +5,9 @@
 
 #include "transmitter/pages/PageLayouts.h"
 
-// The descriptions the transmitter pages keep of their tabs. The program shows its own copies of
-// them, from IrvakConfigurator.xml, under the same tab captions.
+// The descriptions the transmitter pages keep of their tabs. The program shows the same texts
+// from the file that comes with it (configurator/ui/data/IrvakConfigurator.xml) under the same
+// tab captions; the page suites check that the two agree.
 
 // The channel page ("Оповещение", "Каналы связи"): the channel list and the settings of each
 // channel of the layout, with examples of access point settings when a channel has them.

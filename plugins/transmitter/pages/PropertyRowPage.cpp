@@ -88,10 +88,10 @@ void CPropertyRowPage::RunPropertyRowHandler(int key) {
 }
 
 bool CPropertyRowPage::IsShown(const CParameter& parameter) const {
-    if (rules_.flaggedOnly && parameter.flag != 1) {
+    if (rules_.flaggedOnly && parameter.info->flag != 1) {
         return false;
     }
-    return std::ranges::find(rules_.hiddenIds, parameter.id) == rules_.hiddenIds.end();
+    return std::ranges::find(rules_.hiddenIds, parameter.info->id) == rules_.hiddenIds.end();
 }
 
 void CPropertyRowPage::FillChannelProperties(int32_t groupId) {
@@ -104,17 +104,17 @@ void CPropertyRowPage::FillChannelProperties(int32_t groupId) {
         if (!IsShown(*parameter)) {
             continue;
         }
-        const QString caption = ToQString(parameter->caption);
+        const QString caption = ToQString(parameter->info->caption);
         FitCaption(caption);
         if (parameter->HasChoices()) {
             QStringList labels;
-            for (const std::string& label : parameter->labels) {
+            for (const std::string& label : parameter->info->labels) {
                 labels.append(ToQString(label));
             }
-            grid_->AddListRow(parameter->id, caption, labels,
+            grid_->AddListRow(parameter->info->id, caption, labels,
                               std::max(parameter->FindChoiceOfValue(), 0));
         } else {
-            grid_->AddEditRow(parameter->id, caption, ToQString(parameter->value));
+            grid_->AddEditRow(parameter->info->id, caption, ToQString(parameter->value));
         }
     }
 }
@@ -126,7 +126,7 @@ void CPropertyRowPage::FillConnectionProperties(int32_t parameterId) {
         return;
     }
     CUpdateLock lock(grid_);
-    grid_->AddCategory(parameterId, ToQString(parameter->caption));
+    grid_->AddCategory(parameterId, ToQString(parameter->info->caption));
     for (int field = 0; field < static_cast<int>(std::size(kConnectionFieldCaptions)); ++field) {
         const std::string value =
             BlockCodecs::GetListValueOr(parameter->value, ConnectionFieldKey(field), "");
@@ -186,5 +186,5 @@ QString CPropertyRowPage::ShownValue(int32_t id) const {
         return {};
     }
     const int choice = parameter->FindChoiceOfValue();
-    return ToQString(choice >= 0 ? parameter->labels[choice] : parameter->value);
+    return ToQString(choice >= 0 ? parameter->info->labels[choice] : parameter->value);
 }

@@ -25,7 +25,7 @@ std::vector<std::string> ReadExpectedTable(std::string_view table) {
     return lines;
 }
 
-std::string JoinChoices(const CParameter& parameter) {
+std::string JoinChoices(const CParameterInfo& parameter) {
     std::string text;
     for (size_t i = 0; i < parameter.labels.size(); ++i) {
         text += (i == 0 ? "" : ";") + parameter.labels[i] + "=" + parameter.values[i];
@@ -39,9 +39,10 @@ std::vector<std::string> RenderTable(const CDevice& device) {
         lines.push_back("group|" + std::to_string(group.id) + "|" + group.caption);
     }
     for (const CParameter& p : device.GetParameters()) {
-        lines.push_back(std::to_string(p.id) + "|" + std::to_string(p.groupId) + "|" +
-                        std::to_string(p.commandCode) + "|" + std::to_string(p.flag) + "|" +
-                        p.value + "|" + p.caption + "|" + JoinChoices(p));
+        const CParameterInfo& info = *p.info;
+        lines.push_back(std::to_string(info.id) + "|" + std::to_string(info.groupId) + "|" +
+                        std::to_string(info.commandCode) + "|" + std::to_string(info.flag) + "|" +
+                        p.value + "|" + info.caption + "|" + JoinChoices(info));
     }
     return lines;
 }
@@ -72,6 +73,30 @@ TEST_P(ParameterTableTest, NewObjectHasTheModelsTable) {
         EXPECT_EQ(actual[i], wanted) << type.typeId << ", line " << i;
     }
     EXPECT_EQ(actual.size(), expected.size()) << type.typeId;
+}
+
+// A later object of the type shares the first one's table and keeps its own values.
+TEST_P(ParameterTableTest, LaterObjectSharesTheTableWithItsOwnValues) {
+    const TransmitterType& type = GetParam();
+    CTransmitterUnderTest first(type.typeId);
+    std::shared_ptr<CTransmitterDevice> second = first.CreateAnother();
+    ASSERT_NE(second, nullptr);
+    const std::vector<std::string> firstTable = RenderTable(*first);
+    EXPECT_EQ(RenderTable(*second), firstTable) << type.typeId;
+    const std::vector<CParameter>& firstParameters = first->GetParameters();
+    const std::vector<CParameter>& secondParameters = second->GetParameters();
+    ASSERT_EQ(secondParameters.size(), firstParameters.size());
+    ASSERT_FALSE(firstParameters.empty());
+    for (size_t i = 0; i < firstParameters.size(); ++i) {
+        EXPECT_EQ(secondParameters[i].info, firstParameters[i].info) << type.typeId << " " << i;
+    }
+
+    const int32_t id = firstParameters.front().info->id;
+    const std::string before = firstParameters.front().value;
+    second->ImportParameters(std::to_string(id) + "=changed");
+    EXPECT_EQ(second->GetParameterText(id), "changed");
+    EXPECT_EQ(first->GetParameterText(id), before);
+    EXPECT_EQ(RenderTable(*first), firstTable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transmitters, ParameterTableTest,

@@ -44,10 +44,13 @@ const TransmitterType& FindTransmitterType(std::string_view typeId) {
 }
 
 CTransmitterUnderTest::CTransmitterUnderTest(std::string_view typeId)
-    : allocator_(FindTransmitterType(typeId).makeAllocator(std::string(typeId))) {
+    : allocator_(FindTransmitterType(typeId).makeAllocator(std::string(typeId))),
+      device_(CreateAnother()) {}
+
+std::shared_ptr<CTransmitterDevice> CTransmitterUnderTest::CreateAnother() const {
     int32_t index = allocator_->Create();
     if (index < 0) {
-        throw std::runtime_error("cannot create " + std::string(typeId));
+        throw std::runtime_error("cannot create " + allocator_->GetName());
     }
-    device_ = std::dynamic_pointer_cast<CTransmitterDevice>(allocator_->GetDevice(index));
+    return std::dynamic_pointer_cast<CTransmitterDevice>(allocator_->GetDevice(index));
 }

@@ -26,6 +26,8 @@ public:
 
     CTransmitterDevice& operator*() const { return *device_; }
     CTransmitterDevice* operator->() const { return device_.get(); }
+    // One more object of the same type, from the same allocator.
+    std::shared_ptr<CTransmitterDevice> CreateAnother() const;
 
 private:
     std::unique_ptr<CDevice::Allocator> allocator_;

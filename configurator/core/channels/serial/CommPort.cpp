@@ -156,6 +156,10 @@ void CCommPort::ResumeReader() {
     }
 }
 
+std::optional<CCommPort::Clock::time_point> CCommPort::InputEmptiedAt() const {
+    return reader_ ? reader_->InputEmptiedAt() : std::nullopt;
+}
+
 bool CCommPort::WaitAnswer(uint32_t milliseconds) {
     const uint32_t slices = std::max<uint32_t>(1, milliseconds / kWaitSliceMs);
     for (uint32_t i = 0; i < slices && IsOpen(); ++i) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "base/Event.h"
@@ -59,6 +60,8 @@ public:
     bool ReadOnCaller(uint32_t milliseconds);
     // Lets the reader thread read again.
     void ResumeReader();
+    // When the last ReadOnCaller took every byte that had arrived (CDescriptorReader).
+    std::optional<Clock::time_point> InputEmptiedAt() const;
     void ClearAnswer() { answer_.Reset(); }
     // Raises or drops DTR or RTS. False when closed; a port without modem lines (a
     // pseudo-terminal) refuses quietly and counts as done.

@@ -140,6 +140,10 @@ bool CModem::ReadOnCaller(uint32_t milliseconds) {
     return port_.ReadOnCaller(milliseconds);
 }
 
+std::optional<std::chrono::steady_clock::time_point> CModem::InputEmptiedAt() const {
+    return port_.InputEmptiedAt();
+}
+
 bool CModem::Write(const void* data, size_t length) {
     if (!dataMode_ || data == nullptr) {
         return false;

@@ -55,6 +55,7 @@ public:
     // In data mode only: the port is read on the calling thread (its reader thread held until
     // the next command-mode step or Close).
     bool ReadOnCaller(uint32_t milliseconds) override;
+    std::optional<std::chrono::steady_clock::time_point> InputEmptiedAt() const override;
     // In data mode writes the bytes to the port (false when that fails); in command mode fails.
     bool Write(const void* data, size_t length) override;
 

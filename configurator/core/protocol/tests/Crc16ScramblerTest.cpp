@@ -97,6 +97,28 @@ TEST(Crc16, InitialValueContinuesARun) {
     EXPECT_EQ(Crc16(text + 4, 5, first), 0xBEEF);
 }
 
+// Long runs (folded 16 bytes at a time where the processor can) give the bit-by-bit value, from
+// any initial value and split anywhere.
+TEST(Crc16, LongRunsFollowTheRuleFromAnyInitialValue) {
+    std::mt19937 random(5);
+    std::vector<size_t> lengths = {8160, 8162, 8184, 65535};
+    for (size_t length = 16; length < 100; ++length) {
+        lengths.push_back(length);
+    }
+    for (size_t length : lengths) {
+        std::vector<uint8_t> data(length);
+        for (auto& b : data) {
+            b = static_cast<uint8_t>(random());
+        }
+        const uint16_t whole = BitwiseCrc16(data);
+        ASSERT_EQ(Crc16(data.data(), length), whole) << length;
+        const size_t split = random() % length;
+        const uint16_t first = Crc16(data.data(), split);
+        EXPECT_EQ(Crc16(data.data() + split, length - split, first), whole)
+            << length << " split at " << split;
+    }
+}
+
 TEST(Scrambler, GoldenBytes) {
     // Worked out by hand from the rule: with key 0 the keystream of the first bytes is 0, a cipher
     // byte 0x00 enters the state as 0x5A, so the zeros then turn into 0xB4, 0xBE, ...

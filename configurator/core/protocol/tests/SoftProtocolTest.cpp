@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -143,17 +144,30 @@ public:
         std::vector<uint8_t> bytes;
         {
             std::unique_lock lock(lock_);
+            looks_ += milliseconds == 0 ? 1 : 0;
             changed_.wait_for(lock, std::chrono::milliseconds(milliseconds),
                               [this] { return !arrived_.empty(); });
-            bytes.swap(arrived_);
+            // One read takes at most readSize_ bytes; it empties the line when it takes all.
+            const size_t taken = std::min(arrived_.size(), readSize_);
+            bytes.assign(arrived_.begin(), arrived_.begin() + static_cast<ptrdiff_t>(taken));
+            arrived_.erase(arrived_.begin(), arrived_.begin() + static_cast<ptrdiff_t>(taken));
+            emptiedAt_.reset();
             if (!bytes.empty()) {
                 readers_.push_back(std::this_thread::get_id());
+                if (arrived_.empty()) {
+                    emptiedAt_ = std::chrono::steady_clock::now();
+                }
             }
         }
         if (!bytes.empty()) {
             DeliverToProtocol(bytes.data(), bytes.size());
         }
         return true;
+    }
+
+    std::optional<std::chrono::steady_clock::time_point> InputEmptiedAt() const override {
+        std::lock_guard lock(lock_);
+        return emptiedAt_;
     }
 
     // Bytes the far end sends now, and the replies to the next writes.
@@ -174,6 +188,15 @@ public:
         std::lock_guard lock(lock_);
         return writes_;
     }
+    // Looks at the line without waiting (ReadOnCaller(0)): each costs a system call on a real one.
+    int Looks() const {
+        std::lock_guard lock(lock_);
+        return looks_;
+    }
+    void SetReadSize(size_t size) {
+        std::lock_guard lock(lock_);
+        readSize_ = size;
+    }
 
 private:
     mutable std::mutex lock_;
@@ -182,6 +205,9 @@ private:
     std::vector<std::vector<uint8_t>> replies_;
     size_t next_ = 0;
     int writes_ = 0;
+    int looks_ = 0;
+    size_t readSize_ = 256;
+    std::optional<std::chrono::steady_clock::time_point> emptiedAt_;
     std::vector<std::thread::id> readers_;
 };
 
@@ -209,6 +235,51 @@ TEST(SoftProtocolReadByTheWorker, WhatArrivedBeforeTheBlockIsNoAnswerToIt) {
     line.Script({{0x15}, {0x15}, {0x15}});
     const uint8_t block[] = {0x01, 0x01, 0xFE};
     EXPECT_EQ(protocol->Exchange(block, sizeof block, 2000), -2);
+}
+
+// After an acknowledged block whose acknowledgement left the line empty, the next block goes
+// out at once: the receiver sends nothing unasked that soon. Anything else looks at the line
+// first and drops what is there.
+TEST(SoftProtocolReadByTheWorker, TheLineIsLookedAtBeforeABlockOnlyWhenSomethingMayWait) {
+    const uint8_t block[] = {0x01, 0x01, 0xFE};
+    struct Case {
+        const char* what;
+        size_t readSize;                          // of the line's reads
+        std::vector<uint8_t> firstAnswer;         // to the first block
+        std::chrono::milliseconds pause;          // before the second block
+        std::vector<uint8_t> arrivingInThePause;  // stale bytes
+        int secondResult;
+        int looksBeforeSecond;
+    };
+    const Case cases[] = {
+        {"acknowledged, line empty, at once", 256, {0x06}, {}, {}, 0, 0},
+        {"the acknowledgement's read left a second one behind", 1, {0x06, 0x06}, {}, {}, -2, 1},
+        {"longer than the quiet time after it",
+         256,
+         {0x06},
+         CIrvakSoftProtocol::kQuietAfterAnswer + std::chrono::milliseconds(20),
+         {0x06},
+         -2,
+         1},
+        {"the first block was refused", 256, {0x17, 0x05}, {}, {}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        CWorkerReadLine line;
+        auto protocol = std::make_shared<CIrvakSoftProtocol>();
+        ASSERT_TRUE(protocol->Attach(&line));
+        line.SetReadSize(c.readSize);
+        const bool refusedFirst = c.firstAnswer[0] == 0x17;
+        const std::vector<uint8_t> secondAnswer =
+            c.secondResult == 0 ? std::vector<uint8_t>{0x06} : std::vector<uint8_t>{0x15};
+        line.Script({c.firstAnswer, secondAnswer, secondAnswer, secondAnswer});
+        EXPECT_EQ(protocol->Exchange(block, sizeof block, 2000), refusedFirst ? 5 : 0) << c.what;
+        std::this_thread::sleep_for(c.pause);
+        line.Arrive(c.arrivingInThePause);
+        const int looks = line.Looks();
+        EXPECT_EQ(protocol->Exchange(block, sizeof block, 2000), c.secondResult) << c.what;
+        EXPECT_EQ(line.Looks() - looks, c.looksBeforeSecond + (c.secondResult == 0 ? 0 : 2))
+            << c.what << ": each refused try looks again";
+    }
 }
 
 TEST(SoftProtocolReadByTheWorker, AWakeUpEndsTheWaitSoon) {

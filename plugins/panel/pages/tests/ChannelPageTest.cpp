@@ -29,6 +29,21 @@ protected:
     CEditableList* list_ = nullptr;
 };
 
+TEST_F(ChannelPageTest, ChoiceColumnsAreAtLeast100PixelsAndFitTheirLongestChoice) {
+    const struct {
+        int column;
+        const char* longest;
+    } cases[] = {{kMode, "Автоматический"}, {kPower, "Выключен"}, {kEvents, "Не формировать"}};
+    const QFontMetrics metrics(Table(list_)->font());
+    for (const auto& c : cases) {
+        EXPECT_GE(list_->GetColumnWidth(c.column), 100) << c.longest;
+        EXPECT_GT(list_->GetColumnWidth(c.column),
+                  metrics.horizontalAdvance(QString::fromUtf8(c.longest)) + 6)
+            << c.longest;
+    }
+    EXPECT_EQ(list_->GetColumnWidth(kK), 100);
+}
+
 TEST_F(ChannelPageTest, ShowsTheChannelsWithAPoint) {
     EXPECT_EQ(Pages().GetPageCount(), 1U);
     EXPECT_EQ(Pages().GetPage(0)->GetCaption(), "Настройка каналов");

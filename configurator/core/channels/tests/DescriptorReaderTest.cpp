@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "channels/DescriptorReader.h"
+
+namespace {
+
+// A pipe read by a held reader on the test's thread.
+class DescriptorReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(::pipe(fds_), 0); }
+    void TearDown() override {
+        reader_.reset();
+        ::close(fds_[0]);
+        ::close(fds_[1]);
+    }
+    void StartReader(size_t readSize) {
+        reader_ = std::make_unique<CDescriptorReader>(
+            fds_[0], readSize, 10,
+            [this](const uint8_t* data, size_t length, CDescriptorReader::Clock::time_point) {
+                received_.insert(received_.end(), data, data + length);
+            },
+            [](int) { return false; });
+        reader_->Start();
+        reader_->Hold();
+    }
+    void Send(std::vector<uint8_t> bytes) {
+        ASSERT_EQ(::write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    int fds_[2] = {-1, -1};
+    std::unique_ptr<CDescriptorReader> reader_;
+    std::vector<uint8_t> received_;  // the test's thread only: the reader is held
+};
+
+TEST_F(DescriptorReaderTest, AReadThatFillsItsBufferMayLeaveBytesBehind) {
+    StartReader(2);
+    Send({1, 2, 3});
+    const auto before = CDescriptorReader::Clock::now();
+    ASSERT_TRUE(reader_->ReadNow(1000));
+    EXPECT_EQ(received_, (std::vector<uint8_t>{1, 2}));
+    EXPECT_FALSE(reader_->InputEmptiedAt()) << "two bytes asked, two got: more may wait";
+    ASSERT_TRUE(reader_->ReadNow(1000));
+    EXPECT_EQ(received_, (std::vector<uint8_t>{1, 2, 3}));
+    ASSERT_TRUE(reader_->InputEmptiedAt());
+    EXPECT_GE(*reader_->InputEmptiedAt(), before);
+    EXPECT_FALSE(reader_->ReadNow(0)) << "nothing left";
+    EXPECT_FALSE(reader_->InputEmptiedAt()) << "only a read tells";
+}
+
+TEST_F(DescriptorReaderTest, TheThreadsOwnReadsTellNothing) {
+    StartReader(16);
+    Send({1});
+    ASSERT_TRUE(reader_->ReadNow(1000));
+    ASSERT_TRUE(reader_->InputEmptiedAt());
+    reader_->Release();
+    Send({2});
+    // The thread takes the byte; the caller's last read no longer describes the input.
+    for (int i = 0; i < 400 && reader_->InputEmptiedAt(); ++i) {
+        ::usleep(5000);
+    }
+    EXPECT_FALSE(reader_->InputEmptiedAt());
+    reader_->Stop();
+    EXPECT_EQ(received_, (std::vector<uint8_t>{1, 2}));
+}
+
+}  // namespace
