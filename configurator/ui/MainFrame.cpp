@@ -7,6 +7,7 @@
 #include "station/RVC_ClientProxy.h"
 #include "ui/DeviceIcons.h"
 #include "ui/DeviceItemText.h"
+#include "ui/DeviceMenu.h"
 #include "ui/DeviceTree.h"
 #include "ui/InformationFrame.h"
 #include "ui/PaneContainer.h"
@@ -75,12 +76,16 @@ CMainFrame::CMainFrame(Options options)
 
     helper_->LoadStore();
     tree_->BuildTree();
+    menu_ = std::make_unique<CDeviceMenu>(*this);
+    tree_->SetCommands(menu_.get());
     resize(1000, 700);
 }
 
 CMainFrame::~CMainFrame() {
     idle_->stop();
     tree_->disconnect(this);
+    tree_->SetCommands(nullptr);
+    menu_.reset();
     // The station threads go first: they read the helper's objects.
     station_.reset();
     helper_.reset();

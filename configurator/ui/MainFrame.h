@@ -9,6 +9,7 @@
 #include "station/StationConnection.h"
 #include "ui/QtUserInterface.h"
 
+class CDeviceMenu;
 class CDeviceStateUpdater;
 class CDeviceTree;
 class CInformationFrame;
@@ -61,6 +62,8 @@ public:
     CQtUserInterface& GetUserInterface() { return ui_; }
     CStationConnection& GetStationConnection() { return *station_; }
     CDeviceTree* GetTree() const { return tree_; }
+    // The tree's context menu and its commands.
+    CDeviceMenu& GetDeviceMenu() { return *menu_; }
     CPaneContainerEx* GetPaneContainer() const { return pane_; }
     CInformationFrame* GetInformationFrame() const { return info_; }
     QSplitter* GetOuterSplitter() const { return outer_; }
@@ -114,6 +117,7 @@ private:
     std::unique_ptr<CDeviceStateUpdater> updater_;
     std::unique_ptr<CStateListener> listener_;
     std::unique_ptr<CStationConnection> station_;
+    std::unique_ptr<CDeviceMenu> menu_;
 
     QSplitter* outer_;
     QSplitter* inner_;

@@ -281,6 +281,28 @@ CDeviceObject* CDeviceHelper::FindChild(int32_t pid, int32_t address, int kind) 
     });
 }
 
+CDeviceObject* CDeviceHelper::FindAddressOwner(int32_t pid, int32_t number) const {
+    return FindFirst([=](CDeviceObject* o) {
+        if (o->GetKind() == kDeviceKindSpi || o->GetPID() != pid) {
+            return false;
+        }
+        if (o->GetKind() == kDeviceKindPar) {
+            return o->GetAddress() == number;
+        }
+        std::vector<int32_t> addresses;
+        return o->GetKind() == kDeviceKindExt && o->QueryAddressList(addresses) &&
+               std::find(addresses.begin(), addresses.end(), number) != addresses.end();
+    });
+}
+
+CDeviceObject* CDeviceHelper::FindMasterPanel(int32_t pid, int32_t partition) const {
+    return FindFirst([=](CDeviceObject* o) {
+        return o->GetKind() == kDeviceKindPkp && o->GetPID() == pid &&
+               o->GetPartition() == partition &&
+               (o->GetDeviceFlags() & CDeviceObject::kMasterFlag) != 0;
+    });
+}
+
 int32_t CDeviceHelper::GetPartitionMasterAddress(CDeviceObject* partition) const {
     CListLock lock(*this);
     CDeviceObject* transmitter = GetMasterTransmitter(partition);

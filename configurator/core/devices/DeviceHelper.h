@@ -146,6 +146,30 @@ public:
     // Queues the object's command in its transmitter's pending list (once per object and code);
     // false only when there is no transmitter.
     bool AddPendingCommand(CDeviceObject* object, int32_t code);
+    // ---- The family of a transmitter (the context menu's look-ups) ----
+
+    // The Address of every partition below a transmitter, in list order; false for an object
+    // that is not a transmitter.
+    bool CollectPartitionNumbers(CDeviceObject* transmitter, std::vector<int32_t>& numbers) const;
+    // The Address of every control panel and extension module below a transmitter.
+    bool CollectPanelAndModuleAddresses(CDeviceObject* transmitter,
+                                        std::vector<int32_t>& addresses) const;
+    // The first child of the transmitter that owns a partition number: a partition with that
+    // Address or a module whose address list holds it.
+    CDeviceObject* FindAddressOwner(int32_t pid, int32_t number) const;
+    // The master control panel of a partition of a transmitter.
+    CDeviceObject* FindMasterPanel(int32_t pid, int32_t partition) const;
+    // The control panels below a transmitter that have control outputs.
+    bool CollectPanelsWithOutputs(CDeviceObject* transmitter,
+                                  std::vector<CDeviceObject*>& panels) const;
+    // The type id of the child a type makes first: "SPI<tail>" gives "PAR<tail>", "PAR<tail>"
+    // gives "PKP<tail>"; empty for any other kind.
+    static std::string GetChildTypeId(std::string_view typeId);
+    // The type id and display name of every loaded plug-in of a kind, in load order; with
+    // `allowed`, only the type ids it names.
+    void ListDeviceTypes(std::vector<std::string>& typeIds, std::vector<std::string>& names,
+                         int kind, const std::vector<std::string>* allowed) const;
+
     // Reads a transmitter's server state anew; true when it changed.
     bool RefreshServerStatus(CDeviceObject* object);
     // The records in list order.

@@ -445,3 +445,32 @@ void CDeviceObject::ClearPendingCommands() {
     std::lock_guard lock(lock_);
     pending_.clear();
 }
+
+// ---- Family of new objects ----
+
+int32_t CDeviceObject::GetLogicalAddress() const {
+    return GetIntKey("LogicalAddress", 0);
+}
+
+bool CDeviceObject::GetFamilyNames(std::vector<std::string>& names) const {
+    const int32_t unused = 0;
+    std::string text;
+    if (plugin_ == nullptr ||
+        !plugin_->RequestText(kPluginRequestListNames, &unused, sizeof unused, text, kAnswerSize)) {
+        return false;
+    }
+    std::vector<std::string> pieces;
+    SplitLines(text.c_str(), pieces);
+    for (std::string& piece : pieces) {
+        if (!piece.empty()) {
+            names.push_back(std::move(piece));
+        }
+    }
+    return true;
+}
+
+bool CDeviceObject::PostCreateQuery() {
+    PluginQuery query{};
+    PluginRequest request = MakePluginRequest(&query, sizeof query, nullptr, 0);
+    return plugin_ != nullptr && plugin_->Request(kPluginRequestQuery, &request);
+}

@@ -113,6 +113,13 @@ public:
     // Kind 5: the records as the device gives them.
     bool QueryRecords(std::vector<ControlOutputRecord>& records) const;
 
+    // The integer of the configuration value "LogicalAddress"; 0 when the plug-in has none.
+    int32_t GetLogicalAddress() const;
+    // Request 13: the type ids allowed below this object.
+    bool GetFamilyNames(std::vector<std::string>& names) const;
+    // Query kind 0 without buffers, sent to a new control panel before it is first saved.
+    bool PostCreateQuery();
+
     // ---- The object store ----
     // Writes the object's vars into its listitem: unless `parametersOnly`, the identity vars
     // first, then one var per parameter.

@@ -226,7 +226,8 @@ XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) {
         const int error = errno;
-        if (error == ENOENT) {
+        // No file there, or a path that cannot name one.
+        if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) {
             return XmlLoadResult::kMissing;
         }
         loadError_ = std::system_category().message(error);

@@ -32,6 +32,18 @@ bool CDeviceJobs::ExecuteCommands(CDeviceObject* object, const std::vector<Comma
     return !setup.Run(processor, {JobProgressOptions::Kind::kCommands, closeWhenDone, {}});
 }
 
+bool CDeviceJobs::RunPendingCommands(CDeviceObject* object) {
+    if (object == nullptr || object->GetKind() != kDeviceKindSpi) {
+        return false;
+    }
+    const std::vector<CommandEntry> pending = object->GetPendingCommands();
+    if (pending.empty() || !ExecuteCommands(object, pending, false, false)) {
+        return false;
+    }
+    object->ClearPendingCommands();
+    return true;
+}
+
 bool CDeviceJobs::DownloadEventLog(CDeviceObject* object, bool closeWhenDone) {
     if (object == nullptr) {
         return false;
@@ -54,8 +66,7 @@ bool CDeviceJobs::DownloadEventLog(CDeviceObject* object, bool closeWhenDone) {
     return !setup.Run(*worker, {JobProgressOptions::Kind::kCommands, closeWhenDone, {}});
 }
 
-bool CDeviceJobs::UploadFirmware(CDeviceObject* object, const std::string& path,
-                                 bool continuous) {
+bool CDeviceJobs::UploadFirmware(CDeviceObject* object, const std::string& path, bool continuous) {
     if (object == nullptr) {
         return false;
     }

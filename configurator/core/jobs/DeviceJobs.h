@@ -23,6 +23,9 @@ public:
     // when the progress showed no failure line (and for an empty list).
     bool ExecuteCommands(CDeviceObject* object, const std::vector<CommandEntry>& commands,
                          bool closeWhenDone, bool followUp);
+    // Runs a transmitter's pending command list; on success the list is emptied. False for
+    // anything but a transmitter with pending commands, or when the progress showed a failure.
+    bool RunPendingCommands(CDeviceObject* object);
     // Asks for the download's parameters and downloads the transmitter's event log. True when
     // the user cancelled or the progress showed no failure line.
     bool DownloadEventLog(CDeviceObject* object, bool closeWhenDone);

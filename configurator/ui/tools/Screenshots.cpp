@@ -6,6 +6,7 @@
 // job. scripts/screenshots.sh runs it under Xvfb with the demo's simulators.
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -17,13 +18,23 @@
 #include "jobs/JobProgress.h"
 #include "protocol/Connector.h"
 #include "ui/AboutDlg.h"
+#include "ui/ActivateControlDlg.h"
+#include "ui/ClearEventLogDlg.h"
 #include "ui/ConnectDlg.h"
+#include "ui/CreateDeviceDlg.h"
+#include "ui/DeviceMenu.h"
+#include "ui/DeviceParamDlg.h"
 #include "ui/DeviceSearchDlg.h"
+#include "ui/DeviceTemplateDlg.h"
 #include "ui/DeviceTree.h"
+#include "ui/InsertCommandDlg.h"
 #include "ui/LoadEventLogDlg.h"
+#include "ui/LoadSoftDlg.h"
+#include "ui/LoadTemplateDlg.h"
 #include "ui/MainFrame.h"
 #include "ui/MessageBoxes.h"
 #include "ui/NumberDlg.h"
+#include "ui/PartitionParamDlg.h"
 #include "ui/PocessSoftLoadDlg.h"
 #include "ui/ProcessCommandDlg.h"
 #include "ui/ServerVersions.h"
@@ -130,6 +141,78 @@ void ShootJobDialogs(CMainFrame& frame, const QString& out) {
     SaveDialog(firmware, out);
 }
 
+// The context menu of the first object of each kind, and the dialogs the menu opens, filled as
+// the menu fills them for that object.
+void ShootMenuDialogs(CMainFrame& frame, const QString& out) {
+    CDeviceTree* tree = frame.GetTree();
+    CDeviceHelper& helper = frame.GetDeviceHelper();
+    const struct {
+        int kind;
+        const char* name;
+    } kinds[] = {
+        {kDeviceKindSpi, "transmitter"}, {kDeviceKindPar, "partition"}, {kDeviceKindPkp, "panel"}};
+    for (const auto& kind : kinds) {
+        QTreeWidgetItem* item = FirstOfKind(tree, kind.kind);
+        if (item == nullptr) {
+            continue;
+        }
+        tree->SelectOnly(item, false);
+        std::unique_ptr<QMenu> menu = frame.GetDeviceMenu().BuildMenu(item);
+        menu->popup(frame.mapToGlobal(QPoint(120, 120)));
+        Save(menu.get(), out, QString("CDeviceMenu-%1").arg(kind.name));
+        menu->close();
+    }
+    CDeviceObject* transmitter = tree->GetItemObject(FirstOfKind(tree, kDeviceKindSpi));
+    CDeviceObject* partition = tree->GetItemObject(FirstOfKind(tree, kDeviceKindPar));
+    if (transmitter == nullptr || partition == nullptr) {
+        std::fprintf(stderr, "irvak_screenshots: the demo has no transmitter or partition\n");
+        ++failures;
+        return;
+    }
+    CCreateDeviceDlg::Fields fields;
+    fields.mode = CCreateDeviceDlg::kModeTransmitter;
+    helper.ListDeviceTypes(fields.typeIds, fields.names, kDeviceKindSpi, nullptr);
+    CCreateDeviceDlg create(fields, &frame);
+    SaveDialog(create, out);
+    CCreateDeviceDlg::Fields panels;
+    panels.mode = CCreateDeviceDlg::kModePanel;
+    panels.number = 5;
+    panels.maxCount = 12;
+    std::vector<std::string> allowed;
+    partition->GetFamilyNames(allowed);
+    helper.ListDeviceTypes(panels.typeIds, panels.names, kDeviceKindPkp, &allowed);
+    CCreateDeviceDlg createPanels(panels, &frame);
+    createPanels.show();
+    Save(&createPanels, out, "CCreateDeviceDlg-panels");
+    createPanels.close();
+
+    CLoadTemplateDlg load(
+        "Доступные шаблоны для " + QString::fromStdString(transmitter->GetDisplayName()),
+        {"Объект на Лесной", "Склад"}, &frame);
+    SaveDialog(load, out);
+    CDeviceTemplateDlg save(
+        "Сохранение шаблона " + QString::fromStdString(transmitter->GetDisplayName()),
+        {"Объект на Лесной", "Склад"}, &frame);
+    SaveDialog(save, out);
+    std::vector<int32_t> codes;
+    transmitter->GetCommandCodes(0, codes);
+    CInsertCommandDlg commands(codes, &frame);
+    SaveDialog(commands, out);
+    CActivateControlDlg output("1", &frame);
+    SaveDialog(output, out);
+    CClearEventLogDlg clear(&frame);
+    SaveDialog(clear, out);
+    CLoadSoftDlg soft("", false, &frame);
+    SaveDialog(soft, out);
+    CDeviceParamDlg parameters({QString::fromStdString(transmitter->GetName()),
+                                QString::fromStdString(transmitter->GetPhoneNumber()),
+                                QString::fromStdString(transmitter->GetPassword())},
+                               &frame);
+    SaveDialog(parameters, out);
+    CPartitionParamDlg partitionName(QString::fromStdString(partition->GetName()), &frame);
+    SaveDialog(partitionName, out);
+}
+
 void Shoot(const QString& out, const std::string& empty, const std::string& demo,
            const std::string& password) {
     {
@@ -165,6 +248,7 @@ void Shoot(const QString& out, const std::string& empty, const std::string& demo
     Save(frame.get(), out, "CMainFrame-connected");
     ShootDialogs(*frame, out);
     ShootJobDialogs(*frame, out);
+    ShootMenuDialogs(*frame, out);
 }
 
 }  // namespace

@@ -210,6 +210,11 @@ TEST(XmlHelperTest, LoadingTellsMissingFromUnreadable) {
     testsupport::TempFolder temp;
     CXmlHelper document;
     EXPECT_EQ(document.LoadXmlFile(temp.File("none.xml")), XmlLoadResult::kMissing);
+    // Paths that can name no file at all: nothing there either.
+    EXPECT_EQ(document.LoadXmlFile(temp.File(std::string(300, 'x') + ".xml")),
+              XmlLoadResult::kMissing);
+    EXPECT_EQ(document.LoadXmlFile(temp.Write("plain", "x") + "/below.xml"),
+              XmlLoadResult::kMissing);
     EXPECT_EQ(document.LoadXmlFile(temp.Write("bad.xml", "<list><a></list>")),
               XmlLoadResult::kUnreadable);
     EXPECT_FALSE(document.GetLoadError().empty());

@@ -47,6 +47,29 @@ protected:
     CDeviceObject* second_ = nullptr;
 };
 
+TEST_F(CommandJobTest, PendingCommandsRunOnceAndStayAfterAFailure) {
+    StartTree();
+    // Nothing pending, or not a transmitter: nothing runs.
+    EXPECT_FALSE(Jobs().RunPendingCommands(transmitter_));
+    ASSERT_TRUE(helper_->AddPendingCommand(second_, 1));
+    EXPECT_FALSE(Jobs().RunPendingCommands(second_));
+    EXPECT_TRUE(Commands().empty());
+
+    // A failing device keeps the list for another try.
+    Engine().SetCommandHandler(1, [](const SimRequest&) { return SimAnswer{5, {}}; });
+    EXPECT_FALSE(Jobs().RunPendingCommands(transmitter_));
+    EXPECT_EQ(transmitter_->GetPendingCommands().size(), 1u);
+    ASSERT_EQ(Commands().size(), 1u);
+
+    Engine().SetCommandHandler(1, [](const SimRequest&) { return SimAnswer{0, {}}; });
+    EXPECT_TRUE(Jobs().RunPendingCommands(transmitter_));
+    EXPECT_TRUE(transmitter_->GetPendingCommands().empty());
+    const std::vector<SimRequest> commands = Commands();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[1].code, 1);
+    EXPECT_EQ(commands[1].address, jobtest::kSecondPanel);
+}
+
 TEST_F(CommandJobTest, HostSideCodesCarryTheirOwnData) {
     StartTree();
     const int32_t t = transmitter_->GetObjectId();
@@ -242,7 +265,8 @@ TEST_F(CommandJobTest, FindModuleTypeIdByKindAndModel) {
     }
     std::vector<CommandEntry> list;
     CDeviceObject* panel = AddPanel(2, 1, true);
-    EXPECT_FALSE(CCommandProcessor::BuildCommandList(CHelperCommandHost(*helper_), panel, true, list));
+    EXPECT_FALSE(
+        CCommandProcessor::BuildCommandList(CHelperCommandHost(*helper_), panel, true, list));
     EXPECT_TRUE(list.empty());
 }
 
