@@ -186,7 +186,15 @@ TEST_F(NetChannelTest, LateAnswerIsNotTakenForTheNextRequest) {
     Engine().AddFault({Fault::kLate, 9, 14, 1, 120});
     CRequestPacket first;
     EXPECT_FALSE(Command(first, 14));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the late answer arrives
+    // The late answer arrives and waits in the protocol's queue when the next request starts
+    // (read here, with a bounded wait: a loaded machine can delay it well past its 120 ms).
+    auto protocol =
+        std::dynamic_pointer_cast<CIrvakStreamProtocol>(channel_->GetNetPort().GetProtocol());
+    ASSERT_NE(protocol, nullptr);
+    for (int tries = 0; protocol->GetQueuedCount() == 0 && tries < 100; ++tries) {
+        channel_->GetNetPort().ReadOnCaller(50);
+    }
+    ASSERT_EQ(protocol->GetQueuedCount(), 1u);
     connector_->SetTimeout(2000);
     Engine().SetBlock(0, 6, {0x66});
     CRequestPacket second;
