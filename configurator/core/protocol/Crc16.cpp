@@ -76,9 +76,12 @@ __attribute__((target("pclmul"))) inline __m128i Fold(__m128i a, __m128i constan
                          _mm_clmulepi64_si128(a, constants, 0x00));
 }
 
-__attribute__((target("sse2"))) inline __m128i FoldConstants(int n) {
-    return _mm_set_epi64x(static_cast<long long>(PowerOfXModP(n + 64)),
-                          static_cast<long long>(PowerOfXModP(n)));
+// Worked out by the compiler: at run time the powers would cost more than a packet's folding.
+template <int n>
+__attribute__((target("sse2"))) inline __m128i FoldConstants() {
+    constexpr uint64_t kHigh = PowerOfXModP(n + 64);
+    constexpr uint64_t kLow = PowerOfXModP(n);
+    return _mm_set_epi64x(static_cast<long long>(kHigh), static_cast<long long>(kLow));
 }
 
 // The CRC is the remainder of (initial * x^(8n) + M(x)) by P, so 16 bytes at a time can be folded
@@ -89,7 +92,7 @@ __attribute__((target("sse2"))) inline __m128i FoldConstants(int n) {
 __attribute__((target("pclmul,ssse3"))) uint16_t FoldingCrc16(const uint8_t* p, size_t length,
                                                               unsigned initial) {
     const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i by128 = FoldConstants(128);
+    const __m128i by128 = FoldConstants<128>();
     // initial * x^128 enters with the first block.
     __m128i a = _mm_xor_si128(
         LoadReversed(p, reverse),
@@ -97,7 +100,7 @@ __attribute__((target("pclmul,ssse3"))) uint16_t FoldingCrc16(const uint8_t* p, 
     p += kFoldBlock;
     length -= kFoldBlock;
     if (length >= 7 * kFoldBlock) {
-        const __m128i by512 = FoldConstants(512);
+        const __m128i by512 = FoldConstants<512>();
         __m128i b = LoadReversed(p, reverse);
         __m128i c = LoadReversed(p + kFoldBlock, reverse);
         __m128i d = LoadReversed(p + 2 * kFoldBlock, reverse);

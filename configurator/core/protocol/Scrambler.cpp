@@ -108,6 +108,13 @@ constexpr StateParts MakeStateParts() {
 
 constexpr StateParts kStateParts = MakeStateParts();
 
+// The cipher byte of `in` after the state bytes p1 (newest) to p4, once no key byte is left.
+// The oldest parts are taken first, so that a byte just made waits for the fewest steps.
+inline uint32_t Cipher(uint32_t in, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4) {
+    return (((in ^ kStateParts.fourth[p4]) ^ kStateParts.third[p3]) ^ kStateParts.second[p2]) ^
+           (p1 >> 7);
+}
+
 }  // namespace
 
 CScrambler::CScrambler(uint32_t key)
@@ -124,8 +131,7 @@ inline uint32_t CScrambler::NextWithKey(uint32_t in) const {
 }
 
 inline uint32_t CScrambler::Next(uint32_t in) const {
-    return in ^ (s1_ >> 7) ^ kStateParts.second[s2_] ^ kStateParts.third[s3_] ^
-           kStateParts.fourth[s4_];
+    return Cipher(in, s1_, s2_, s3_, s4_);
 }
 
 inline void CScrambler::Push(uint32_t c) {
@@ -143,13 +149,29 @@ inline uint32_t CScrambler::StepWithKey(uint32_t in, bool scramble) {
 }
 
 // The loops run on local copies of the state: the output bytes may alias anything, so a state
-// kept in *this would be stored and loaded again around every byte.
+// kept in *this would be stored and loaded again around every byte. The main loops take four
+// bytes a round with the state renamed rather than moved from byte to byte, and load a round's
+// bytes before they store any, so `out` may be `in`.
 void CScrambler::Scramble(const uint8_t* in, uint8_t* out, size_t length) {
     CScrambler s = *this;
     size_t i = 0;
     for (; i < length && s.keyBytes_ > 0; ++i) {
         out[i] = static_cast<uint8_t>(s.StepWithKey(in[i], true));
     }
+    uint32_t s1 = s.s1_, s2 = s.s2_, s3 = s.s3_, s4 = s.s4_;
+    for (; i + 4 <= length; i += 4) {
+        const uint32_t x0 = in[i], x1 = in[i + 1], x2 = in[i + 2], x3 = in[i + 3];
+        const uint32_t c0 = Cipher(x0, s1, s2, s3, s4);
+        const uint32_t c1 = Cipher(x1, c0, s1, s2, s3);
+        const uint32_t c2 = Cipher(x2, c1, c0, s1, s2);
+        const uint32_t c3 = Cipher(x3, c2, c1, c0, s1);
+        out[i] = static_cast<uint8_t>(c0);
+        out[i + 1] = static_cast<uint8_t>(c1);
+        out[i + 2] = static_cast<uint8_t>(c2);
+        out[i + 3] = static_cast<uint8_t>(c3);
+        s4 = c0, s3 = c1, s2 = c2, s1 = c3;
+    }
+    s.s1_ = s1, s.s2_ = s2, s.s3_ = s3, s.s4_ = s4;
     for (; i < length; ++i) {
         const uint32_t c = s.Next(in[i]);
         out[i] = static_cast<uint8_t>(c);
@@ -174,6 +196,28 @@ void CScrambler::ScrambleAfter(CScrambler& inner, const uint8_t* in, uint8_t* ou
     for (; i < length && (a.keyBytes_ > 0 || b.keyBytes_ > 0); ++i) {
         out[i] = static_cast<uint8_t>(b.StepWithKey(a.StepWithKey(in[i], true), true));
     }
+    // Four bytes a round, the inner and the outer step of each byte side by side.
+    uint32_t a1 = a.s1_, a2 = a.s2_, a3 = a.s3_, a4 = a.s4_;
+    uint32_t b1 = b.s1_, b2 = b.s2_, b3 = b.s3_, b4 = b.s4_;
+    for (; i + 4 <= length; i += 4) {
+        const uint32_t x0 = in[i], x1 = in[i + 1], x2 = in[i + 2], x3 = in[i + 3];
+        const uint32_t m0 = Cipher(x0, a1, a2, a3, a4);
+        const uint32_t c0 = Cipher(m0, b1, b2, b3, b4);
+        const uint32_t m1 = Cipher(x1, m0, a1, a2, a3);
+        const uint32_t c1 = Cipher(m1, c0, b1, b2, b3);
+        const uint32_t m2 = Cipher(x2, m1, m0, a1, a2);
+        const uint32_t c2 = Cipher(m2, c1, c0, b1, b2);
+        const uint32_t m3 = Cipher(x3, m2, m1, m0, a1);
+        const uint32_t c3 = Cipher(m3, c2, c1, c0, b1);
+        out[i] = static_cast<uint8_t>(c0);
+        out[i + 1] = static_cast<uint8_t>(c1);
+        out[i + 2] = static_cast<uint8_t>(c2);
+        out[i + 3] = static_cast<uint8_t>(c3);
+        a4 = m0, a3 = m1, a2 = m2, a1 = m3;
+        b4 = c0, b3 = c1, b2 = c2, b1 = c3;
+    }
+    a.s1_ = a1, a.s2_ = a2, a.s3_ = a3, a.s4_ = a4;
+    b.s1_ = b1, b.s2_ = b2, b.s3_ = b3, b.s4_ = b4;
     for (; i < length; ++i) {
         const uint32_t middle = a.Next(in[i]);
         a.Push(middle);
