@@ -71,21 +71,28 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
     return path;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& contents) {
+bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
     contents.clear();
-    // One allocation for a regular file of known size.
+    // One allocation for a regular file of known size, read straight into the string.
+    size_t expected = 0;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        contents.reserve(static_cast<size_t>(st.st_size));
+        expected = static_cast<size_t>(st.st_size);
     }
-    char buffer[65536];
+    contents.reserve(expected + spare);
+    constexpr size_t kChunk = 65536;
     bool ok = true;
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof(buffer));
+        const size_t used = contents.size();
+        // The file's size first, then (should it have grown) a chunk at a time.
+        const size_t room = used < expected ? expected - used : kChunk;
+        contents.resize(used + room);
+        ssize_t n = ::read(fd, contents.data() + used, room);
+        contents.resize(used + static_cast<size_t>(std::max<ssize_t>(n, 0)));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -96,7 +103,6 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
         if (n == 0) {
             break;
         }
-        contents.append(buffer, static_cast<size_t>(n));
     }
     int savedErrno = errno;
     ::close(fd);

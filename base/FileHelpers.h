@@ -11,8 +11,9 @@ std::string GetCurrentFolder();
 // folder + "/" + name; the slash only when the folder is not empty and does not end with one.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& contents);
+// Reads a whole file; false when it cannot be opened or read. `spare` bytes of room are kept
+// after the contents, for a caller that appends to them.
+bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare = 0);
 
 // Writes a file so that a crash or a full disk never leaves it half-written: the bytes go to a
 // temporary file in the same folder, which is flushed to disk and renamed over the old file.

@@ -52,56 +52,100 @@ struct ParserText {
     int instructions = 0;
 };
 
-// False with the reason when a zero byte comes first.
-bool MakeParserText(std::string_view bytes, bool asUtf8, ParserText& parsed, std::string& error) {
-    std::string& out = parsed.text;
-    out.clear();
-    out.reserve(bytes.size() + kParserPadding);
+// Where the parser text is written: over the bytes it is made of, as long as it does not run
+// ahead of the bytes still to be read (it only gets shorter, but for a windows-1251 byte that
+// becomes two or three), and from the first byte that would, in a string of its own.
+class ParserTextSink {
+public:
+    explicit ParserTextSink(std::string& bytes) : bytes_(bytes) {}
+
+    // `n` bytes whose reading ends at `readEnd`: the bytes before it are no longer needed.
+    void Put(const char* data, size_t n, size_t readEnd) {
+        if (!spilled_ && written_ + n > readEnd) {
+            spill_.reserve(bytes_.size() + bytes_.size() / 8 + kParserPadding);
+            spill_.assign(bytes_.data(), written_);
+            spilled_ = true;
+        }
+        if (spilled_) {
+            spill_.append(data, n);
+        } else {
+            std::memmove(bytes_.data() + written_, data, n);
+            written_ += n;
+        }
+    }
+
+    // The text, padded with zero bytes.
+    std::string Finish() {
+        std::string& text = spilled_ ? spill_ : bytes_;
+        if (!spilled_) {
+            text.resize(written_);
+        }
+        text.append(kParserPadding, '\0');
+        return std::move(text);
+    }
+
+private:
+    std::string& bytes_;
+    std::string spill_;
+    size_t written_ = 0;
+    bool spilled_ = false;
+};
+
+// Turns the bytes from `start` on into the parser text, mostly in place; false with the reason
+// when a zero byte comes first.
+bool MakeParserText(std::string bytes, size_t start, bool asUtf8, ParserText& parsed,
+                    std::string& error) {
+    ParserTextSink out(bytes);
     const size_t size = bytes.size();
-    size_t pos = 0;
+    const char* data = bytes.data();
+    size_t pos = start;
     while (pos < size) {
         size_t run = pos;
-        while (run + 8 <= size && IsPlainWord(bytes.data() + run)) {
+        while (run + 8 <= size && IsPlainWord(data + run)) {
             run += 8;
         }
-        while (run < size && IsPlainByte(bytes[run])) {
+        while (run < size && IsPlainByte(data[run])) {
             ++run;
         }
-        out.append(bytes.data() + pos, run - pos);
+        // Read before the run is written, which may be over it.
+        const bool afterOpening = run > start && data[run - 1] == '<';
+        out.Put(data + pos, run - pos, run);
         pos = run;
         if (pos == size) {
             break;
         }
-        const char c = bytes[pos];
+        const char c = data[pos];
         if (c == '\0') {
-            error = "в тексте нулевой байт (позиция " + std::to_string(pos) + ")";
+            error = "в тексте нулевой байт (позиция " + std::to_string(pos - start) + ")";
             return false;
         }
         if (c == '\r') {
-            out += '\n';
-            pos += (pos + 1 < size && bytes[pos + 1] == '\n') ? 2 : 1;
+            pos += (pos + 1 < size && data[pos + 1] == '\n') ? 2 : 1;
+            out.Put("\n", 1, pos);
             continue;
         }
         if (c == '&' || c == '?') {
             if (c == '&') {
                 parsed.hasAmpersand = true;
-            } else if (pos > 0 && bytes[pos - 1] == '<') {
+            } else if (afterOpening) {
                 ++parsed.instructions;
             }
-            out += c;
             ++pos;
+            out.Put(&c, 1, pos);
             continue;
         }
         const size_t length = asUtf8 ? Utf8CharLength(bytes, pos) : 1;
         if (length == 0) {
-            AppendCp1251AsUtf8(out, c);
+            std::string converted;
+            AppendCp1251AsUtf8(converted, c);
             ++pos;
+            out.Put(converted.data(), converted.size(), pos);
         } else {
-            out.append(bytes.data() + pos, length);
             pos += length;
+            out.Put(data + pos - length, length, pos);
         }
     }
-    out.append(kParserPadding, '\0');
+    parsed.text = out.Finish();
     return true;
 }
 
@@ -224,7 +268,7 @@ XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path) {
     loadError_.clear();
     hasByteOrderMark_ = false;
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
+    if (!ReadWholeFile(path, bytes, kParserPadding)) {
         const int error = errno;
         // No file there, or a path that cannot name one.
         if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) {
@@ -241,11 +285,9 @@ bool CXmlHelper::ParseXmlText(std::string text) {
     // TinyXML takes a byte order mark for UTF-8 whatever the declaration says; a windows-1251
     // document is handed over without it, and read byte by byte.
     const bool cp1251 = DeclaresCp1251(text, hasByteOrderMark_ ? kByteOrderMark.size() : 0);
-    std::string_view bytes = text;
-    if (cp1251 && hasByteOrderMark_) {
-        bytes.remove_prefix(kByteOrderMark.size());
-    }
-    if (!ParseXmlBytes(*this, bytes, !cp1251, TIXML_ENCODING_UNKNOWN, loadError_)) {
+    const size_t start = cp1251 && hasByteOrderMark_ ? kByteOrderMark.size() : 0;
+    if (!ParseXmlBytes(*this, std::move(text), start, !cp1251, TIXML_ENCODING_UNKNOWN,
+                       loadError_)) {
         hasByteOrderMark_ = false;
         return false;
     }
@@ -297,10 +339,15 @@ std::string XmlTextAsReadBack(std::string value, bool utf8) {
 
 bool ParseXmlBytes(TiXmlDocument& document, std::string_view bytes, bool asUtf8,
                    TiXmlEncoding encoding, std::string& error) {
+    return ParseXmlBytes(document, std::string(bytes), 0, asUtf8, encoding, error);
+}
+
+bool ParseXmlBytes(TiXmlDocument& document, std::string bytes, size_t start, bool asUtf8,
+                   TiXmlEncoding encoding, std::string& error) {
     document.Clear();
     document.ClearError();
     ParserText parsed;
-    if (!MakeParserText(bytes, asUtf8, parsed, error)) {
+    if (!MakeParserText(std::move(bytes), start, asUtf8, parsed, error)) {
         return false;
     }
     document.Parse(parsed.text.c_str(), nullptr, encoding);

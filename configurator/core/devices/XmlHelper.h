@@ -56,6 +56,10 @@ private:
 // not parse.
 bool ParseXmlBytes(TiXmlDocument& document, std::string_view bytes, bool asUtf8,
                    TiXmlEncoding encoding, std::string& error);
+// The same for the bytes of `bytes` from `start` on, reusing the string's memory for the text
+// the parser reads.
+bool ParseXmlBytes(TiXmlDocument& document, std::string bytes, size_t start, bool asUtf8,
+                   TiXmlEncoding encoding, std::string& error);
 
 // The value that a text node holding `value` has once its document is printed and read again:
 // TinyXML condenses the blanks of a text (none at either end, one for a run; every other white

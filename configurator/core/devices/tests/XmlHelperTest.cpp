@@ -119,6 +119,8 @@ TEST(XmlHelperTest, BytesThatAreNoUtf8AreTakenAsWindows1251) {
          "1"},
         {"character reference to a byte that is no UTF-8",
          "<list><var name=\"N\">&#200;</var></list>", "И"},
+        {"windows-1251 bytes after line ends: written over the bytes read, then apart",
+         "<list>\r\n\r\n<var name=\"N\">\xC0\xC1\xC2\xC3</var></list>", "АБВГ"},
         {"UTF-8 stays",
          "<?xml version=\"1.0\" encoding=\"utf-8\"?><list><var name=\"N\">Щит №1</var></list>",
          "Щит №1"},
