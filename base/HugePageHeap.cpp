@@ -1,5 +1,6 @@
 #include "base/HugePageHeap.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +12,8 @@ constexpr const char* kTunables = "GLIBC_TUNABLES";
 constexpr const char* kHugePages = "glibc.malloc.hugetlb=1";
 // Set before the restart, so that a glibc which drops the tunable cannot make a restart loop.
 constexpr const char* kRestarted = "IRVAK_HEAP_RESTARTED";
+// glibc's own ceiling for the threshold it raises (DEFAULT_MMAP_THRESHOLD_MAX on 64 bits).
+constexpr int kLargeBlockLimit = 32 * 1024 * 1024;
 }  // namespace
 
 void RestartWithHugePageHeap(char** argv) {
@@ -30,4 +33,8 @@ void RestartWithHugePageHeap(char** argv) {
     } else {
         unsetenv(kTunables);
     }
+}
+
+void KeepLargeBlocksInHeap() {
+    mallopt(M_MMAP_THRESHOLD, kLargeBlockLimit);
 }

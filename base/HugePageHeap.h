@@ -7,3 +7,10 @@
 // environment. Nothing happens when the tunable is already set or the restart was already made;
 // when the restart fails, the process goes on with the ordinary heap.
 void RestartWithHugePageHeap(char** argv);
+
+// Large blocks (up to 32 MB: the text of a big store, an event log, a firmware image) come from
+// the heap rather than from mappings of their own, so that once such a block is freed, what is
+// made next reuses its pages instead of faulting in new ones: after a store's text is parsed, its
+// objects are made in the text's memory. glibc raises its threshold this far by itself, but only
+// after the first large block is freed; the program starts with it.
+void KeepLargeBlocksInHeap();

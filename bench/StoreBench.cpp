@@ -24,6 +24,7 @@
 #include "ScopedLogFolder.h"
 #include "TempFolder.h"
 #include "base/FileHelpers.h"
+#include "base/HugePageHeap.h"
 #include "devices/DeviceHelper.h"
 #include "devices/HeadlessUserInterface.h"
 
@@ -135,6 +136,9 @@ std::optional<double> InChild(const char* mode, const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every side runs with the heap threshold the program starts with; the huge-page heap, which
+    // takes a restart, is measured by the program's start-up benchmark.
+    KeepLargeBlocksInHeap();
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
         return RunChild(argv[2], argv[3]);
     }

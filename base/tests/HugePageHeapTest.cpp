@@ -1,6 +1,7 @@
 // The restart with huge pages for the heap: once, with the tunable added to what the environment
 // already holds, and never when the tunable or the restart is already there.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +73,38 @@ TEST(HugePageHeap, RestartsOnceWithTheTunableAddedToTheEnvironment) {
         EXPECT_EQ(RestartWith(c.tunables, c.restarted), c.expected)
             << (c.tunables != nullptr ? c.tunables : "<unset>") << " restarted=" << c.restarted;
     }
+}
+
+// In a child process: whether a block of 10 MB, made and freed, came from a mapping of its own.
+bool LargeBlockIsMapped(bool keepInHeap) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (keepInHeap) {
+            KeepLargeBlocksInHeap();
+        }
+        const size_t before = mallinfo2().hblks;
+        auto* block = static_cast<volatile char*>(std::malloc(10 * 1024 * 1024));
+        block[0] = 1;  // used, so the compiler keeps the block
+        const size_t during = mallinfo2().hblks;
+        std::free(const_cast<char*>(block));
+        _exit(during > before ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+TEST(HugePageHeap, LargeBlocksComeFromTheHeap) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr bool kSanitized = true;
+#else
+    constexpr bool kSanitized = false;
+#endif
+    if (kSanitized) {
+        GTEST_SKIP() << "the sanitizer's allocator takes the place of glibc's";
+    }
+    EXPECT_TRUE(LargeBlockIsMapped(false));  // glibc's start-up threshold: a mapping of its own
+    EXPECT_FALSE(LargeBlockIsMapped(true));
 }
 
 }  // namespace

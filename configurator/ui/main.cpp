@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
     RestartWithHugePageHeap(argv);
+    KeepLargeBlocksInHeap();
     QApplication application(argc, argv);
     QApplication::setApplicationName("IrvakConfigurator");
     int result = 0;

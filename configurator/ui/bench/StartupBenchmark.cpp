@@ -307,6 +307,7 @@ int main(int argc, char** argv) {
     if (argc == 3 &&
         (std::strcmp(argv[1], kStartupChild) == 0 || std::strcmp(argv[1], kStoreChild) == 0)) {
         RestartWithHugePageHeap(argv);  // as the program's main does
+        KeepLargeBlocksInHeap();
     }
     if (argc == 3 && std::strcmp(argv[1], kStartupChild) == 0) {
         return RunStartupChild(argc, argv, argv[2]);
