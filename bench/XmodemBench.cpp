@@ -42,6 +42,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kLimitMs = 120000;
+constexpr int kDialogPollMs = 100;
 constexpr uint8_t kAck = 0x06;
 constexpr uint8_t kNak = 0x15;
 constexpr uint8_t kReady = 'C';
@@ -258,7 +259,8 @@ int StartReceiver(const Terminal& terminal, const testsupport::TempFolder& folde
         terminal.Master(), folder.Path());
 }
 
-// Runs the firmware job on the terminal's other side; `onLine` sees the progress lines.
+// Runs the firmware job on the terminal's other side, its lines taken as often as the program's
+// progress dialog takes them; `onLine` sees them.
 bool RunJob(const std::string& path, uint32_t answerMs,
             const std::function<void(const std::string&)>& onLine) {
     ChannelTimings timings;
@@ -268,7 +270,7 @@ bool RunJob(const std::string& path, uint32_t answerMs,
     CUploadOnlyHost host(session.connector);
     CLoadSoftwareProcessor job(host, Firmware(), false);
     job.SetBlockSize(0);
-    RunJobCollecting(job, session.connector, onLine, kLimitMs);
+    RunJobCollecting(job, session.connector, onLine, kLimitMs, kDialogPollMs);
     return true;
 }
 

@@ -1,12 +1,38 @@
 #include "ChildProcess.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 namespace testsupport {
+
+namespace {
+
+// Sleeps until the child ends or the deadline passes, on a process descriptor that becomes
+// readable when the child ends; without one (an old kernel), in short naps.
+void WaitForEnd(int pid, std::chrono::steady_clock::time_point deadline) {
+    const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    const auto left = [&deadline] {
+        return std::chrono::ceil<std::chrono::milliseconds>(deadline -
+                                                            std::chrono::steady_clock::now())
+            .count();
+    };
+    if (pidFd >= 0) {
+        pollfd end{pidFd, POLLIN, 0};
+        for (auto ms = left(); ms > 0 && ::poll(&end, 1, static_cast<int>(ms)) == 0; ms = left()) {
+        }
+        ::close(pidFd);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+}  // namespace
 
 bool ReapChild(int pid, int limitMs) {
     if (pid <= 0) {
@@ -20,7 +46,7 @@ bool ReapChild(int pid, int limitMs) {
             ::waitpid(pid, &status, 0);
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        WaitForEnd(pid, deadline);
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -8,8 +8,8 @@
 
 #include "base/Thread.h"
 #include "link/ConnectorDevice.h"
-#include "protocol/Connector.h"
 #include "link/Protocol.h"
+#include "protocol/Connector.h"
 
 // What the progress dialog's cancel button does: the stop flag, and five wake-ups of the answer
 // wait.
@@ -23,11 +23,12 @@ inline void CancelJob(CConnector& connector) {
 }
 
 // Runs a job's worker while taking the connector's lines as the progress dialog does (as
-// "kind|code|text"), handing each to `onLine` as it comes. Returns every line once the worker
-// has ended, or once the time is up (then the job is asked to stop and waited for).
+// "kind|code|text"), handing each to `onLine` as it comes, every `pollMs` (the dialog takes them
+// every 100 ms; a test takes them at once). Returns every line once the worker has ended, or once
+// the time is up (then the job is asked to stop and waited for).
 inline std::vector<std::string> RunJobCollecting(
     SockTools::Win32::CThread& job, CConnector& connector,
-    const std::function<void(const std::string&)>& onLine, int limitMs) {
+    const std::function<void(const std::string&)>& onLine, int limitMs, int pollMs = 1) {
     std::vector<std::string> lines;
     auto take = [&] {
         while (auto message = connector.PopMessage()) {
@@ -44,7 +45,7 @@ inline std::vector<std::string> RunJobCollecting(
             CancelJob(connector);
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
     }
     job.Wait();
     take();
