@@ -69,7 +69,10 @@ public:
         if (spilled_) {
             spill_.append(data, n);
         } else {
-            std::memmove(bytes_.data() + written_, data, n);
+            char* to = bytes_.data() + written_;
+            if (to != data) {  // nothing shortened yet: the bytes are where they belong
+                std::memmove(to, data, n);
+            }
             written_ += n;
         }
     }
