@@ -51,7 +51,6 @@ public:
     void Close();
 
     bool IsOpen() const { return open_; }
-    bool IsLoggedIn() const { return connection_.IsLoggedIn(); }
     // Lets callbacks through again with a new host context (rvc_Create reusing the session).
     void Reuse(void* hostContext) { callbacks_.Enable(hostContext); }
 
