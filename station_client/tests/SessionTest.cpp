@@ -182,13 +182,17 @@ TEST_F(StationSession, SettingsFileHoldsTheServerButNoPassword) {
     EXPECT_EQ(LogText().find(kPassword), std::string::npos);
 }
 
-TEST_F(StationSession, CloseClearsThePassword) {
+TEST_F(StationSession, AnOpenWithoutPasswordAfterCloseUsesTheStoredOne) {
     const int32_t h = OpenSession();
     ASSERT_EQ(library_->Close(h), 0);
     EXPECT_EQ(library_->IsConnected(h), 4);
+    EXPECT_EQ(library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, nullptr), 0) << LastError(h);
+    EXPECT_EQ(library_->IsConnected(h), 0);
+    EXPECT_EQ(server_.GetLoginCount(), 2u);
+    ASSERT_EQ(library_->Close(h), 0);
+    EXPECT_EQ(library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, "wrong"), 4);
     EXPECT_EQ(library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, nullptr), 4)
-        << "the stored password is gone";
-    EXPECT_EQ(library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, kPassword), 0);
+        << "the password given last is the one kept";
 }
 
 TEST_F(StationSession, IsConnectedFromTheConnectOnBeforeTheLogin) {
