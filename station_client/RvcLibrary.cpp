@@ -133,7 +133,8 @@ int32_t CRvcLibrary::IsConnected(int32_t handle) noexcept {
         if (session == nullptr) {
             return RVC_BAD_HANDLE;
         }
-        return session->IsLoggedIn() ? RVC_OK : RVC_NOT_CONNECTED;
+        // Connected from the TCP connect on, also while the login is still under way.
+        return session->Connection().IsSocketOpen() ? RVC_OK : RVC_NOT_CONNECTED;
     } catch (...) {
         return RVC_NOT_CONNECTED;
     }

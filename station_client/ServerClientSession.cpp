@@ -196,8 +196,7 @@ void CServerClientSession::Close() {
     open_ = false;
     callbacks_.Disable();
     connection_.Close();
-    std::lock_guard<std::mutex> lock(secretLock_);
-    SecureClear(password_);
+    // The password stays: an open without one logs in with it again.
 }
 
 std::string CServerClientSession::GetLastErrorCp1251() const {

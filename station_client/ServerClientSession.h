@@ -47,11 +47,10 @@ public:
     bool Open(const std::string& host, int port, const std::string& user, const char* password);
     // Connects with the stored settings and password and runs the login sequence.
     bool ConnectAndLogin(bool reconnecting);
-    // rvc_Close: no more reconnections and callbacks, the socket closed, the password cleared.
+    // rvc_Close: no more reconnections and callbacks, the socket closed; the password stays.
     void Close();
 
     bool IsOpen() const { return open_; }
-    bool IsLoggedIn() const { return connection_.IsLoggedIn(); }
     // Lets callbacks through again with a new host context (rvc_Create reusing the session).
     void Reuse(void* hostContext) { callbacks_.Enable(hostContext); }
 

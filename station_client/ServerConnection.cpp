@@ -178,7 +178,6 @@ void CServerConnection::CloseConnection(const uint64_t* generation) {
             ::shutdown(fd_, SHUT_RDWR);
         }
         connected_ = false;
-        loggedIn_ = false;
     }
     {
         std::lock_guard<std::mutex> lock(requestLock_);
@@ -521,10 +520,8 @@ bool CServerConnection::LoadAll(int loginNumber, const std::string& user,
         devices.Assign(std::move(newDevices));
         objectGroups.Assign(std::move(newGroups));
     }
-    // Checked and set under the state lock, so a close meanwhile cannot be overwritten.
-    std::lock_guard<std::mutex> lock(stateLock_);
-    loggedIn_ = fd_ >= 0 && connected_;
-    return loggedIn_;
+    // A connection closed meanwhile fails the sequence.
+    return IsSocketOpen();
 }
 
 bool CServerConnection::SetObjectStaticState(const CRV_EventData& event) {

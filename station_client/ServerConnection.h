@@ -63,9 +63,8 @@ public:
     void Close();
     // Closes the connection and ends the receive thread.
     void Stop();
+    // Whether a socket is open: from the TCP connect on, before any login.
     bool IsSocketOpen() const;
-    // Whether the login sequence succeeded on the socket that is open now.
-    bool IsLoggedIn() const { return loggedIn_; }
 
     // Sends one request and waits for its answer. Requests are serialised; a request that times
     // out closes the connection, so a late answer is never taken for a later request's. On
@@ -142,7 +141,6 @@ private:
     bool readerBusy_ = false;
     uint64_t generation_ = 0;
     SockTools::Win32::CEventFd wake_;
-    std::atomic<bool> loggedIn_{false};
 
     std::mutex sendLock_;
 

@@ -1,5 +1,6 @@
 #include "ui/ConnectionSettings.h"
 
+#include "channels/serial/LineSpeed.h"
 #include "link/ConnectorDevice.h"
 
 namespace settings {
@@ -40,8 +41,11 @@ QStringList GetChannelTexts() {
 }
 
 QStringList GetSpeeds() {
-    return {"300",   "600",   "1200",  "2400",  "4800",  "9600",
-            "14400", "19200", "38400", "57600", "115200"};
+    QStringList speeds;
+    for (int speed : kSettingsSpeeds) {
+        speeds.append(QString::number(speed));
+    }
+    return speeds;
 }
 
 QStringList GetComPorts() {

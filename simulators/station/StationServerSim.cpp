@@ -307,12 +307,7 @@ bool CStationServerSim::HandlePacket(Connection& connection, const Frame& packet
     } else {
         body = AnswerBody(code, request, failed, error);
     }
-    std::chrono::milliseconds delay;
-    {
-        std::lock_guard<std::mutex> lock(lock_);
-        delay = delay_;
-    }
-    if (delay.count() > 0 && !SleepUnlessStopped(delay)) {
+    if (!WaitWhileHeld(code)) {
         return false;
     }
 
@@ -422,9 +417,10 @@ Bytes CStationServerSim::AnswerBody(uint32_t code, const Bytes& request, bool& f
     }
 }
 
-bool CStationServerSim::SleepUnlessStopped(std::chrono::milliseconds delay) {
+bool CStationServerSim::WaitWhileHeld(uint32_t code) {
     std::unique_lock<std::mutex> lock(lock_);
-    return !changed_.wait_for(lock, delay, [this] { return stopping_; });
+    changed_.wait(lock, [&] { return stopping_ || heldCode_ != code; });
+    return !stopping_;
 }
 
 bool CStationServerSim::Write(Connection& connection, const Bytes& bytes) {
@@ -493,9 +489,17 @@ void CStationServerSim::SetFault(Fault fault, uint32_t requestCode) {
     faultCode_ = requestCode;
 }
 
-void CStationServerSim::SetAnswerDelay(std::chrono::milliseconds delay) {
+void CStationServerSim::HoldAnswers(uint32_t requestCode) {
     std::lock_guard<std::mutex> lock(lock_);
-    delay_ = delay;
+    heldCode_ = requestCode;
+}
+
+void CStationServerSim::ReleaseAnswers() {
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        heldCode_.reset();
+    }
+    changed_.notify_all();
 }
 
 void CStationServerSim::SetDribble(bool dribble) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -90,8 +91,9 @@ public:
     void SetDevice(std::shared_ptr<IFakeDevice> device);
     // A fault for one request code (0: every request; keep-alive faults ignore the code).
     void SetFault(Fault fault, uint32_t requestCode = 0);
-    // Every answer waits this long first.
-    void SetAnswerDelay(std::chrono::milliseconds delay);
+    // Answers to this request code wait until ReleaseAnswers (or Stop).
+    void HoldAnswers(uint32_t requestCode);
+    void ReleaseAnswers();
     // Frames go out in small pieces with short pauses, so the client receives them in parts.
     void SetDribble(bool dribble);
 
@@ -114,7 +116,8 @@ private:
     bool Answer(Connection& connection, uint32_t code, bool failed, const Bytes& body);
     Bytes AnswerBody(uint32_t code, const Bytes& request, bool& failed, std::string& error);
     bool Write(Connection& connection, const Bytes& bytes);
-    bool SleepUnlessStopped(std::chrono::milliseconds delay);
+    // Waits while answers to the code are held; false when the server stops meanwhile.
+    bool WaitWhileHeld(uint32_t code);
     Fault FaultFor(uint32_t code) const;
 
     const std::string user_;
@@ -132,7 +135,7 @@ private:
     std::shared_ptr<IFakeDevice> device_;
     Fault fault_ = Fault::None;
     uint32_t faultCode_ = 0;
-    std::chrono::milliseconds delay_{0};
+    std::optional<uint32_t> heldCode_;
     bool dribble_ = false;
     std::vector<std::shared_ptr<Connection>> connections_;
     std::vector<std::thread> serveThreads_;

@@ -182,24 +182,30 @@ TEST_F(StationSession, SettingsFileHoldsTheServerButNoPassword) {
     EXPECT_EQ(LogText().find(kPassword), std::string::npos);
 }
 
-TEST_F(StationSession, CloseClearsThePassword) {
+TEST_F(StationSession, AnOpenWithoutPasswordAfterCloseUsesTheStoredOne) {
     const int32_t h = OpenSession();
     ASSERT_EQ(library_->Close(h), 0);
     EXPECT_EQ(library_->IsConnected(h), 4);
+    EXPECT_EQ(library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, nullptr), 0) << LastError(h);
+    EXPECT_EQ(library_->IsConnected(h), 0);
+    EXPECT_EQ(server_.GetLoginCount(), 2u);
+    ASSERT_EQ(library_->Close(h), 0);
+    EXPECT_EQ(library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, "wrong"), 4);
     EXPECT_EQ(library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, nullptr), 4)
-        << "the stored password is gone";
-    EXPECT_EQ(library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, kPassword), 0);
+        << "the password given last is the one kept";
 }
 
-TEST_F(StationSession, IsConnectedOnlyOnceLoggedIn) {
+TEST_F(StationSession, IsConnectedFromTheConnectOnBeforeTheLogin) {
     int32_t h = -1;
     ASSERT_EQ(library_->Create(&recorder_, &h), 0);
-    server_.SetAnswerDelay(std::chrono::milliseconds(100));
+    EXPECT_EQ(library_->IsConnected(h), 4) << "not connected yet";
+    server_.HoldAnswers(stationsim::kReqLogin);
     auto open = std::async(std::launch::async, [&] {
         return library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, kPassword);
     });
-    ASSERT_TRUE(WaitFor([&] { return server_.GetConnectionCount() == 1; }));
-    EXPECT_EQ(library_->IsConnected(h), 4) << "connected but not logged in";
+    ASSERT_TRUE(WaitFor([&] { return !server_.GetRequestCodes().empty(); }));
+    EXPECT_EQ(library_->IsConnected(h), 0) << "connected while the login waits for its answer";
+    server_.ReleaseAnswers();
     EXPECT_EQ(open.get(), 0);
     EXPECT_EQ(library_->IsConnected(h), 0);
 }

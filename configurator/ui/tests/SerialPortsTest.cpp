@@ -48,7 +48,8 @@ TEST(ConnectionSettings, ChannelTextsAndSections) {
     EXPECT_EQ(section, "Channel.Modem");
     EXPECT_EQ(settings::FindChannelSection("Channel.NET"), 4);
     EXPECT_EQ(settings::FindChannelSection("channel.net"), -1) << "case-sensitive";
-    EXPECT_EQ(settings::GetSpeeds().size(), 11);
+    EXPECT_EQ(settings::GetSpeeds(), QStringList({"300", "600", "1200", "2400", "4800", "9600",
+                                                  "14400", "19200", "38400", "57600", "115200"}));
     EXPECT_EQ(settings::GetSpeeds()[5], settings::kDefaultSpeed);
 }
 

@@ -6,29 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "channels/serial/LineSpeed.h"
 #include "channels/serial/PortName.h"
-
-speed_t BaudRateConstant(int speed) {
-    struct Rate {
-        int baud;
-        speed_t constant;
-    };
-    static constexpr Rate kRates[] = {
-        {50, B50},           {75, B75},           {110, B110},         {134, B134},
-        {150, B150},         {200, B200},         {300, B300},         {600, B600},
-        {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
-        {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
-        {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
-        {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
-        {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
-        {3500000, B3500000}, {4000000, B4000000}};
-    for (const Rate& rate : kRates) {
-        if (rate.baud == speed) {
-            return rate.constant;
-        }
-    }
-    return 0;
-}
 
 CCommPort::~CCommPort() {
     Close();
@@ -75,12 +54,8 @@ bool CCommPort::Configure(int speed, int dataBits, Parity parity, StopBits stopB
         return false;
     }
     savedSettings_ = settings;
+    savedSpeed_ = GetLineSpeed(fd);
     settingsSaved_ = true;
-    speed_t baud = BaudRateConstant(speed);
-    if (baud == 0) {
-        failure_ = "скорость " + std::to_string(speed) + " не поддерживается";
-        return false;
-    }
     ::cfmakeraw(&settings);
     settings.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | IGNPAR | PARMRK);
     settings.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
@@ -107,9 +82,15 @@ bool CCommPort::Configure(int speed, int dataBits, Parity parity, StopBits stopB
     settings.c_cflag |= CLOCAL | CREAD;
     settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
-    if (::cfsetispeed(&settings, baud) != 0 || ::cfsetospeed(&settings, baud) != 0 ||
-        ::tcsetattr(fd, TCSANOW, &settings) != 0) {
+    if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
         failure_ = DescribeOpenFailure(path_, errno);
+        return false;
+    }
+    // Termios has no constant for every speed the settings offer (14400): the speed goes
+    // through the kernel's arbitrary-rate interface.
+    if (!SetLineSpeed(fd, speed)) {
+        failure_ = errno == EINVAL ? "скорость " + std::to_string(speed) + " не поддерживается"
+                                   : DescribeOpenFailure(path_, errno);
         return false;
     }
     return true;
@@ -126,6 +107,9 @@ bool CCommPort::Close() {
         ::tcflush(fd, TCIOFLUSH);
         if (settingsSaved_) {
             ::tcsetattr(fd, TCSANOW, &savedSettings_);
+            if (savedSpeed_) {
+                SetLineSpeed(fd, *savedSpeed_);  // also a speed that has no termios constant
+            }
         }
         file_.Close();
     }

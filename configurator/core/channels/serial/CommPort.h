@@ -39,8 +39,9 @@ public:
     CCommPort& operator=(const CCommPort&) = delete;
     virtual ~CCommPort();
 
-    // Opens the port named by a `Port` value (a device path, or COMn) with these line settings.
-    // False when it cannot be opened or set up; GetOpenFailure then says why.
+    // Opens the port named by a `Port` value (a device path, or COMn) with these line settings;
+    // the speed in baud, also one that termios has no constant for. False when it cannot be
+    // opened or set up; GetOpenFailure then says why.
     virtual bool Open(const std::string& name, int speed, int dataBits = 8,
                       Parity parity = Parity::None, StopBits stopBits = StopBits::One);
     bool Close();
@@ -82,12 +83,10 @@ private:
     std::string path_;
     std::string failure_;
     termios savedSettings_{};
+    std::optional<int> savedSpeed_;
     bool settingsSaved_ = false;
     std::unique_ptr<CDescriptorReader> reader_;
     int readFailures_ = 0;  // reader thread only
     Clock::time_point readTime_{};
     SockTools::Win32::CEvent answer_{false, false};
 };
-
-// The termios speed constant of a baud rate; 0 when there is none.
-speed_t BaudRateConstant(int speed);

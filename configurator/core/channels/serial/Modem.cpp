@@ -16,7 +16,11 @@ std::string ReadableLine(std::string_view line) {
 
 }  // namespace
 
-CModem::CModem() = default;
+CModem::CModem() {
+    // The modem's log stays disabled: its file is never created, so neither the AT dialogue
+    // nor a dialled number is written anywhere.
+    log_.SetEnabled(false);
+}
 
 CModem::~CModem() {
     port_.Close();  // no byte reaches the protocol any more

@@ -24,8 +24,9 @@ struct ModemTimings {
 };
 
 // The lower device of the Port and Modem channels: a serial port with a modem dialogue in front
-// of the data phase. In command mode the modem's lines are parsed and logged; in data mode every
-// received byte goes to the attached protocol. For a direct adapter the dialogue is skipped.
+// of the data phase. In command mode the modem's lines are parsed (its log of them is disabled);
+// in data mode every received byte goes to the attached protocol. For a direct adapter the
+// dialogue is skipped.
 class CModem : public CModemLowerDevice {
 public:
     CModem();
@@ -90,6 +91,6 @@ private:
 
     std::atomic<bool> dataMode_{false};
     std::atomic<int> lastAnswerCode_{CModemLineParser::kUnknown};
-    CLogFile log_;
+    CLogFile log_;       // "<port>_modem.log", disabled: never created
     CPort port_{*this};  // last: its reader thread ends before the members above go away
 };

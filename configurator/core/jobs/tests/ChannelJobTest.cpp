@@ -2,6 +2,8 @@
 // the simulator behind its own front end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +79,19 @@ TEST_F(ChannelJobTest, OverAModemDataCall) {
                                         "atd5551234", "ath0"}));
     EXPECT_EQ(modemEmulator.GetDialledNumber(), "5551234");
     EXPECT_EQ(modemEmulator.GetHangUpCount(), 1);
+
+    // The modem dialogue goes to no log: there is no modem log, and no log holds the number.
+    std::vector<std::string> logs;
+    for (const auto& entry : std::filesystem::directory_iterator(temp_.Path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(".log")) {
+            logs.push_back(name);
+            EXPECT_FALSE(name.ends_with("_modem.log")) << name;
+            EXPECT_EQ(temp_.Read(name).find("5551234"), std::string::npos) << name;
+        }
+    }
+    EXPECT_NE(std::find(logs.begin(), logs.end(), "connector.log"), logs.end())
+        << "the job's own logs are written";
 }
 
 TEST_F(ChannelJobTest, OverUsb) {

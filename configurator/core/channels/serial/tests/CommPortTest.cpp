@@ -17,6 +17,7 @@
 
 #include "PseudoTerminal.h"
 #include "TempFolder.h"
+#include "channels/serial/LineSpeed.h"
 
 namespace {
 
@@ -135,6 +136,30 @@ TEST(CommPort, ModemLinesOfAPseudoTerminalAreNotFatal) {
     }
 }
 
+TEST(CommPort, OpensAtEverySpeedOfTheSettings) {
+    PseudoTerminal line;
+    for (int speed : kSettingsSpeeds) {
+        CCommPort port;
+        ASSERT_TRUE(port.Open(line.Path(), speed)) << speed << ": " << port.GetOpenFailure();
+        EXPECT_EQ(GetLineSpeed(line.MasterFd()), speed);
+        ASSERT_TRUE(port.Write("x", 1));
+        EXPECT_EQ(line.Read(1, 2000), "x") << speed;
+    }
+}
+
+TEST(CommPort, ClosingRestoresTheSpeedTheLineHad) {
+    const std::pair<int, int> cases[] = {{1200, 14400}, {14400, 19200}, {14400, 7200}};
+    for (const auto& [before, during] : cases) {
+        PseudoTerminal line;
+        ASSERT_TRUE(SetLineSpeed(line.MasterFd(), before));
+        CCommPort port;
+        ASSERT_TRUE(port.Open(line.Path(), during)) << port.GetOpenFailure();
+        EXPECT_EQ(GetLineSpeed(line.MasterFd()), during);
+        port.Close();
+        EXPECT_EQ(GetLineSpeed(line.MasterFd()), before) << before << " -> " << during;
+    }
+}
+
 struct FailureCase {
     std::string port;
     int speed;
@@ -149,7 +174,7 @@ TEST(CommPort, SaysWhyAPortCannotBeOpened) {
         {"/dev/irvak-no-such-port", 9600, "/dev/irvak-no-such-port не существует"},
         {"ttyUSB0", 9600, "неизвестное имя порта \"ttyUSB0\""},
         {plainFile, 9600, plainFile + " не является последовательным портом"},
-        {line.Path(), 12345, "скорость 12345 не поддерживается"},
+        {line.Path(), 0, "скорость 0 не поддерживается"},
     };
     for (const FailureCase& c : cases) {
         CCommPort port;

@@ -22,7 +22,7 @@ using devsim::ModemBehaviour;
 // with short waits on both sides.
 class ModemChannelEndToEnd : public ::testing::Test {
 protected:
-    void Start(ModemBehaviour behaviour) {
+    void Start(ModemBehaviour behaviour, const std::string& speed = "9600") {
         behaviour.escapeSilenceMs = 30;
         simulator = std::make_unique<devsim::CModemDeviceSimulator>(engine, behaviour);
         std::string error;
@@ -32,7 +32,7 @@ protected:
         channel->SetTimings(FastModemChannelTimings());
 
         config.SetValue("Channel.Modem", "Port", simulator->GetPath());
-        config.SetValue("Channel.Modem", "Speed", "9600");
+        config.SetValue("Channel.Modem", "Speed", speed);
         channel->SetDialNumber("5551234");
         channel->SetInitString("AT+CBST=71,0,1");
         PrepareJob(connector, *channel);
@@ -59,6 +59,12 @@ TEST_F(ModemChannelEndToEnd, DialsRunsTheJobAndHangsUp) {
     EXPECT_EQ(modem.GetEscapeCount(), 1);
     EXPECT_EQ(modem.GetHangUpCount(), 1);
     EXPECT_FALSE(modem.InDataPhase());
+}
+
+TEST_F(ModemChannelEndToEnd, DialsAtASpeedThatTermiosHasNoConstantFor) {
+    Start({}, "14400");
+    RunWholeJob(connector, *engine, "Соединение через канал DATA");
+    EXPECT_EQ(simulator->GetModem().GetDialledNumber(), "5551234");
 }
 
 TEST_F(ModemChannelEndToEnd, OkFollowedLaterByConnectStillConnects) {

@@ -58,7 +58,7 @@ protected:
     CModem modem;
 };
 
-TEST_F(ModemTest, CommandAnswerWakesTheWaiterAndIsLogged) {
+TEST_F(ModemTest, CommandAnswerWakesTheWaiterAndNothingIsLogged) {
     ASSERT_TRUE(modem.SendCommand("at", true));
     EXPECT_EQ(line.Read(3, 2000), "at\r");
     EXPECT_FALSE(modem.Wait(100));
@@ -71,14 +71,8 @@ TEST_F(ModemTest, CommandAnswerWakesTheWaiterAndIsLogged) {
     EXPECT_EQ(modem.GetLastAnswerCode(), CModemLineParser::kUnknown);
     modem.Close();
 
-    std::string log = logs.Read(ModemLogName(line.Path()));
-    for (const char* text :
-         {"] - ---------------OPEN--------------------\r\n", "] - SEND COMMAND    - [at<CR>]\r\n",
-          "] - ANSWER          - [OK]\r\n", "] - INFO            - [+CREG: 1<CR><LF>]\r\n",
-          "] - UNDEFINE ANSWER - [HELLO]\r\n",
-          "] - ---------------CLOSE--------------------\r\n"}) {
-        EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
-    }
+    // The modem's log is disabled: its file is never created.
+    EXPECT_FALSE(logs.Exists(ModemLogName(line.Path())));
     EXPECT_TRUE(protocol->Bytes().empty());  // command mode: nothing reaches the protocol
 }
 

@@ -27,9 +27,9 @@ namespace {
 // serial line.
 class PortChannelEndToEnd : public ::testing::Test {
 protected:
-    void UsePort(const std::string& port) {
+    void UsePort(const std::string& port, const std::string& speed = "115200") {
         config.SetValue("Channel.Port", "Port", port);
-        config.SetValue("Channel.Port", "Speed", "115200");
+        config.SetValue("Channel.Port", "Speed", speed);
         PrepareJob(connector, channel);
     }
 
@@ -48,6 +48,14 @@ TEST_F(PortChannelEndToEnd, WholeJobOverAPseudoTerminal) {
     UsePort(simulator.GetPath());
     RunWholeJob(connector, *engine, "Соединение через адаптер");
     EXPECT_EQ(simulator.GetFrameCount(), 4);
+}
+
+TEST_F(PortChannelEndToEnd, WholeJobAtASpeedThatTermiosHasNoConstantFor) {
+    devsim::CSerialDeviceSimulator simulator(engine);
+    std::string error;
+    ASSERT_TRUE(simulator.Start(error)) << error;
+    UsePort(simulator.GetPath(), "14400");
+    RunWholeJob(connector, *engine, "Соединение через адаптер");
 }
 
 TEST_F(PortChannelEndToEnd, APortThatCannotBeOpenedSaysWhy) {
