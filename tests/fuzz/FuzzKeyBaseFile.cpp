@@ -1,7 +1,8 @@
-// The key base file of the partition pages (a file the user picks): the import takes only files
-// whose every line is an entry the page could have stored, and what it takes, exported again,
-// reads back to the same entries.
+// The key base file of the partition pages (a file the user picks): an import takes at most the
+// slots' number of lines, none holding a line break, names exactly those that hold no valid key,
+// and what it takes, exported again, reads back to the same entries.
 #include <string>
+#include <vector>
 
 #include "FuzzInput.h"
 #include "base/Cp1251.h"
@@ -26,26 +27,25 @@ bool IsAsciiOrNotUtf8(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::CInput input(data, size);
-    const uint8_t choice = input.Byte();
-    const auto mode =
-        (choice & 1) != 0 ? panel::KeyEntryMode::Passwords : panel::KeyEntryMode::Keys;
-    const size_t slots = (choice & 2) != 0 ? 32 : 16;
+    const size_t slots = (input.Byte() & 2) != 0 ? 32 : 16;
     const std::string_view file = input.RestText();
 
-    const panel::KeyBaseImport read = panel::ParseKeyBaseFile(file, slots, mode);
-    fuzz::Check(read.accepted == (read.badLine == 0), "a refusal names no line, or an import one");
-    if (!read.accepted) {
-        fuzz::Check(read.values.empty(), "a refused file hands over entries");
-        return 0;
-    }
+    const panel::KeyBaseImport read = panel::ParseKeyBaseFile(file, slots);
     fuzz::Check(read.values.size() <= slots, "more entries than slots");
-    for (const std::string& value : read.values) {
-        fuzz::Check(panel::IsStorableKeyEntry(value, mode), "an entry the page could not store",
+    std::vector<size_t> invalid;
+    for (size_t i = 0; i < read.values.size(); ++i) {
+        const std::string& value = read.values[i];
+        fuzz::Check(value.find_first_of("\r\n") == std::string::npos, "an entry with a line break",
                     value);
+        if (!panel::IsValidKeyEntry(value)) {
+            invalid.push_back(i + 1);
+        }
     }
+    fuzz::Check(read.invalidLines == invalid, "the lines named are not those without a valid key");
     const std::string exported = panel::FormatKeyBaseFile(read.values);
-    const panel::KeyBaseImport again = panel::ParseKeyBaseFile(exported, slots, mode);
-    fuzz::Check(again.accepted, "an export of taken entries is refused", exported);
+    const panel::KeyBaseImport again = panel::ParseKeyBaseFile(exported, slots);
+    fuzz::Check(again.values.size() == read.values.size(), "an export reads back to other lines",
+                exported);
     // windows-1251 text that happens to be valid UTF-8 as a whole is read as UTF-8; an export
     // holds windows-1251 and reads back exactly otherwise
     bool representable = true;

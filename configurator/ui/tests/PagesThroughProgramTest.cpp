@@ -4,11 +4,16 @@
 // while every other block comes back as the device held it. The read and the write run through
 // the job entry point with the command lists the tree's context menu builds.
 #include <QAbstractItemView>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <cstdint>
@@ -48,9 +53,10 @@ protected:
     }
 
     // The simulator of a transmitter of that type with the scenario's devices and blocks, the
-    // store with that transmitter alone and the program's settings pointing at the simulator;
-    // then the main window.
-    void StartWith(const std::string& transmitterType, devsim::DeviceScenario scenario) {
+    // store with that transmitter alone (and these stored parameter values) and the program's
+    // settings pointing at the simulator; then the main window.
+    void StartWith(const std::string& transmitterType, devsim::DeviceScenario scenario,
+                   const std::vector<std::pair<std::string, std::string>>& parameters = {}) {
         scenario.deviceId = kDeviceId;
         scenario.password = kPassword;
         scenario.model = CPluginBench().ModelOf(transmitterType);
@@ -60,15 +66,14 @@ protected:
         WriteData(CDeviceHelper::kIniFileName,
                   "[Main]\r\nChannel=Channel.NET\r\n[Channel.NET]\r\nHost=127.0.0.1\r\nPort=" +
                       std::to_string(simulator_->GetPort()) + "\r\n");
+        std::vector<std::pair<std::string, std::string>> vars = {
+            {"Name", ""},           {"DeviceID", std::to_string(kDeviceId)},
+            {"PID", "-1"},          {"Address", "0"},
+            {"Partition", "0"},     {"DeviceFlags", "0"},
+            {"Password", kPassword}};
+        vars.insert(vars.end(), parameters.begin(), parameters.end());
         WriteData("devices.xml", devicetest::StoreText(devicetest::ListItemText(
-                                     kTransmitterObject, transmitterType,
-                                     {{"Name", ""},
-                                      {"DeviceID", std::to_string(kDeviceId)},
-                                      {"PID", "-1"},
-                                      {"Address", "0"},
-                                      {"Partition", "0"},
-                                      {"DeviceFlags", "0"},
-                                      {"Password", kPassword}})));
+                                     kTransmitterObject, transmitterType, vars)));
         Start();
         Frame().GetDeviceHelper().SetAnswerTimeoutOverride(2000);
     }
@@ -128,6 +133,17 @@ protected:
             }
         }
         return blocks;
+    }
+
+    // The last block the simulator received with a write code at an address.
+    std::vector<uint8_t> ReceivedBlock(int address, int32_t writeCode) const {
+        std::vector<uint8_t> block;
+        for (const devsim::SimRequest& request : simulator_->GetEngine().GetRequests()) {
+            if (request.kind == 9 && request.address == address && request.code == writeCode) {
+                block = request.data;
+            }
+        }
+        return block;
     }
 
     // The page of that class shown in the page area.
@@ -377,6 +393,113 @@ TEST_F(PagesThroughProgram, LoopPageShowsTheReadLoopsAndItsEditIsWritten) {
               "0;32;;;");
     EXPECT_EQ(bench.ParameterAfterRead(kPanelType, kLoopsRead, received.at(kLoopsRead), 260),
               "1;2;;;");
+}
+
+// ---- Addresses of a stored transmitter ----
+
+TEST_F(PagesThroughProgram, StoredAddressesReachTheDeviceAsTheAddressConversionReadsThem) {
+    // A store of an earlier installation: an address in the short form a.b, and the all-ones
+    // address, which "SPI.LMR.01" sends as 0 like every text that does not convert.
+    ASSERT_NO_FATAL_FAILURE(StartWith("SPI.LMR.01", devsim::DeviceScenario{},
+                                      {{"257", "1"}, {"513", "10.1"}, {"514", "255.255.255.255"}}));
+    ASSERT_TRUE(WriteConfiguration());
+    EXPECT_TRUE(Boxes().empty());
+    const std::vector<uint8_t> block = ReceivedBlock(0, 15);
+    ASSERT_EQ(block.size(), 143u);
+    EXPECT_EQ(std::vector<uint8_t>(block.begin() + 3, block.begin() + 11),
+              (std::vector<uint8_t>{0x01, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00}));
+}
+
+// ---- The partition's key base ----
+
+constexpr const char* kKeyTransmitterType = "SPI.Irvak.R6.03";
+constexpr const char* kKeyPanelType = "PKP.Irvak.R6.03";
+constexpr const char* kKeyPartitionType = "PAR.Irvak.R6.03";
+constexpr int32_t kKeyBaseWrite = 129;
+
+// Shows a tab of the page host that holds the page of that class.
+void ShowTabOf(QWidget* anyPage, const char* pageClass) {
+    auto* page = anyPage->window()->findChild<QWidget*>(pageClass);
+    ASSERT_NE(page, nullptr) << pageClass;
+    QTabWidget* tabs = nullptr;
+    for (QWidget* up = page->parentWidget(); up != nullptr && tabs == nullptr;
+         up = up->parentWidget()) {
+        tabs = qobject_cast<QTabWidget*>(up);
+    }
+    ASSERT_NE(tabs, nullptr);
+    const int index = tabs->indexOf(page);
+    ASSERT_GE(index, 0);
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+    ASSERT_TRUE(page->isVisible());
+}
+
+TEST_F(PagesThroughProgram, AnImportedKeyBaseReachesTheDeviceWithUnreadableKeysAsEmptySlots) {
+    Blocks panelHeld;
+    Blocks partitionHeld;
+    int model = -1;
+    {
+        CPluginBench bench;
+        panelHeld = bench.HeldBlocks(kKeyPanelType, "");
+        partitionHeld = bench.HeldBlocks(kKeyPartitionType, "");
+        model = bench.ModelOf(kKeyPanelType);
+    }
+    devsim::DeviceScenario scenario;
+    scenario.children[kPanelAddress] = devsim::ChildDevice{model, {2, 0, 'B', 1}};
+    scenario.blocks[{0, 28}] = {kPanelAddress, 0, 1, static_cast<uint8_t>(model)};
+    for (const Blocks* held : {&panelHeld, &partitionHeld}) {
+        for (const auto& [readCode, block] : *held) {
+            ASSERT_EQ(scenario.blocks.count({kPanelAddress, readCode}), 0u) << readCode;
+            scenario.blocks[{kPanelAddress, readCode}] = block;
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(StartWith(kKeyTransmitterType, scenario));
+    Click(ItemOf(kTransmitterObject));
+    ASSERT_TRUE(ReadConfiguration());
+    std::vector<CDeviceObject*> partitions;
+    Frame().GetDeviceHelper().CollectRelatedObjects(Transmitter(), kDeviceKindPar, partitions);
+    ASSERT_EQ(partitions.size(), 1u) << "the answer made the partition";
+    EXPECT_EQ(partitions.front()->GetTypeId(), kKeyPartitionType);
+
+    // Valid keys, one whose key is no hexadecimal text and one whose CRC is wrong, which the
+    // page would have refused as typed.
+    const std::string file =
+        "7566554433221101;Иванов\r\n12X4;Петров\r\n7466554433221101;Сидоров\r\n"
+        "2B000000C3B2A101;\r\n";
+    const std::string path = temp_.Write("keys.txt", file);
+    Click(ItemOf(partitions.front()->GetObjectId()));
+    QWidget* page = ShownPage("CFrame_Configuration");
+    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ShowTabOf(page, "CFrame_Access"));
+    QWidget* keys = ShownPage("CFrame_Access");
+    ASSERT_NE(keys, nullptr);
+    uitest::WhenDialogOpens<QFileDialog>([&](QFileDialog& files) {
+        files.selectFile(QString::fromStdString(path));
+        static_cast<QDialog&>(files).accept();
+    });
+    QString notice;
+    uitest::WhenDialogOpens<QMessageBox>([&](QMessageBox& box) {
+        notice = box.text();
+        box.accept();
+    });
+    QTest::mouseClick(uitest::Find<QPushButton>(keys, "id1009"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notice.isEmpty(); }, 5000));
+    EXPECT_TRUE(notice.endsWith(": 2, 3.")) << notice.toStdString();
+    std::string stored;
+    ASSERT_TRUE(partitions.front()->GetParameterValue(514, stored));
+    EXPECT_EQ(stored, "12X4;Петров") << "kept as text";
+
+    ASSERT_TRUE(WriteConfiguration());
+    EXPECT_TRUE(Boxes().empty());
+    std::vector<uint8_t> expected(280, 0);
+    const std::vector<uint8_t> entries = {
+        0x01, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x75,  // entry 1, bytes reversed
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // entry 2: an empty slot
+        0x01, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x74,  // entry 3 as it stands
+        0x01, 0xA1, 0xB2, 0xC3, 0x00, 0x00, 0x00, 0x2B,  // entry 4
+    };
+    expected[0] = 0xAA;
+    std::copy(entries.begin(), entries.end(), expected.begin() + 8);
+    EXPECT_EQ(ReceivedBlock(kPanelAddress, kKeyBaseWrite), expected);
 }
 
 }  // namespace

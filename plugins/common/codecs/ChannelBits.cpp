@@ -7,6 +7,11 @@
 
 namespace BlockCodecs {
 
+int32_t ChannelWriteCodes::Of(int bit) const {
+    return bit >= 0 && static_cast<size_t>(bit) < codes.size() ? codes[static_cast<size_t>(bit)]
+                                                               : -1;
+}
+
 bool IsChannelEnabled(const CParameterAccess& params, int bit) {
     if (bit < 0 || bit > 31) {
         return false;

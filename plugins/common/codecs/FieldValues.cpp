@@ -24,14 +24,6 @@ std::string_view SkipLeadingBlanks(std::string_view text) {
     return text.substr(start);
 }
 
-std::string_view Trim(std::string_view text) {
-    text = SkipLeadingBlanks(text);
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 }  // namespace
 
 double ReadFraction(std::string_view text) {
@@ -52,9 +44,9 @@ std::string FormatFraction(double value) {
 }
 
 bool ParseIpv4(std::string_view text, uint32_t& address) {
-    std::string trimmed(Trim(text));
+    const std::string terminated(text);
     in_addr parsed{};
-    if (inet_pton(AF_INET, trimmed.c_str(), &parsed) != 1) {
+    if (inet_aton(terminated.c_str(), &parsed) == 0) {
         return false;
     }
     address = ntohl(parsed.s_addr);

@@ -18,8 +18,11 @@ double ReadFraction(std::string_view text);
 // Six decimals, such as "0.000000" or "12.500000".
 std::string FormatFraction(double value);
 
-// An IPv4 address in dotted decimal text (blanks around it are ignored) as the number
-// a·2^24 + b·2^16 + c·2^8 + d; false when the text is not such an address.
+// An IPv4 address text converted as inet_addr does, to the number a·2^24 + b·2^16 + c·2^8 + d:
+// the forms a.b.c.d, a.b.c (c fills the low 16 bits), a.b (b the low 24 bits) and a, each part
+// decimal, octal with a leading 0 or hexadecimal with 0x; a blank ends the address and what
+// follows it is not read. False when the text is no such address (a leading blank, a part out of
+// its range, any other character).
 bool ParseIpv4(std::string_view text, uint32_t& address);
 std::string FormatIpv4(uint32_t address);
 

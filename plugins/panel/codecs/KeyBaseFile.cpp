@@ -29,23 +29,20 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-size_t CountUtf8Chars(std::string_view text) {
-    size_t count = 0;
-    for (size_t pos = 0; pos < text.size(); ++count) {
-        size_t length = Utf8CharLength(text, pos);
-        pos += length == 0 ? 1 : length;
+// The lines of a text: each ends at CR LF, LF or CR; an end at the very end adds no empty line.
+std::vector<std::string> SplitAtLineEnds(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + (text.substr(end, kLineEnd.size()) == kLineEnd ? kLineEnd.size() : 1);
     }
-    return count;
-}
-
-bool IsStorableKey(std::string_view key, KeyEntryMode mode) {
-    if (key.empty()) {
-        return true;
-    }
-    if (mode == KeyEntryMode::Passwords) {
-        return EncodePasswordAsKey(DecodeKeyToPassword(key)) == key;
-    }
-    return CheckKeyText(key);
+    return lines;
 }
 
 // Closes a file descriptor when it goes out of scope.
@@ -71,18 +68,13 @@ KeyEntry SplitKeyEntry(std::string_view value) {
     return {std::string(value.substr(0, semicolon)), std::string(value.substr(semicolon + 1))};
 }
 
-bool IsStorableKeyEntry(std::string_view value, KeyEntryMode mode) {
+bool IsValidKeyEntry(std::string_view value) {
     if (value.empty()) {
         return true;
     }
     size_t semicolon = value.find(';');
-    if (semicolon == std::string_view::npos) {
-        return false;
-    }
-    std::string_view owner = value.substr(semicolon + 1);
-    return IsStorableKey(value.substr(0, semicolon), mode) &&
-           owner.find_first_of("\r\n") == std::string_view::npos &&
-           CountUtf8Chars(owner) <= kKeyOwnerMaxChars;
+    return semicolon != std::string_view::npos &&
+           (semicolon == 0 || CheckKeyText(value.substr(0, semicolon)));
 }
 
 std::string FormatKeyBaseFile(const std::vector<std::string>& values) {
@@ -94,22 +86,19 @@ std::string FormatKeyBaseFile(const std::vector<std::string>& values) {
     return text;
 }
 
-KeyBaseImport ParseKeyBaseFile(std::string_view bytes, size_t slots, KeyEntryMode mode) {
+KeyBaseImport ParseKeyBaseFile(std::string_view bytes, size_t slots) {
     KeyBaseImport result;
     bytes = bytes.substr(0, bytes.find('\0'));
     const std::string text = IsValidUtf8(bytes) ? std::string(bytes) : Cp1251ToUtf8(bytes);
-    std::vector<std::string> lines = SplitText(text, kLineEnd);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (!IsStorableKeyEntry(lines[i], mode)) {
-            result.badLine = i + 1;
-            return result;
+    result.values = SplitAtLineEnds(text);
+    if (result.values.size() > slots) {
+        result.values.resize(slots);
+    }
+    for (size_t i = 0; i < result.values.size(); ++i) {
+        if (!IsValidKeyEntry(result.values[i])) {
+            result.invalidLines.push_back(i + 1);
         }
     }
-    if (lines.size() > slots) {
-        lines.resize(slots);
-    }
-    result.values = std::move(lines);
-    result.accepted = true;
     return result;
 }
 

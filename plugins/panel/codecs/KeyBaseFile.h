@@ -9,13 +9,11 @@ namespace panel {
 
 // The key base of a partition as a file: one line per key entry in slot order, each the entry's
 // value (KEY, ";", OWNER) followed by CR LF, no header. Files are written in windows-1251 and
-// read from windows-1251 or UTF-8. The file is outside input: an import takes it only when every
-// line is an entry the key base page could have stored itself.
+// read from windows-1251 or UTF-8. An import takes the lines as they stand: an entry whose key
+// the device cannot take is stored as text and goes out as an empty slot.
 
 // Files larger than this are not read.
 inline constexpr size_t kKeyFileSizeLimit = 64536;
-// The most characters an owner may have (the owner cell of the key base page takes no more).
-inline constexpr size_t kKeyOwnerMaxChars = 64;
 
 // What the key column of the key base page holds.
 enum class KeyEntryMode {
@@ -30,23 +28,22 @@ struct KeyEntry {
 // KEY is the text before the first ";", OWNER the text after it; without a ";" both are empty.
 KeyEntry SplitKeyEntry(std::string_view value);
 
-// Whether a value is an entry the page could have stored: empty, or KEY ";" OWNER where KEY is
-// empty or a valid key (in password mode: a key that a password encodes to) and OWNER has at
-// most kKeyOwnerMaxChars characters and no line break.
-bool IsStorableKeyEntry(std::string_view value, KeyEntryMode mode);
+// Whether a value holds a valid key or none: empty, or KEY ";" OWNER where KEY is empty or 16
+// hexadecimal digits with a valid CRC-8. The owner may be any text.
+bool IsValidKeyEntry(std::string_view value);
 
 // The file's bytes for these entry values.
 std::string FormatKeyBaseFile(const std::vector<std::string>& values);
 
 struct KeyBaseImport {
-    bool accepted = false;
-    size_t badLine = 0;               // the first line that is no entry (from 1); 0 when accepted
-    std::vector<std::string> values;  // the entries of the first `slots` lines, as UTF-8
+    std::vector<std::string> values;   // the first `slots` lines as they stand, as UTF-8
+    std::vector<size_t> invalidLines;  // those of them (numbered from 1) that hold no valid key
 };
-// Reads a file's bytes (up to the first zero byte) into at most `slots` entry values; refused as
-// a whole when any line is no storable entry. A file that is valid UTF-8 as a whole is read as
-// UTF-8, any other as windows-1251 (Russian windows-1251 text is practically never valid UTF-8).
-KeyBaseImport ParseKeyBaseFile(std::string_view bytes, size_t slots, KeyEntryMode mode);
+// Reads a file's bytes (up to the first zero byte) into at most `slots` entry values. A line ends
+// at CR LF, LF or CR, so no value holds a line break. A file that is valid UTF-8 as a whole is
+// read as UTF-8, any other as windows-1251 (Russian windows-1251 text is practically never valid
+// UTF-8).
+KeyBaseImport ParseKeyBaseFile(std::string_view bytes, size_t slots);
 
 enum class KeyFileRead { Ok, CannotOpen, TooLarge };
 // Reads a whole file of at most `limit` bytes.

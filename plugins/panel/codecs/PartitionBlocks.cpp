@@ -1,5 +1,6 @@
 #include "panel/codecs/PartitionBlocks.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -153,29 +154,27 @@ std::string OwnerOfEntry(std::string_view value) {
 }
 
 bool BuildKeyBase(const CParameterAccess& values, KeyBaseLayout layout, std::span<uint8_t> buffer,
-                  uint32_t& length, std::string& error) {
+                  uint32_t& length) {
     size_t size = KeyBaseSize(layout);
     if (buffer.size() < size) {
         return false;
     }
-    // Every key is decoded before anything is written, so a refused base leaves the buffer alone.
-    std::vector<uint8_t> block(size, 0);
+    std::fill_n(buffer.begin(), size, 0);
     if (layout == KeyBaseLayout::Generation2) {
-        block[0] = BlockCodecs::kBlockMarker;
+        buffer[0] = BlockCodecs::kBlockMarker;
     }
     for (int i = 0; i < KeyBaseEntries(layout); ++i) {
         std::string key = KeyOfEntry(values.GetValue(kFirstKey + i));
         std::array<uint8_t, kKeyBytes> bytes{};
+        // A key that cannot be read goes out as an empty slot; the other entries still go.
         if (!HexToBytes(key, bytes.data(), bytes.size())) {
-            error = "Некорректный номер ключа в записи " + std::to_string(i + 1);
-            return false;
+            continue;
         }
         size_t offset = FirstEntryOffset(layout) + kKeyBytes * static_cast<size_t>(i);
         for (size_t b = 0; b < kKeyBytes; ++b) {
-            block[offset + b] = bytes[kKeyBytes - 1 - b];
+            buffer[offset + b] = bytes[kKeyBytes - 1 - b];
         }
     }
-    std::copy(block.begin(), block.end(), buffer.begin());
     length = static_cast<uint32_t>(size);
     return true;
 }

@@ -58,10 +58,10 @@ enum class KeyBaseLayout {
 };
 size_t KeyBaseSize(KeyBaseLayout layout);
 int KeyBaseEntries(KeyBaseLayout layout);
-// Fails, writing nothing, when the buffer is too small or an entry's key is not hexadecimal
-// or longer than 8 bytes; `error` then names the entry.
+// Fails, writing nothing, when the buffer is too small. An entry whose key is not hexadecimal
+// or longer than 8 bytes goes out as eight zero bytes, which the device takes as an empty slot.
 bool BuildKeyBase(const CParameterAccess& values, KeyBaseLayout layout, std::span<uint8_t> buffer,
-                  uint32_t& length, std::string& error);
+                  uint32_t& length);
 // Each entry's key becomes 16 upper-case digits (empty for eight zero bytes); the owner text of
 // the stored value is kept.
 bool ParseKeyBase(CParameterAccess& values, KeyBaseLayout layout, std::span<const uint8_t> answer,

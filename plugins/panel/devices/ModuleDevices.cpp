@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/codecs/ChannelBits.h"
 #include "panel/codecs/ListValue.h"
 #include "panel/codecs/ModuleBlocks.h"
 #include "panel/codecs/ModuleModels.h"
@@ -23,12 +24,20 @@ constexpr int kIndexListParameter = 257;
 CDevice_EXT_Ethernet::CDevice_EXT_Ethernet(Allocator& allocator) : CPanelDevice(allocator) {
     AddParameterTable([&] { return MakeModuleParameters(GetTypeId()); });
     SetCommandTable(ModuleCommandTable(GetTypeId()));
-    if (GetTypeId() == "EXT.ETHERNET") {
+    if (!IsLanModule()) {
         AddCodec(53, 54, EncodeEthernetModule, DecodeEthernetModule);
         return;
     }
     AddCodec(153, 154, EncodeLanModuleEthernet, DecodeLanModuleEthernet);
     AddCodec(155, 156, EncodeLanModulePstnLine, DecodeLanModulePstnLine);
+}
+
+int32_t CDevice_EXT_Ethernet::GetChannelWriteCode(int bit) const {
+    return IsLanModule() ? BlockCodecs::kLanModuleChannels.Of(bit) : -1;
+}
+
+bool CDevice_EXT_Ethernet::IsLanModule() const {
+    return GetTypeId() != "EXT.ETHERNET";
 }
 
 CDevice_EXT_Rirovid::CDevice_EXT_Rirovid(Allocator& allocator) : CPanelDevice(allocator) {

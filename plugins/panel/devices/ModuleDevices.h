@@ -3,16 +3,22 @@
 #include <string>
 #include <vector>
 
+#include "common/devices/NotificationChannels.h"
 #include "panel/devices/PanelDevice.h"
 
 // The extension modules (kind "EXT") and the control-group bus (kind "BUS"). Each class serves
 // the type ids its name covers; the parameter and command tables come from the module tables.
 
 // "EXT.LN.01" (the Ethernet and telephone-line blocks of the transmitters, with the channel bits
-// 0 and 1) and "EXT.ETHERNET" (its own 32-byte block).
-class CDevice_EXT_Ethernet final : public CPanelDevice {
+// 0 and 1) and "EXT.ETHERNET" (its own 32-byte block, no notification channels).
+class CDevice_EXT_Ethernet final : public CPanelDevice, public CNotificationChannels {
 public:
     explicit CDevice_EXT_Ethernet(Allocator& allocator);
+
+    int32_t GetChannelWriteCode(int bit) const override;
+
+private:
+    bool IsLanModule() const;
 };
 
 // "EXT.RIROVID", the radio-system converter: partition numbers and remotely switched outputs

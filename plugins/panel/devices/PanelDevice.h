@@ -20,9 +20,6 @@ struct BlockCommand {
     std::function<bool(std::span<const uint8_t> answer, uint32_t& length)> parse;
 };
 
-// Last-error value of a block that cannot be built from the stored values.
-inline constexpr int32_t kPanelErrorBadValue = 1;
-
 // Base of the panel-side device classes: the parameter table, command table and name table
 // given as data, and the dispatch of command codes to their blocks.
 class CPanelDevice : public CDevice {

@@ -39,13 +39,10 @@ void CPartitionDevice::AddBlocks() {
             [layout](auto& v, auto a, auto& l) { return ParseConfigBlock(v, layout, a, l); });
     };
     auto keyBase = [this](int32_t writeCode, int32_t readCode, KeyBaseLayout layout) {
-        AddBlock({writeCode, readCode,
-                  [this, layout](std::span<uint8_t> b, uint32_t& l) {
-                      return BuildKeyBaseOrFail(layout, b, l);
-                  },
-                  [this, layout](std::span<const uint8_t> a, uint32_t& l) {
-                      return ParseKeyBase(Values(), layout, a, l);
-                  }});
+        AddCodec(
+            writeCode, readCode,
+            [layout](auto& v, auto b, auto& l) { return BuildKeyBase(v, layout, b, l); },
+            [layout](auto& v, auto a, auto& l) { return ParseKeyBase(v, layout, a, l); });
     };
     auto configRecord = [this](ConfigRecordLayout layout) {
         AddBlock({kRecordWrite, kRecordRead,
@@ -100,18 +97,6 @@ void CPartitionDevice::OnConfigValueSet(std::string_view key, std::string_view v
         Values().SetValue(par::kServiceCode, value);
     }
     serviceCodeDefault_ = value;
-}
-
-bool CPartitionDevice::BuildKeyBaseOrFail(KeyBaseLayout layout, std::span<uint8_t> buffer,
-                                          uint32_t& length) {
-    std::string error;
-    if (BuildKeyBase(Values(), layout, buffer, length, error)) {
-        return true;
-    }
-    if (!error.empty()) {
-        SetLastError(kPanelErrorBadValue);
-    }
-    return false;
 }
 
 int CPartitionDevice::QueryExtensionType() const {

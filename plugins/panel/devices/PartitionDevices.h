@@ -33,8 +33,6 @@ protected:
 
 private:
     void AddBlocks();
-    bool BuildKeyBaseOrFail(panel::KeyBaseLayout layout, std::span<uint8_t> buffer,
-                            uint32_t& length);
 
     const panel::PartitionModel& model_;
     std::string serviceCodeDefault_{panel::kBuiltInServiceCode};

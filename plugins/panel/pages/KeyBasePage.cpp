@@ -39,8 +39,7 @@ QWidget* CFrame_Access::CreateWindow(QWidget* parent) {
         list_->AddColumn(QStringLiteral("Номер ключа"), 140, EListCell::Text);
     }
     list_->AddColumn(QStringLiteral("Владелец"), 120, EListCell::Text);
-    list_->SetColumnPattern(
-        kOwner, QRegularExpression(QStringLiteral("[^\\r\\n]{0,%1}").arg(kKeyOwnerMaxChars)));
+    list_->SetColumnPattern(kOwner, QRegularExpression(QStringLiteral("[^\\r\\n]*")));
     for (int i = 0; i < model_.keyRows; ++i) {
         list_->AddRow(QString::number(i + 1), kFirstKey + i);
     }
@@ -138,40 +137,51 @@ void CFrame_Access::ImportKeys() {
         return;
     }
     const QString path = ChooseKeyFile(list_->window(), KeyFileDialog::Open);
+    QString failure;
+    QString notice;
     if (!path.isEmpty()) {
         std::string bytes;
-        QString refusal;
         switch (ReadKeyBaseFile(path.toStdString(), bytes)) {
             case KeyFileRead::CannotOpen:
-                refusal = QStringLiteral("Не удалось открыть файл %1.").arg(path);
+                failure = QStringLiteral("Не удалось открыть файл %1.").arg(path);
                 break;
             case KeyFileRead::TooLarge:
-                refusal = QStringLiteral("Файл %1 больше %2 байт и не может быть базой ключей.")
+                failure = QStringLiteral("Файл %1 больше %2 байт и не может быть базой ключей.")
                               .arg(path)
                               .arg(kKeyFileSizeLimit);
                 break;
-            case KeyFileRead::Ok: {
-                KeyBaseImport import =
-                    ParseKeyBaseFile(bytes, static_cast<size_t>(list_->GetRowCount()), GetMode());
-                if (!import.accepted) {
-                    refusal = QStringLiteral(
-                                  "Строка %1 файла %2 не является записью базы ключей. "
-                                  "База ключей не загружена.")
-                                  .arg(import.badLine)
-                                  .arg(path);
-                    break;
-                }
-                for (size_t i = 0; i < import.values.size(); ++i) {
-                    WriteParameterText(kFirstKey + static_cast<int>(i), import.values[i]);
-                }
+            case KeyFileRead::Ok:
+                notice = TakeImportedKeys(path, bytes);
                 break;
-            }
-        }
-        if (!refusal.isEmpty()) {
-            ShowPageMessage(list_->window(), refusal, kErrorCaption, QMessageBox::Ok);
         }
     }
     Reload();
+    if (!failure.isEmpty()) {
+        ShowPageMessage(list_->window(), failure, kErrorCaption, QMessageBox::Ok);
+    }
+    if (!notice.isEmpty()) {
+        ShowPageMessage(list_->window(), notice, QString(), QMessageBox::Ok,
+                        QMessageBox::Information);
+    }
+}
+
+QString CFrame_Access::TakeImportedKeys(const QString& path, std::string_view bytes) {
+    const KeyBaseImport import = ParseKeyBaseFile(bytes, static_cast<size_t>(list_->GetRowCount()));
+    for (size_t i = 0; i < import.values.size(); ++i) {
+        WriteParameterText(kFirstKey + static_cast<int>(i), import.values[i]);
+    }
+    if (import.invalidLines.empty()) {
+        return {};
+    }
+    QStringList lines;
+    for (size_t line : import.invalidLines) {
+        lines.append(QString::number(line));
+    }
+    // Taken all the same: an entry whose key cannot be read goes out as an empty slot.
+    return QStringLiteral(
+               "Строки файла %1, не содержащие корректного ключа, загружены как есть: "
+               "%2.")
+        .arg(path, lines.join(QStringLiteral(", ")));
 }
 
 }  // namespace panel::par

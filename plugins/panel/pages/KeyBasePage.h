@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "panel/codecs/KeyBaseFile.h"
 #include "panel/pages/PanelPage.h"
 #include "panel/pages/PartitionPageModels.h"
@@ -33,6 +35,9 @@ private:
     QString ShownKey(const std::string& key) const;
     void OnCellChanged(int row, int column, int endingKey);
     void Refuse(int row, const std::string& storedKey, const QString& message);
+    // Stores the first lines of a key base file's bytes as they stand; the notice that names
+    // those that hold no valid key, empty when all do.
+    QString TakeImportedKeys(const QString& path, std::string_view bytes);
 
     const PartitionPageModel& model_;
     CEditableList* list_ = nullptr;

@@ -82,10 +82,10 @@ std::vector<TransmitterModel> MakeModels() {
     std::vector<BlockLayout> l302Blocks = CommandSet141Blocks(DataBlock::k149WithoutProtocol);
     l302Blocks.push_back(GetInterfaceLayout());
     return {
-        {"SPI.Irvak.L3.02", AddL302Parameters, PasswordBlock::k141, l302Blocks, kL302Commands,
-         kNoNames},
-        {"SPI.Irvak.L3", AddL3Parameters, PasswordBlock::k13, CommandSet13Blocks(TcpIpBlock::k15),
-         kCommandSet13Commands, kNoNames},
+        {"SPI.Irvak.L3.02", AddL302Parameters, PasswordBlock::k141,
+         BlockCodecs::kCommandSet141Channels, l302Blocks, kL302Commands, kNoNames},
+        {"SPI.Irvak.L3", AddL3Parameters, PasswordBlock::k13, BlockCodecs::kCommandSet13Channels,
+         CommandSet13Blocks(TcpIpBlock::k15), kCommandSet13Commands, kNoNames},
     };
 }
 

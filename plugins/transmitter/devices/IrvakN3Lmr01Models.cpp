@@ -16,7 +16,7 @@ void AddLmr01Parameters(CDevice& device) {
 std::span<const TransmitterModel> GetIrvakN3Models() {
     using namespace SpiCodecs;
     static const std::vector<TransmitterModel> models = {
-        {"SPI.Irvak.N3", AddN3Parameters, PasswordBlock::k13,
+        {"SPI.Irvak.N3", AddN3Parameters, PasswordBlock::k13, BlockCodecs::kCommandSet13Channels,
          CommandSet13Blocks(TcpIpBlock::k15WithoutSuppression), kCommandSet13Commands, kR6Names},
     };
     return models;
@@ -26,7 +26,7 @@ std::span<const TransmitterModel> GetIrvakN3Models() {
 std::span<const TransmitterModel> GetLmr01Models() {
     using namespace SpiCodecs;
     static const std::vector<TransmitterModel> models = {
-        {"SPI.LMR.01", AddLmr01Parameters, PasswordBlock::k13,
+        {"SPI.LMR.01", AddLmr01Parameters, PasswordBlock::k13, BlockCodecs::kCommandSet13Channels,
          CommandSet13Blocks(TcpIpBlock::k15Lmr), kCommandSet13Commands, kNoNames},
     };
     return models;

@@ -81,13 +81,23 @@ std::vector<TransmitterModel> MakeModels() {
     auto generation2 = [](std::string_view typeId, std::vector<BlockLayout> blocks,
                           std::span<const CommandTableEntry> commands,
                           std::span<const std::string_view> names) {
-        return TransmitterModel{
-            typeId, AddGeneration2Parameters, PasswordBlock::k141, blocks, commands, names};
+        return TransmitterModel{typeId,
+                                AddGeneration2Parameters,
+                                PasswordBlock::k141,
+                                BlockCodecs::kCommandSet141Channels,
+                                blocks,
+                                commands,
+                                names};
     };
     auto generation1 = [](std::string_view typeId, std::vector<BlockLayout> blocks,
                           std::span<const std::string_view> names) {
-        return TransmitterModel{typeId, AddGeneration1Parameters, PasswordBlock::k13,
-                                blocks, kCommandSet13Commands,    names};
+        return TransmitterModel{typeId,
+                                AddGeneration1Parameters,
+                                PasswordBlock::k13,
+                                BlockCodecs::kCommandSet13Channels,
+                                blocks,
+                                kCommandSet13Commands,
+                                names};
     };
     return {
         generation2("SPI.Irvak.W6.01", w601Blocks, kW601Commands, kPartitionNames),

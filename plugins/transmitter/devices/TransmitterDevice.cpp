@@ -1,6 +1,6 @@
 #include "transmitter/devices/TransmitterDevice.h"
 
-#include "common/codecs/ChannelBits.h"
+#include "common/codecs/BlockLayout.h"
 #include "common/devices/DeviceParameters.h"
 #include "transmitter/devices/PasswordProvider.h"
 
@@ -53,17 +53,11 @@ std::span<const std::string_view> CTransmitterDevice::GetNameTable() const {
 }
 
 void CTransmitterDevice::SetChannelBit(int bit, bool on, bool notify) {
-    CDeviceParameters params(*this);
-    BlockCodecs::SetChannelBit(params, bit, on, notify, GetChannelWriteCode(bit));
+    SetNotificationChannel(*this, bit, on, notify);
 }
 
 int32_t CTransmitterDevice::GetChannelWriteCode(int bit) const {
-    for (const BlockLayout& layout : model_.blocks) {
-        if (layout.channelOffset >= 0 && layout.channelBit == bit) {
-            return layout.writeCode;
-        }
-    }
-    return -1;
+    return model_.channels.Of(bit);
 }
 
 int32_t CTransmitterDevice::GetPasswordCode() const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/devices/NotificationChannels.h"
 #include "plugin_framework/Device.h"
 #include "transmitter/devices/TransmitterModel.h"
 
@@ -22,7 +23,7 @@ inline constexpr std::string_view kPasswordKey = "Password";
 // The connection password (command 141 or 13) is asked from the module's password provider when
 // its block is built, and becomes the object's "Password" only once the device has accepted the
 // block (the answer of that command), so a failed transfer leaves the old password in force.
-class CTransmitterDevice : public CDevice {
+class CTransmitterDevice : public CDevice, public CNotificationChannels {
 public:
     CTransmitterDevice(Allocator& allocator, std::span<const TransmitterModel> models);
 
@@ -32,10 +33,11 @@ public:
     std::span<const std::string_view> GetNameTable() const override;
 
     // Sets or clears a bit of parameter 257 and, with `notify`, reports the write code of the
-    // block that carries the bit (the notification page's channel check boxes).
+    // block that carries the bit.
     void SetChannelBit(int bit, bool on, bool notify);
-    // The write code of the block that carries a channel bit, or -1.
-    int32_t GetChannelWriteCode(int bit) const;
+    // The write code of the block that carries a channel bit in the model's command set, whether
+    // or not the model has that block; -1 for a bit that no block of the set carries.
+    int32_t GetChannelWriteCode(int bit) const override;
 
     const TransmitterModel& GetModel() const { return model_; }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/codecs/BlockLayout.h"
+#include "common/codecs/ChannelBits.h"
 #include "plugin_framework/Device.h"
 #include "transmitter/codecs/TransmitterBlocks.h"
 
@@ -14,6 +15,8 @@ struct TransmitterModel {
     std::string_view typeId;
     void (*addParameters)(CDevice& device);
     SpiCodecs::PasswordBlock password;  // command 141 or 13
+    // The write code of the block that carries each bit of parameter 257.
+    BlockCodecs::ChannelWriteCodes channels;
     // Every other block; each is written by its write code and read by the next code.
     std::vector<BlockCodecs::BlockLayout> blocks;
     std::span<const CommandTableEntry> commands;

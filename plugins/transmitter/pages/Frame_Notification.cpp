@@ -4,8 +4,7 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
-#include "common/codecs/ChannelBits.h"
-#include "common/devices/DeviceParameters.h"
+#include "common/devices/NotificationChannels.h"
 #include "plugin_framework/Device.h"
 #include "transmitter/pages/PageForms.h"
 #include "widgets/PropertyGrid.h"
@@ -96,14 +95,8 @@ void CFrame_Notification::OnChannelCheckChanged(QTreeWidgetItem* item) {
     }
     const int bit = item->data(0, kKeyRole).toInt();
     const bool on = item->checkState(0) == Qt::Checked;
-    if (GetDevice()->IsChannelEnabled(bit) == on) {
-        return;
-    }
-    for (const ChannelRow& channel : layout_.channels) {
-        if (channel.bit == bit) {
-            CDeviceParameters parameters(*GetDevice());
-            BlockCodecs::SetChannelBit(parameters, bit, on, true, channel.writeCode);
-        }
+    if (GetDevice()->IsChannelEnabled(bit) != on) {
+        SetNotificationChannel(*GetDevice(), bit, on, true);
     }
 }
 

@@ -30,33 +30,31 @@ std::vector<EditCorrection> ChannelCorrections(std::string_view smsPrefixes,
 ChannelRow Gprs141(int32_t firstConnection, int32_t secondConnection) {
     return {"TCP/IP - GPRS",
             0,
-            145,
             {ConnectionRows(firstConnection), ConnectionRows(secondConnection), GroupRows(768),
              GroupRows(1024), GroupRows(4352)}};
 }
 ChannelRow Data141(int32_t protocolGroup) {
-    return {"DATA", 1, 149, {GroupRows(protocolGroup), GroupRows(1280), GroupRows(1536)}};
+    return {"DATA", 1, {GroupRows(protocolGroup), GroupRows(1280), GroupRows(1536)}};
 }
-const ChannelRow kSms141{"SMS", 2, 147, {GroupRows(1792), GroupRows(2048)}};
-const ChannelRow kVoice151{"VOICE", 3, 151, {GroupRows(4864), GroupRows(5120), GroupRows(4608)}};
+const ChannelRow kSms141{"SMS", 2, {GroupRows(1792), GroupRows(2048)}};
+const ChannelRow kVoice151{"VOICE", 3, {GroupRows(4864), GroupRows(5120), GroupRows(4608)}};
 
 // Command set 13.
 const ChannelRow kGprs13{
-    "TCP/IP - GPRS", 0, 15, {GroupRows(512), GroupRows(768), GroupRows(1024), GroupRows(4352)}};
-const ChannelRow kData13{"DATA", 1, 17, {GroupRows(1280), GroupRows(1536)}};
-const ChannelRow kSms13{"SMS", 2, 19, {GroupRows(1792), GroupRows(2048)}};
-const ChannelRow kVoice37{"VOICE", 3, 37, {GroupRows(4864), GroupRows(5120), GroupRows(4608)}};
+    "TCP/IP - GPRS", 0, {GroupRows(512), GroupRows(768), GroupRows(1024), GroupRows(4352)}};
+const ChannelRow kData13{"DATA", 1, {GroupRows(1280), GroupRows(1536)}};
+const ChannelRow kSms13{"SMS", 2, {GroupRows(1792), GroupRows(2048)}};
+const ChannelRow kVoice37{"VOICE", 3, {GroupRows(4864), GroupRows(5120), GroupRows(4608)}};
 
 // The Ethernet and telephone-line channels of "SPI.Irvak.W6.01", and of "EXT.LN.01" with the
 // bits 0 and 1.
 ChannelRow Ethernet(int bit) {
     return {"Ethernet",
             bit,
-            153,
             {ConnectionRows(5378), ConnectionRows(5379), GroupRows(5632), GroupRows(5888)}};
 }
 ChannelRow PstnLine(int bit) {
-    return {"Линия ГТС", bit, 155, {GroupRows(6144), GroupRows(6400)}};
+    return {"Линия ГТС", bit, {GroupRows(6144), GroupRows(6400)}};
 }
 
 NotificationLayout CommandSet141(std::vector<ChannelRow> channels) {
@@ -76,8 +74,8 @@ NotificationLayout CommandSet13(int minimumTestPeriod) {
 
 NotificationLayout Cdma() {
     NotificationLayout layout;
-    layout.channels = {{"TCP/IP - CDMA", 0, 15, {GroupRows(512), GroupRows(768), GroupRows(4352)}},
-                       {"SMS", 2, 19, {GroupRows(1792)}}};
+    layout.channels = {{"TCP/IP - CDMA", 0, {GroupRows(512), GroupRows(768), GroupRows(4352)}},
+                       {"SMS", 2, {GroupRows(1792)}}};
     layout.rules.hiddenIds = {kAccessPointMain};
     layout.rules.corrections = ChannelCorrections("+0", 5);
     return layout;
@@ -88,9 +86,9 @@ NotificationLayout Pv02() {
     layout.columnTitle = "Каналы связи";
     layout.channels = {
         Gprs141(514, 515),
-        {"DATA", 1, 149, {GroupRows(1280), GroupRows(1536)}},
+        {"DATA", 1, {GroupRows(1280), GroupRows(1536)}},
         kSms141,
-        {"Транзит", 3, 161, {ConnectionRows(5633), ConnectionRows(5634), GroupRows(5888)}}};
+        {"Транзит", 3, {ConnectionRows(5633), ConnectionRows(5634), GroupRows(5888)}}};
     layout.rules.corrections = ChannelCorrections("+", 5);
     return layout;
 }

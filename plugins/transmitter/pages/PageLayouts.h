@@ -61,11 +61,11 @@ struct GridRules {
 };
 
 // One entry of the notification page's channel list: its name, its bit in parameter 257 (also
-// the key of its row handler), the write code that a change of the bit reports, and its rows.
+// the key of its row handler) and its rows. The device class names the block that carries the
+// bit.
 struct ChannelRow {
     std::string_view name;
     int bit = 0;
-    int32_t writeCode = -1;
     std::vector<GridContent> contents;
 };
 

@@ -196,4 +196,63 @@ TEST(SetChannelBitTest, ReportsTheBlockOfTheBit) {
     EXPECT_EQ(host.Edits()[0], std::make_pair(5, 155));
 }
 
+// The write code of each channel bit 0 to 5 by command set, whether or not the model has the
+// block (R3-03, R6-03 and L3-02 have no Ethernet or PSTN-line block); the PV series has its own.
+TEST(SetChannelBitTest, EveryModelReportsTheCodesOfItsCommandSet) {
+    const std::vector<int32_t> set141 = {145, 149, 147, 151, 153, 155};
+    const std::vector<int32_t> set13 = {15, 17, 19, 37, 21, 23};
+    const std::map<std::string_view, std::vector<int32_t>> expected = {
+        {"SPI.Irvak.L3.02", set141},
+        {"SPI.Irvak.W6.01", set141},
+        {"SPI.Irvak.R3.03", set141},
+        {"SPI.Irvak.R6.03", set141},
+        {"SPI.Irvak.L3", set13},
+        {"SPI.Irvak.R6", set13},
+        {"SPI.Irvak.R6.02", set13},
+        {"SPI.Irvak.R3.02", set13},
+        {"SPI.Irvak.R6CDMA", set13},
+        {"SPI.Irvak.R6CDMA.02", set13},
+        {"SPI.Irvak.N3", set13},
+        {"SPI.LMR.01", set13},
+        {"SPI.PV.02", {145, 149, 147, 161, -1, -1}},
+        {"SPI.PV.01", {15, 17, 19, -1, -1, -1}},
+    };
+    ASSERT_EQ(expected.size(), GetTransmitterTypes().size());
+    for (const TransmitterType& type : GetTransmitterTypes()) {
+        SCOPED_TRACE(std::string(type.typeId));
+        CTransmitterUnderTest device(type.typeId);
+        HostRecorder host;
+        PluginHostCallbackSetup setup = host.Setup();
+        device->SetHostCallback(setup.userValue, setup.callback);
+        device->ImportConfig("ID=9\r\n");
+        std::vector<int32_t> codes;
+        for (int bit = 0; bit < 6; ++bit) {
+            codes.push_back(device->GetChannelWriteCode(bit));
+            device->SetChannelBit(bit, true, true);
+        }
+        EXPECT_EQ(codes, expected.at(type.typeId));
+        EXPECT_EQ(device->GetParameterText(257), "63");
+        std::vector<std::pair<int32_t, int32_t>> reported;
+        for (int32_t code : expected.at(type.typeId)) {
+            reported.emplace_back(9, code);
+        }
+        EXPECT_EQ(host.Edits(), reported);
+        EXPECT_EQ(device->GetChannelWriteCode(6), -1);
+        EXPECT_EQ(device->GetChannelWriteCode(-1), -1);
+    }
+}
+
+// Reading a block reports the same code as switching its bit: the block's write code.
+TEST(SetChannelBitTest, EveryChannelByteIsCarriedByTheBlockOfTheTable) {
+    for (const TransmitterType& type : GetTransmitterTypes()) {
+        CTransmitterUnderTest device(type.typeId);
+        for (const BlockCodecs::BlockLayout& layout : device->GetModel().blocks) {
+            if (layout.channelOffset >= 0) {
+                EXPECT_EQ(device->GetChannelWriteCode(layout.channelBit), layout.writeCode)
+                    << type.typeId << " block " << layout.writeCode;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -54,14 +54,41 @@ TEST(FractionTest, ReadsAndWritesWithAPointWhateverTheLocale) {
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
-TEST(Ipv4Test, AcceptsOnlyDottedDecimalAddresses) {
-    uint32_t address = 0;
-    EXPECT_TRUE(ParseIpv4("10.0.0.1", address));
-    EXPECT_EQ(address, 0x0A000001u);
-    EXPECT_TRUE(ParseIpv4(" 192.168.0.10 ", address));
-    EXPECT_EQ(address, 0xC0A8000Au);
-    for (const char* bad : {"", "1.2.3", "256.1.1.1", "10.0.0.1.5", "host", "10.0.0.-1"}) {
-        EXPECT_FALSE(ParseIpv4(bad, address)) << bad;
+TEST(Ipv4Test, ConvertsEveryFormOfTheAddressConversion) {
+    const struct {
+        const char* text;
+        uint32_t address;
+    } addresses[] = {
+        {"10.0.0.1", 0x0A000001},
+        // a.b: b fills the low 24 bits; a.b.c: c the low 16 bits; a: all 32
+        {"10.1", 0x0A000001},
+        {"10.300", 0x0A00012C},
+        {"172.16.1", 0xAC100001},
+        {"167772161", 0x0A000001},
+        // a part with a leading zero is octal, one with 0x hexadecimal
+        {"192.168.01.1", 0xC0A80101},
+        {"192.168.010.1", 0xC0A80801},
+        {"0x0A.0X0.0xff.1", 0x0A00FF01},
+        {"0xC0A80101", 0xC0A80101},
+        // a blank ends the address
+        {"1.2.3.4 junk", 0x01020304},
+        {"1.2.3.4\t", 0x01020304},
+        {"255.255.255.255", 0xFFFFFFFF},
+        {"0.0.0.0", 0},
+    };
+    for (const auto& a : addresses) {
+        uint32_t address = 0x5A5A5A5A;
+        EXPECT_TRUE(ParseIpv4(a.text, address)) << a.text;
+        EXPECT_EQ(address, a.address) << a.text;
+    }
+    const char* notAddresses[] = {"",           " 192.168.0.10", "256.1.1.1",  "1.16777216",
+                                  "1.2.65536",  "4294967296",    "10.0.0.1.5", "host",
+                                  "10.0.0.-1",  "08.1.1.1",      "1.2.3.4x",   "1..2.3",
+                                  "10.0.0.1,2", "1.2.3.0x100"};
+    for (const char* text : notAddresses) {
+        uint32_t address = 0x5A5A5A5A;
+        EXPECT_FALSE(ParseIpv4(text, address)) << text;
+        EXPECT_EQ(address, 0x5A5A5A5Au) << text;
     }
     EXPECT_EQ(FormatIpv4(0xC0A8000A), "192.168.0.10");
     EXPECT_EQ(FormatIpv4(0xFFFFFFFF), "255.255.255.255");

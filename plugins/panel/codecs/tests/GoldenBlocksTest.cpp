@@ -75,10 +75,7 @@ Codec ConfigBlock(ConfigBlockLayout layout) {
 }
 
 Codec KeyBase(KeyBaseLayout layout) {
-    return {[=](auto& v, auto b, auto& l) {
-                std::string error;
-                return BuildKeyBase(v, layout, b, l, error);
-            },
+    return {[=](auto& v, auto b, auto& l) { return BuildKeyBase(v, layout, b, l); },
             [=](auto& v, auto a, auto& l) { return ParseKeyBase(v, layout, a, l); }};
 }
 

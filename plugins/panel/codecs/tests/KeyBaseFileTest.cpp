@@ -1,9 +1,10 @@
-// The key base file: what an export writes reads back to the same entries, and an import takes a
-// file only when every line is an entry the key base page could have stored.
+// The key base file: what an export writes reads back to the same entries, and an import takes
+// the lines of a file as they stand and names those that hold no valid key.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <array>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ std::string MakeKey(uint8_t family, uint8_t serial) {
     return key;
 }
 
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
 std::string Repeat(const std::string& piece, int count) {
     std::string text;
     for (int i = 0; i < count; ++i) {
@@ -45,9 +53,9 @@ TEST(KeyBaseFile, AnExportReadsBackToTheSameEntriesByteForByte) {
     EXPECT_EQ(file.substr(file.size() - 4), "\r\n\r\n");
     EXPECT_EQ(SplitText(file, "\r\n").size(), 32U);
 
-    KeyBaseImport back = ParseKeyBaseFile(file, 32, KeyEntryMode::Keys);
-    ASSERT_TRUE(back.accepted);
+    KeyBaseImport back = ParseKeyBaseFile(file, 32);
     EXPECT_EQ(back.values, values);
+    EXPECT_TRUE(back.invalidLines.empty());
     EXPECT_EQ(FormatKeyBaseFile(back.values), file);
 }
 
@@ -57,72 +65,64 @@ TEST(KeyBaseFile, ANeverSetBaseIsThirtyTwoEmptyLines) {
 
 TEST(KeyBaseFile, UnicodeFilesAreReadAsTheyStand) {
     const std::string utf8 = MakeKey(0x01, 0x21) + ";Сидоров\r\n;Охрана\r\n";
-    KeyBaseImport read = ParseKeyBaseFile(utf8, 16, KeyEntryMode::Keys);
-    ASSERT_TRUE(read.accepted);
+    KeyBaseImport read = ParseKeyBaseFile(utf8, 16);
     EXPECT_EQ(read.values, (std::vector<std::string>{MakeKey(0x01, 0x21) + ";Сидоров", ";Охрана"}));
 }
 
-TEST(KeyBaseFile, LinesBeyondTheSlotsAreCheckedButNotTaken) {
+TEST(KeyBaseFile, TheFirstSlotsLinesAreTakenAndTheRestIsNotRead) {
     std::string file;
     for (int i = 0; i < 40; ++i) {
         file += ";owner " + std::to_string(i) + "\r\n";
     }
-    KeyBaseImport read = ParseKeyBaseFile(file, 32, KeyEntryMode::Keys);
-    ASSERT_TRUE(read.accepted);
+    file += "garbage\r\n";
+    KeyBaseImport read = ParseKeyBaseFile(file, 32);
     ASSERT_EQ(read.values.size(), 32U);
     EXPECT_EQ(read.values[31], ";owner 31");
-
-    file += "garbage\r\n";
-    read = ParseKeyBaseFile(file, 32, KeyEntryMode::Keys);
-    EXPECT_FALSE(read.accepted);
-    EXPECT_EQ(read.badLine, 41U);
-    EXPECT_TRUE(read.values.empty());
+    EXPECT_TRUE(read.invalidLines.empty()) << "line 41 is not taken";
 }
 
-TEST(KeyBaseFile, AnyLineThePageCouldNotHaveStoredRefusesTheFile) {
+TEST(KeyBaseFile, LinesAreTakenAsTheyStandAndThoseWithoutAValidKeyAreNamed) {
     const std::string good = MakeKey(0x01, 0x31) + ";Owner";
     std::string wrongCrc = MakeKey(0x01, 0x31);
     wrongCrc[0] = wrongCrc[0] == '0' ? '1' : '0';
-    const std::string password = EncodePasswordAsKey("123");
     struct Case {
         std::string line;
-        KeyEntryMode mode;
-        bool storable;
+        bool valid;
     } cases[] = {
-        {"", KeyEntryMode::Keys, true},
-        {";", KeyEntryMode::Keys, true},
-        {good, KeyEntryMode::Keys, true},
-        {MakeKey(0x01, 0x31) + ";", KeyEntryMode::Keys, true},
-        {"a" + good.substr(1), KeyEntryMode::Keys, good[0] == 'A'},  // case is kept
-        {wrongCrc + ";Owner", KeyEntryMode::Keys, false},
-        {good.substr(0, 15) + ";Owner", KeyEntryMode::Keys, false},
-        {"Owner without a key", KeyEntryMode::Keys, false},
-        {MakeKey(0x01, 0x31), KeyEntryMode::Keys, false},  // no ";"
-        {";" + std::string(64, 'x'), KeyEntryMode::Keys, true},
-        {";" + std::string(65, 'x'), KeyEntryMode::Keys, false},
-        {";" + Repeat("Ж", 64), KeyEntryMode::Keys, true},  // 64 characters of two bytes
-        {";" + Repeat("Ж", 65), KeyEntryMode::Keys, false},
-        {";line\nbreak", KeyEntryMode::Keys, false},
-        {";carriage\rreturn", KeyEntryMode::Keys, false},
-        {password + ";Owner", KeyEntryMode::Passwords, true},
-        {password + ";Owner", KeyEntryMode::Keys, true},
-        {good, KeyEntryMode::Passwords, true},  // family 01: what a password encodes to
-        {MakeKey(0x81, 0x31) + ";Owner", KeyEntryMode::Passwords, false},  // another family
-        {";Owner", KeyEntryMode::Passwords, true},
+        {"", true},
+        {";", true},
+        {good, true},
+        {Lower(good), true},  // either case
+        {EncodePasswordAsKey("123") + ";Owner", true},
+        {MakeKey(0x81, 0x31) + ";" + std::string(300, 'x'), true},  // an owner of any length
+        {wrongCrc + ";Owner", false},
+        {good.substr(0, 15) + ";Owner", false},
+        {"0123;owner", false},
+        {"Owner without a key", false},
+        {MakeKey(0x01, 0x31), false},  // no ";": no key
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(IsStorableKeyEntry(c.line, c.mode), c.storable) << c.line;
+        EXPECT_EQ(IsValidKeyEntry(c.line), c.valid) << c.line;
         const std::string file = ";first\r\n" + c.line + "\r\n;third\r\n";
-        KeyBaseImport read = ParseKeyBaseFile(file, 32, c.mode);
-        EXPECT_EQ(read.accepted, c.storable) << c.line;
-        EXPECT_EQ(read.badLine, c.storable ? 0U : 2U) << c.line;
+        KeyBaseImport read = ParseKeyBaseFile(file, 32);
+        EXPECT_EQ(read.values, (std::vector<std::string>{";first", c.line, ";third"})) << c.line;
+        EXPECT_EQ(read.invalidLines, c.valid ? std::vector<size_t>{} : std::vector<size_t>{2})
+            << c.line;
     }
+}
+
+TEST(KeyBaseFile, EveryLineEndEndsALine) {
+    // No entry ever holds a line break, whichever line ends the file was written with.
+    const std::string file = ";crlf\r\n;lf\n;cr\r;last";
+    EXPECT_EQ(ParseKeyBaseFile(file, 16).values,
+              (std::vector<std::string>{";crlf", ";lf", ";cr", ";last"}));
+    EXPECT_EQ(ParseKeyBaseFile(";a\n\n;c\n", 16).values,
+              (std::vector<std::string>{";a", "", ";c"}));
 }
 
 TEST(KeyBaseFile, TheContentEndsAtItsFirstZeroByte) {
     const std::string file = std::string(";a\r\n;b\r\n", 8) + std::string(1, '\0') + "junk\r\n";
-    KeyBaseImport read = ParseKeyBaseFile(file, 16, KeyEntryMode::Keys);
-    ASSERT_TRUE(read.accepted);
+    KeyBaseImport read = ParseKeyBaseFile(file, 16);
     EXPECT_EQ(read.values, (std::vector<std::string>{";a", ";b"}));
 }
 

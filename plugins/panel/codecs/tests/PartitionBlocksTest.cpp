@@ -66,30 +66,34 @@ TEST(ConfigRecord, NumbersKeepTheirFieldWidth) {
     EXPECT_EQ(store.Value(258), "4464");
 }
 
-TEST(KeyBase, KeyThatIsNotHexadecimalFailsTheBuild) {
+TEST(KeyBase, AnEntryThatIsNotHexadecimalGoesOutAsAnEmptySlot) {
     struct Case {
         const char* value;
-        bool builds;
+        std::vector<uint8_t> entry;  // bytes 16 to 23: entry 3
     } cases[] = {
-        {"A200000001B81C0Z;owner", false},  // not a digit
-        {"A200000001B81C0211;", false},     // nine bytes
-        {"A200000001B81C021;", true},       // 17 digits: the last single digit is ignored
-        {"no semicolon at all", true},      // not a key entry: an empty slot
-        {" A2;", false},                    // a blank is not a digit
+        {"A200000001B81C0Z;owner", std::vector<uint8_t>(8, 0)},  // not a digit
+        {"A200000001B81C0211;", std::vector<uint8_t>(8, 0)},     // nine bytes
+        {" A2;", std::vector<uint8_t>(8, 0)},                    // a blank is not a digit
+        {"no semicolon at all", std::vector<uint8_t>(8, 0)},     // not a key entry
+        // 17 digits: the last single digit is ignored
+        {"A200000001B81C021;", {0x02, 0x1C, 0xB8, 0x01, 0x00, 0x00, 0x00, 0xA2}},
     };
     for (const Case& c : cases) {
         CParameterMap store(ParameterTableOf("PAR.Irvak.R6"));
+        store.Set(513, "0102030405060708;first");
         store.Set(515, c.value);
+        store.Set(528, "1112131415161718;last");
         std::vector<uint8_t> buffer(128, 0xCC);
         uint32_t length = 0;
-        std::string error;
-        EXPECT_EQ(BuildKeyBase(store, KeyBaseLayout::Generation1, buffer, length, error), c.builds)
-            << c.value;
-        if (!c.builds) {
-            EXPECT_EQ(error, "Некорректный номер ключа в записи 3") << c.value;
-            EXPECT_EQ(buffer, std::vector<uint8_t>(128, 0xCC)) << "nothing written";
-            EXPECT_EQ(length, 0u);
-        }
+        ASSERT_TRUE(BuildKeyBase(store, KeyBaseLayout::Generation1, buffer, length)) << c.value;
+        EXPECT_EQ(length, 128u);
+        std::vector<uint8_t> expected(128, 0);
+        const uint8_t first[] = {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01};
+        const uint8_t last[] = {0x18, 0x17, 0x16, 0x15, 0x14, 0x13, 0x12, 0x11};
+        std::copy(std::begin(first), std::end(first), expected.begin());
+        std::copy(c.entry.begin(), c.entry.end(), expected.begin() + 16);
+        std::copy(std::begin(last), std::end(last), expected.begin() + 120);
+        EXPECT_EQ(buffer, expected) << c.value;
     }
 }
 

@@ -114,16 +114,20 @@ TEST(PartitionCommands, CodesAnsweredByFamily) {
     }
 }
 
-TEST(PartitionCommands, KeyThatIsNotHexadecimalFailsTheWrite) {
+TEST(PartitionCommands, AKeyThatIsNotHexadecimalGoesOutEmptyAndTheOthersAreSent) {
     Partition partition("PAR.Irvak.N3");
+    partition->SetParameterText(513, "0102030405060708;Иванов");
     partition->SetParameterText(514, "12X4;Петров");
-    std::vector<uint8_t> buffer(8192, 0);
+    partition->SetParameterText(515, "1234;Сидоров");
+    std::vector<uint8_t> buffer(8192, 0xCC);
     uint32_t length = 0;
-    EXPECT_FALSE(partition->BuildCommand(5, buffer, length));
-    EXPECT_NE(partition->GetLastError(), 0);
-    partition->SetParameterText(514, "1234;Петров");
-    EXPECT_TRUE(partition->BuildCommand(5, buffer, length));
+    ASSERT_TRUE(partition->BuildCommand(5, buffer, length));
     EXPECT_EQ(length, 128u);
+    const std::vector<uint8_t> entries(buffer.begin(), buffer.begin() + 24);
+    EXPECT_EQ(entries, (std::vector<uint8_t>{0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,  //
+                                             0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  //
+                                             0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x34, 0x12}));
+    EXPECT_EQ(partition->GetLastError(), 0);
 }
 
 TEST(PartitionTables, CommandAndNameTables) {

@@ -229,7 +229,32 @@ TEST_F(KeyBasePageTest, ImportsTakeTheFirstSlotsLinesAndLeaveTheRest) {
     EXPECT_EQ(Device().GetParameterText(529), "") << "no such parameter on generation 1";
 }
 
-TEST_F(KeyBasePageTest, AFileThatIsNoKeyBaseChangesNothingAndSaysWhy) {
+TEST_F(KeyBasePageTest, LinesWithoutAValidKeyAreLoadedAsTheyStandAndNamed) {
+    OpenKeys("PAR.Irvak.R6.03");
+    Device().SetParameterText(517, ";kept");
+    Reattach();
+    const std::string good = MakeKey(0x01, 0x44);
+    std::string wrongCrc = good;
+    wrongCrc[1] = wrongCrc[1] == '0' ? '1' : '0';
+    const std::string file = good + ";ok\r\n0123;owner\r\n" + wrongCrc + ";Петров\r\nno key\r\n";
+    chosenPath_ = QString::fromStdString(folder_.Write("bad.txt", Utf8ToCp1251(file)));
+    Click("id1009");
+    EXPECT_EQ(Entry(0), good + ";ok");
+    EXPECT_EQ(Entry(1), "0123;owner");
+    EXPECT_EQ(Entry(2), wrongCrc + ";Петров");
+    EXPECT_EQ(Entry(3), "no key");
+    EXPECT_EQ(Entry(4), ";kept") << "entries beyond the last line keep their values";
+    EXPECT_EQ(list_->GetText(1, kKey), "0123") << "the page shows what was loaded";
+    EXPECT_EQ(list_->GetText(2, kOwner), "Петров");
+    ASSERT_EQ(messages_.size(), 1U);
+    EXPECT_EQ(messages_[0].text,
+              "Строки файла " + chosenPath_ +
+                  ", не содержащие корректного ключа, загружены как есть: 2, 3, 4.");
+    EXPECT_EQ(messages_[0].caption, "");
+    EXPECT_EQ(Edits(), (std::vector<std::pair<int32_t, int32_t>>(4, {kObjectId, 129})));
+}
+
+TEST_F(KeyBasePageTest, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
     OpenKeys("PAR.Irvak.R6.03");
     Device().SetParameterText(513, ";kept");
     Reattach();
@@ -238,7 +263,6 @@ TEST_F(KeyBasePageTest, AFileThatIsNoKeyBaseChangesNothingAndSaysWhy) {
         std::string path;
         QString says;
     } cases[] = {
-        {folder_.Write("bad.txt", ";ok\r\n;ok\r\n0123;owner\r\n;ok\r\n"), "Строка 3 файла"},
         {folder_.Write("big.txt", big), "больше 64536 байт"},
         {folder_.File("missing.txt"), "Не удалось открыть файл"},
         {folder_.Path(), "Не удалось открыть файл"},
@@ -260,6 +284,15 @@ TEST_F(KeyBasePageTest, AFileThatIsNoKeyBaseChangesNothingAndSaysWhy) {
     messages_.clear();
     Click("id1009");
     Click("id1010");
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(KeyBasePageTest, AnOwnerIsAnyTextOfAnyLength) {
+    OpenKeys("PAR.Irvak.R6");
+    const QString owner = QString(70, QChar(u'Ж')) + QStringLiteral("; отдел №2");
+    TypeInto(list_, 0, kOwner, owner);
+    EXPECT_EQ(Entry(0), ";" + owner.toStdString());
+    EXPECT_EQ(list_->GetText(0, kOwner), owner);
     EXPECT_TRUE(messages_.empty());
 }
 
