@@ -35,14 +35,18 @@ bool ParseVersion(std::string_view text, std::array<uint8_t, 4>& version) {
     return true;
 }
 
+// Hexadecimal bytes, in groups of whole bytes separated by blanks ("AA 3C00 0A4062C3").
 bool ParseHex(std::string_view text, std::vector<uint8_t>& bytes) {
-    std::string trimmed(text);
-    TrimString(trimmed);
-    if (trimmed.size() % 2 != 0) {
-        return false;
-    }
-    bytes.resize(trimmed.size() / 2);
-    return HexToBytes(trimmed, bytes.data(), bytes.size());
+    bytes.clear();
+    bool valid = true;
+    ForEachPiece(text, " ", [&](std::string_view group) {
+        const std::string_view digits = TrimView(group);
+        const size_t offset = bytes.size();
+        bytes.resize(offset + digits.size() / 2);
+        valid = valid && digits.size() % 2 == 0 &&
+                HexToBytes(digits, bytes.data() + offset, bytes.size() - offset);
+    });
+    return valid;
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ struct ChildDevice {
 //   2=7,1.0.B.1            ; address=model,version
 //   [Blocks]
 //   0.16=0A0B0C            ; address.read code=hex bytes answered to that read
+//   0.18=AA 3C00 01        ; the bytes in groups, blanks between them
 //   [Results]
 //   59=7                   ; command code=result byte answered instead of the normal answer
 struct DeviceScenario {

@@ -24,6 +24,14 @@ std::string OrExecutableFolder(std::string folder) {
 // The object states of the server that count as alarms for the server state 2.
 constexpr uint32_t kServerAlarmStates = 0x7000000;
 
+// A child of a transmitter that the device's configuration never names, so that reading the
+// configuration could not make it again: an extension module without an address list, and the
+// control-group bus, whose output indexes live in the program alone.
+bool IsUnlistedChild(const CDeviceObject* child) {
+    return (child->GetTypeFlags() & IRVAK_TYPE_FLAG_NO_ADDRESS_LIST) != 0 ||
+           child->GetKind() == kDeviceKindBus;
+}
+
 }  // namespace
 
 CDeviceHelper::CDeviceHelper(CUserInterface& ui, Folders folders)
@@ -182,8 +190,7 @@ void CDeviceHelper::RemoveObjectTree(CDeviceObject* object, bool skipUnlisted) {
                 return false;
             }
             if (kind == kDeviceKindSpi) {
-                return !skipUnlisted ||
-                       (candidate->GetTypeFlags() & IRVAK_TYPE_FLAG_NO_ADDRESS_LIST) == 0;
+                return !skipUnlisted || !IsUnlistedChild(candidate);
             }
             return candidate->GetPartition() == partition;
         });
@@ -264,7 +271,7 @@ void CDeviceHelper::CollectRelatedObjects(CDeviceObject* object, int kind,
 CDeviceObject* CDeviceHelper::FindTransmitterChild(int32_t pid, bool skipUnlisted) const {
     return FindFirst([=](CDeviceObject* o) {
         return o->GetKind() != kDeviceKindSpi && o->GetPID() == pid &&
-               !(skipUnlisted && (o->GetTypeFlags() & IRVAK_TYPE_FLAG_NO_ADDRESS_LIST) != 0);
+               !(skipUnlisted && IsUnlistedChild(o));
     });
 }
 

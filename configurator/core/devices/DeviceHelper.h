@@ -133,7 +133,8 @@ public:
     // Appends every record below the object's DeviceID (PID equal to it), of that kind (-1: any).
     void CollectRelatedObjects(CDeviceObject* object, int kind,
                                std::vector<CDeviceObject*>& objects) const;
-    // The first record below a transmitter; `skipUnlisted` passes over types with flag 0x40000.
+    // The first record below a transmitter; `skipUnlisted` passes over what the device's
+    // configuration never names: types with flag 0x40000 and the control-group bus.
     CDeviceObject* FindTransmitterChild(int32_t pid, bool skipUnlisted) const;
     // The first record below a transmitter with that Partition.
     CDeviceObject* FindPartitionMember(int32_t pid, int32_t partition) const;

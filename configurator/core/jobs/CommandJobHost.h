@@ -33,7 +33,8 @@ public:
 
     // A new object of that type with a new ID, saved; null when the plug-in refuses.
     virtual CDeviceObject* CreateObject(std::string_view typeId) = 0;
-    // Removes what lies below a transmitter; `skipUnlisted` keeps types with flag 0x40000.
+    // Removes what lies below a transmitter; `skipUnlisted` keeps types with flag 0x40000 and
+    // the control-group bus.
     virtual void RemoveObjectTree(CDeviceObject* transmitter, bool skipUnlisted) = 0;
     virtual bool SaveObject(CDeviceObject* object) = 0;
 };

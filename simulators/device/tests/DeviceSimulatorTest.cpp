@@ -49,7 +49,7 @@ TEST(Scenario, ReadsAnIniFile) {
     const char* text =
         "[Device]\r\nDeviceID=77\r\nPassword=1111\r\nAddress=1\r\nModel=12\r\n"
         "Version=3.14.B.2\r\nAddressed=1\r\n[Children]\r\n2=7,1.0.C.9\r\n"
-        "[Blocks]\r\n1.16=0A0b0C\r\n[Results]\r\n59=7\r\n";
+        "[Blocks]\r\n1.16=0A0b0C\r\n2.18= AA 3C00  01 \r\n[Results]\r\n59=7\r\n";
     DeviceScenario scenario;
     std::string error;
     ASSERT_TRUE(devsim::ParseScenario(text, scenario, error)) << error;
@@ -63,10 +63,13 @@ TEST(Scenario, ReadsAnIniFile) {
     EXPECT_EQ(scenario.children[2].version[2], 'C');
     const std::vector<uint8_t>& block = scenario.blocks[std::make_pair(1, 16)];
     EXPECT_EQ(block, (std::vector<uint8_t>{0x0A, 0x0B, 0x0C}));
+    EXPECT_EQ(scenario.blocks[std::make_pair(2, 18)],
+              (std::vector<uint8_t>{0xAA, 0x3C, 0x00, 0x01}));
     EXPECT_EQ(scenario.results[59], 7);
 
-    for (const char* bad : {"[Device]\r\nModel=x\r\n", "[Device]\r\nVersion=1.2\r\n",
-                            "[Blocks]\r\n1.16=0A0\r\n", "[Children]\r\n2=7\r\n"}) {
+    for (const char* bad :
+         {"[Device]\r\nModel=x\r\n", "[Device]\r\nVersion=1.2\r\n", "[Blocks]\r\n1.16=0A0\r\n",
+          "[Blocks]\r\n1.16=0A0 B\r\n", "[Children]\r\n2=7\r\n"}) {
         DeviceScenario s;
         EXPECT_FALSE(devsim::ParseScenario(bad, s, error)) << bad;
         EXPECT_FALSE(error.empty());

@@ -160,23 +160,30 @@ TEST_F(ObjectTreeTest, PartitionMasterAddress) {
     EXPECT_EQ(helper_->GetPartitionMasterAddress(Add("PAR.TEST.01", 12, 555, 1)), -1);
 }
 
-TEST_F(ObjectTreeTest, RemovingATransmitterTreeKeepsTheTransmitterAndOnRequestUnlistedModules) {
+TEST_F(ObjectTreeTest, RemovingATransmitterTreeKeepsTheTransmitterAndOnRequestUnlistedDevices) {
     CDeviceObject* transmitter = Add("SPI.TEST.01", 100, -1);
     CDeviceObject* other = Add("SPI.TEST.01", 200, -1);
     Add("PAR.TEST.01", 11, 100, 1);
     Add("PKP.TEST.01", 21, 100, 5, 1);
     CDeviceObject* flagged = Add("EXT.TEST.1000", 32, 100, 8);
     Add("EXT.TEST.01", 31, 100, 7);
+    CDeviceObject* bus = Add("BUS.TEST.01", 41, 100, 0);
     CDeviceObject* foreign = Add("PKP.TEST.01", 23, 200, 5, 1);
     const int32_t flaggedId = flagged->GetObjectId();
+    const int32_t busId = bus->GetObjectId();
 
+    // The devices that the device's configuration never names: the module without an address
+    // list and the control-group bus.
     helper_->RemoveObjectTree(transmitter, true);
-    EXPECT_EQ(IdsOf(helper_->GetObjects()), IdsOf({transmitter, other, flagged, foreign}));
+    EXPECT_EQ(IdsOf(helper_->GetObjects()), IdsOf({transmitter, other, flagged, bus, foreign}));
+    EXPECT_EQ(helper_->FindTransmitterChild(100, true), nullptr);
+    EXPECT_EQ(helper_->FindTransmitterChild(100, false), flagged);
     helper_->RemoveObjectTree(transmitter, false);
     EXPECT_EQ(IdsOf(helper_->GetObjects()), IdsOf({transmitter, other, foreign}));
     // The store follows.
     Start();
     EXPECT_EQ(helper_->FindObject(flaggedId), nullptr);
+    EXPECT_EQ(helper_->FindObject(busId), nullptr);
     EXPECT_EQ(helper_->GetObjects().size(), 3u);
 
     // Transmitters of DeviceID -1 are roots, not each other's children.

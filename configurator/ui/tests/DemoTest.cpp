@@ -1,0 +1,151 @@
+#include "DemoTest.h"
+
+#include <QCheckBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include "ProgressDialogs.h"
+#include "ShownLines.h"
+#include "base/CodeTables.h"
+#include "base/TextHelpers.h"
+#include "ui/DeviceMenu.h"
+#include "ui/InsertCommandDlg.h"
+
+namespace uitest {
+
+namespace {
+
+// The first parameter id of a partition's key base.
+constexpr int32_t kFirstKeyEntry = 513;
+
+}  // namespace
+
+void DemoTest::SetUp() {
+    MenuTest::SetUp();
+    pluginFolder_ = IRVAK_PLUGIN_DIR;
+    std::string error;
+    ASSERT_TRUE(demo_.Start(IRVAK_SOURCE_DIR, IRVAK_BUILD_DIR, DataFolder(), error)) << error;
+    Restart();
+    Frame().GetDeviceMenu().SetJobRunner(nullptr);
+}
+
+CDeviceObject* DemoTest::Transmitter() {
+    return Helper().FindObjectByDeviceID(kDemoDeviceId);
+}
+
+QTreeWidgetItem* DemoTest::TransmitterItem() {
+    CDeviceObject* transmitter = Transmitter();
+    return transmitter != nullptr ? ItemOf(transmitter->GetObjectId()) : nullptr;
+}
+
+QTreeWidgetItem* DemoTest::ItemOfDevice(int kind, int32_t address) {
+    QTreeWidgetItem* root = TransmitterItem();
+    for (QTreeWidgetItemIterator it(root); root != nullptr && *it != nullptr; ++it) {
+        CDeviceObject* object = Tree()->GetItemObject(*it);
+        if (*it != root && object != nullptr && object->GetKind() == kind &&
+            object->GetAddress() == address) {
+            return *it;
+        }
+    }
+    ADD_FAILURE() << "no device of kind " << kind << " at " << address;
+    return nullptr;
+}
+
+std::string DemoTest::DescribeSubtree(const QTreeWidgetItem* item) const {
+    std::string text;
+    for (int n = 0; item != nullptr && n < item->childCount(); ++n) {
+        const QTreeWidgetItem* child = item->child(n);
+        CDeviceObject* object = Tree()->GetItemObject(child);
+        if (object == nullptr) {
+            continue;
+        }
+        text += (text.empty() ? "" : ", ") + object->GetTypeId() + " " +
+                std::to_string(object->GetAddress()) +
+                ((object->GetDeviceFlags() & CDeviceObject::kMasterFlag) != 0 ? "*" : "");
+        if (child->childCount() > 0) {
+            text += " [" + DescribeSubtree(child) + "]";
+        }
+    }
+    return text;
+}
+
+std::vector<std::string> DemoTest::RunJob(QTreeWidgetItem* item, int command) {
+    std::vector<std::string> rows;
+    CloseWhenFinished<CProcessCommandDlg>(
+        [&rows](CProcessCommandDlg& dialog) { rows = ProgressRows(dialog); });
+    Choose(item, command);
+    Frame().activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    return rows;
+}
+
+std::vector<std::string> DemoTest::RunEveryCommandOf(QTreeWidgetItem* item) {
+    int offered = 0;
+    WhenDialogOpens<CInsertCommandDlg>([&offered](CInsertCommandDlg& dialog) {
+        auto* list = Find<QTreeWidget>(&dialog, "id1005");
+        offered = list->topLevelItemCount();
+        list->setFocus();
+        Press(list, Qt::Key_Home);
+        for (int n = 0; n < offered; ++n) {
+            Press(list, Qt::Key_Space);
+            Press(list, Qt::Key_Down);
+        }
+        EXPECT_TRUE(Find<QCheckBox>(&dialog, "id1006")->isChecked());
+        Press(list, Qt::Key_Return);
+    });
+    std::vector<std::string> rows = RunJob(item, CDeviceMenu::kCmdAddCommands);
+    EXPECT_GT(offered, 0);
+    return rows;
+}
+
+QTabWidget* DemoTest::ShowPages(QTreeWidgetItem* item) {
+    Click(item);
+    CDeviceObject* object = Tree()->GetItemObject(item);
+    auto* host = object != nullptr ? static_cast<QWidget*>(object->GetPageHost()) : nullptr;
+    auto* tabs = host != nullptr ? host->findChild<QTabWidget*>() : nullptr;
+    EXPECT_TRUE(tabs != nullptr && tabs->isVisible()) << "no pages shown";
+    return tabs;
+}
+
+QStringList DemoTest::ShownOnTab(QTabWidget* tabs, const QString& caption) {
+    for (int n = 0; tabs != nullptr && n < tabs->count(); ++n) {
+        if (tabs->tabText(n) == caption) {
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                              tabs->tabBar()->tabRect(n).center());
+            QApplication::processEvents();
+            return ShownLines(tabs->widget(n));
+        }
+    }
+    ADD_FAILURE() << "no tab " << caption.toStdString();
+    return {};
+}
+
+std::map<std::string, std::string> DemoTest::DemoParameters() {
+    std::map<std::string, std::string> parameters;
+    std::vector<CDeviceObject*> objects{Transmitter()};
+    Helper().CollectRelatedObjects(Transmitter(), -1, objects);
+    for (CDeviceObject* object : objects) {
+        std::string text;
+        EXPECT_TRUE(object->GetAllParameters(text));
+        std::string kept;
+        for (const std::string& line : SplitText(text, "\r\n")) {
+            const bool keyEntry =
+                object->GetKind() == kDeviceKindPar && LeadingInt(line) >= kFirstKeyEntry;
+            kept += (keyEntry ? line.substr(0, line.find(';')) : line) + "\n";
+        }
+        parameters[object->GetTypeId() + " " + std::to_string(object->GetAddress())] = kept;
+    }
+    return parameters;
+}
+
+void ExpectAllOk(const std::vector<std::string>& rows, const std::string& what) {
+    SCOPED_TRACE(what);
+    ASSERT_GE(rows.size(), 3u) << "the opening, a command and the closing";
+    for (const std::string& row : rows) {
+        EXPECT_TRUE(row.size() >= 6 && row.compare(row.size() - 6, 6, "| - OK") == 0) << row;
+    }
+}
+
+}  // namespace uitest
