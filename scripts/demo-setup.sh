@@ -66,7 +66,8 @@ INI
     DEMO_STATION_PORT=$DEMO_PORT
 }
 
-# One device object of devices.xml: ID, type id, name, DeviceID, PID, Address, Partition, flags.
+# One device object of devices.xml: ID, type id, name, DeviceID, PID, Address, Partition, flags;
+# with the connection password the program gives every new object.
 demo_item() {
     cat <<XML
     <listitem ID="$1" Type="$2">
@@ -76,6 +77,7 @@ demo_item() {
         <var name="Address">$6</var>
         <var name="Partition">$7</var>
         <var name="DeviceFlags">$8</var>
+        <var name="Password">85207</var>
     </listitem>
 XML
 }

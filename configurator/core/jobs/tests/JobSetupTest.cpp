@@ -1,6 +1,7 @@
 // The set-up every connection job shares: target and password, the channel of the ini file,
 // the session, and the refusals before anything connects.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -363,6 +364,49 @@ TEST_F(JobSetupTest, TheDeviceTakesTheKeyOfTheConnectionPassword) {
             EXPECT_EQ(Engine().GetRejectedCount(), 2);
         }
     }
+}
+
+// A stored transmitter whose connection password really is empty keeps it: its job
+// authenticates with the empty password, and the store is written back as it was.
+TEST_F(JobSetupTest, AStoredEmptyPasswordIsKeptAndConnects) {
+    devsim::DeviceScenario scenario = jobtest::MakeScenario();
+    scenario.password = "";
+    // The version the type check reports, as the store keeps it.
+    const auto& v = scenario.version;
+    const uint32_t version = v[0] | v[1] << 8 | v[2] << 16 | static_cast<uint32_t>(v[3]) << 24;
+    const std::string store = devicetest::StoreText(
+        devicetest::ListItemText(1, "SPI.TEST.01",
+                                 {{"Name", "Склад"},
+                                  {"DeviceID", std::to_string(jobtest::kDeviceId)},
+                                  {"PID", "-1"},
+                                  {"Address", "0"},
+                                  {"Partition", "-1"},
+                                  {"DeviceFlags", "0"},
+                                  {"Version", std::to_string(static_cast<int32_t>(version))},
+                                  {"PhoneNumber", ""},
+                                  {"Password", ""},
+                                  {"257", "3"},
+                                  {"258", "60"},
+                                  {"259", "1"}}));
+    WriteData(CDeviceHelper::kStoreFileName, store);
+    StartOverNet(scenario);
+    // A device that cannot open the authentication stays silent: no long waits for it.
+    helper_->SetAnswerTimeoutOverride(1000);
+    helper_->GetNetChannel().SetTimings(ChannelTimings{2});
+    CDeviceObject* transmitter = helper_->FindObject(1);
+    ASSERT_NE(transmitter, nullptr);
+    EXPECT_EQ(transmitter->GetPassword(), "");
+
+    struct stat before {};
+    ASSERT_EQ(stat(StorePath().c_str(), &before), 0);
+    // A restart: the answer is not used, and the object is saved after it.
+    EXPECT_TRUE(Execute(transmitter, {{1, 59, 0}}));
+    EXPECT_TRUE(Engine().HasSession());
+    EXPECT_EQ(Engine().GetRejectedCount(), 0);
+    struct stat after {};
+    ASSERT_EQ(stat(StorePath().c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "the store was not written";
+    EXPECT_EQ(ReadStore(), store);
 }
 
 TEST_F(JobSetupTest, APanelConnectsAsItsTransmitter) {
