@@ -200,36 +200,58 @@ TEST_F(JobSetupTest, DialogsCancelledStartNothing) {
     ExpectNothingStarted();
 }
 
-TEST_F(JobSetupTest, FirmwareFilesOfTheWrongSizeAreRefusedBeforeConnecting) {
-    StartWithChannel("Channel.Lan");
+// Every file of 12 bytes up to 1 MiB is read whole; any other is refused with its reason before
+// the channel is touched, and nothing reaches the device.
+TEST_F(JobSetupTest, FirmwareFilesThatCannotBeUsedAreToldBeforeConnecting) {
+    StartOverNet();
+    transmitter_ = AddTransmitter();
+    for (size_t size : {size_t{12}, size_t{127}, size_t{128}, kMaxFirmwareFileSize}) {
+        SCOPED_TRACE(size);
+        const std::string path = WriteFirmware(size);
+        std::vector<uint8_t> data;
+        std::string error;
+        EXPECT_TRUE(ReadFirmwareFile(path, data, error)) << error;
+        EXPECT_EQ(error, "");
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(path, bytes));
+        EXPECT_EQ(std::string(data.begin(), data.end()), bytes);
+    }
+
+    const std::string fifo = temp_.File("fifo.sbin");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string plain = temp_.Write("plain.txt", "x");
     struct Case {
         std::string path;
-        bool readable;
+        std::string message;
     };
     const Case cases[] = {
-        {WriteFirmware(11), false},      {WriteFirmware(127), false},  // shorter than its header
-        {WriteFirmware(128), true},      {WriteFirmware(1048576), true},
-        {WriteFirmware(1048577), false}, {temp_.File("missing.sbin"), false},
-        {temp_.Path(), false},           {"", false},
+        {"", "Не задан файл ПО"},
+        {WriteFirmware(0), "Неверный размер файла ПО " + temp_.File("fw0.sbin") +
+                               ": 0 байт (допустимо от 12 до 1048576 байт)"},
+        {WriteFirmware(11), "Неверный размер файла ПО " + temp_.File("fw11.sbin") +
+                                ": 11 байт (допустимо от 12 до 1048576 байт)"},
+        {WriteFirmware(kMaxFirmwareFileSize + 1),
+         "Неверный размер файла ПО " + temp_.File("fw1048577.sbin") +
+             ": 1048577 байт (допустимо от 12 до 1048576 байт)"},
+        {temp_.File("missing.sbin"), "Невозможно открыть файл ПО " + temp_.File("missing.sbin") +
+                                         ": No such file or directory"},
+        {plain + "/fw.sbin", "Невозможно открыть файл ПО " + plain + "/fw.sbin: Not a directory"},
+        {temp_.Path(), "Невозможно открыть файл ПО " + temp_.Path() + ": не является файлом"},
+        // Nobody writes into the pipe: opening it must not wait for a writer.
+        {fifo, "Невозможно открыть файл ПО " + fifo + ": не является файлом"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         std::vector<uint8_t> data;
-        EXPECT_EQ(ReadFirmwareFile(c.path, data), c.readable);
-        if (c.readable) {
-            std::string bytes;
-            ASSERT_TRUE(ReadWholeFile(c.path, bytes));
-            EXPECT_EQ(std::string(data.begin(), data.end()), bytes);
-        }
-        // A refused file ends the upload without a word; a good one reaches the channel check.
+        std::string error;
+        EXPECT_FALSE(ReadFirmwareFile(c.path, data, error));
+        EXPECT_TRUE(data.empty());
         ui_.ClearCalls();
         EXPECT_FALSE(Jobs().UploadFirmware(transmitter_, c.path, false));
-        EXPECT_EQ(UiCalls(),
-                  c.readable
-                      ? std::vector<std::string>{Message("Не загружена библиотека клиента ПЦН")}
-                      : std::vector<std::string>{});
+        EXPECT_EQ(UiCalls(), std::vector<std::string>{Message(c.message)});
     }
     ExpectNothingStarted();
+    EXPECT_TRUE(Engine().GetRequests().empty());
 }
 
 TEST_F(JobSetupTest, TargetsAndPasswords) {
