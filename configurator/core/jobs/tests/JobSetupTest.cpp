@@ -171,16 +171,41 @@ TEST_F(JobSetupTest, NothingToDoAndNobodyToDoItFor) {
     EXPECT_FALSE(Jobs().DownloadEventLog(stray, false));
     EXPECT_FALSE(Jobs().DownloadEventLog(nullptr, false));
     EXPECT_FALSE(Jobs().UploadFirmware(nullptr, WriteFirmware(128), false));
-    // A transmitter without a DeviceID cannot be addressed: its job would end before it began and
-    // count as done.
+    EXPECT_TRUE(ui_.GetCalls(CallKind::kMessage).empty());
+    ExpectNothingStarted();
+}
+
+// A transmitter without a DeviceID cannot be addressed (-1 is also what ends a job): each job
+// says so once its channel is chosen, and nothing reaches the device.
+TEST_F(JobSetupTest, ATransmitterWithoutADeviceIdIsToldAndNothingIsSent) {
+    StartOverNet();
     CDeviceObject* unnumbered = Add("SPI.TEST.01", -1, -1, 0, -1);
     ASSERT_NE(unnumbered, nullptr);
+    ui_.SetEventLogAnswer(EventLogParameters{});
     EXPECT_FALSE(
         Jobs().ExecuteCommands(unnumbered, {{unnumbered->GetObjectId(), 16, 0}}, false, false));
     EXPECT_FALSE(Jobs().DownloadEventLog(unnumbered, false));
     EXPECT_FALSE(Jobs().UploadFirmware(unnumbered, WriteFirmware(128), false));
-    EXPECT_TRUE(ui_.GetCalls(CallKind::kMessage).empty());
-    ExpectNothingStarted();
+    const std::string refusal = Message("Не задан заводской номер СПИ");
+    EXPECT_EQ(UiCalls(),
+              (std::vector<std::string>{
+                  refusal,
+                  std::to_string(static_cast<int>(CallKind::kEventLogParameters)) + "||event.log",
+                  refusal,
+                  refusal,
+              }));
+    // A control panel's firmware goes to the serial number given, which cannot be -1 either.
+    CDeviceObject* panel = AddPanel(2, 1, true);
+    ui_.SetSerialNumberAnswer("-1");
+    ui_.ClearCalls();
+    EXPECT_FALSE(Jobs().UploadFirmware(panel, WriteFirmware(128), false));
+    EXPECT_EQ(UiCalls(), (std::vector<std::string>{
+                             std::to_string(static_cast<int>(CallKind::kSerialNumber)) + "||",
+                             Message("Неверный серийный номер устройства"),
+                         }));
+    EXPECT_TRUE(ui_.GetCalls(CallKind::kJobProgress).empty());
+    EXPECT_EQ(helper_->GetConnector().GetDeviceId(), -1);
+    EXPECT_TRUE(Engine().GetRequests().empty());
 }
 
 TEST_F(JobSetupTest, DialogsCancelledStartNothing) {
