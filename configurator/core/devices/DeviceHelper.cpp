@@ -137,12 +137,9 @@ CDeviceObject* CDeviceHelper::CreateObject(int32_t objectId, std::string_view ty
     object->SetHostCallback(this, &CDeviceHelper::HostCallback);
     object->ImportConfig(MakeCreationConfig(id));
     if (listItem != nullptr) {
+        // Read as stored, an empty password too: the device may really have none.
         if (!object->LoadFromXml(listItem, false)) {
             return nullptr;
-        }
-        // Stores whose password lay in the old parameter 4097, now empty, get the default.
-        if (object->GetPassword().empty()) {
-            object->SetConfigValue(CDeviceObject::kPasswordKey, GetDefaultPassword());
         }
         RefreshServerStatus(object.get());
     } else {

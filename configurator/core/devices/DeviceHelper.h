@@ -119,7 +119,8 @@ public:
     // ---- Device objects ----
 
     // A new object: -1 gives it an ID above every ID in use. With a listitem the object is read
-    // from it; without, it gets the default password and a new listitem, and the store is saved.
+    // from it as stored and nothing is written back; without, it gets the default password of
+    // the settings and a new listitem, and the store is saved.
     // Null when the ID is taken or not positive, or the plug-in refuses. The object's pages are
     // not made here: the lock is held, and making pages waits for the GUI thread, which may be
     // waiting for the lock. The user interface makes them (CDeviceObject::CreatePages, request

@@ -81,10 +81,17 @@ bool CDeviceJobs::UploadFirmware(CDeviceObject* object, const std::string& path,
     }
     CJobSetup setup(helper_, ui_, JobKind::kFirmware);
     JobTarget target;
+    if (!setup.FindTarget(object, serialNumber, target)) {
+        return false;
+    }
+    // A file that cannot be used is refused, with its reason, before the channel is touched.
     FirmwareJob job;
-    // A file that cannot be used is refused before the channel is touched.
-    if (!setup.FindTarget(object, serialNumber, target) || !ReadFirmwareFile(path, job.data) ||
-        !setup.ChooseChannel(target)) {
+    std::string error;
+    if (!ReadFirmwareFile(path, job.data, error)) {
+        ui_.ShowMessage(CJobSetup::kErrorCaption, error, CUserInterface::MessageIcon::kError);
+        return false;
+    }
+    if (!setup.ChooseChannel(target)) {
         return false;
     }
     job.path = path;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 
 #include "protocol/ProtocolConstants.h"
 #include "protocol/Whitening.h"
@@ -25,17 +26,37 @@ struct FileCloser {
 }  // namespace
 
 bool IsFirmwareFileSizeValid(size_t size) {
-    return size >= kFirmwareHeaderSize && size <= kMaxFirmwareFileSize;
+    return size >= kMinFirmwareFileSize && size <= kMaxFirmwareFileSize;
 }
 
-bool ReadFirmwareFile(const std::string& path, std::vector<uint8_t>& file) {
-    FileCloser input{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    struct stat info {};
-    if (input.fd < 0 || ::fstat(input.fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        !IsFirmwareFileSizeValid(static_cast<size_t>(info.st_size))) {
+bool ReadFirmwareFile(const std::string& path, std::vector<uint8_t>& file, std::string& error) {
+    file.clear();
+    if (path.empty()) {
+        error = "Не задан файл ПО";
         return false;
     }
-    file.resize(static_cast<size_t>(info.st_size));
+    auto fail = [&](const std::string& what, const std::string& reason) {
+        file.clear();
+        error = what + " " + path + ": " + reason;
+        return false;
+    };
+    const std::string cannotOpen = "Невозможно открыть файл ПО";
+    // Without O_NONBLOCK a pipe would hold the open until someone writes into it.
+    FileCloser input{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    struct stat info {};
+    if (input.fd < 0 || ::fstat(input.fd, &info) != 0) {
+        return fail(cannotOpen, std::system_category().message(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return fail(cannotOpen, "не является файлом");
+    }
+    const size_t size = static_cast<size_t>(info.st_size);
+    if (!IsFirmwareFileSizeValid(size)) {
+        return fail(kBadFirmwareSizeText, std::to_string(size) + " байт (допустимо от " +
+                                              std::to_string(kMinFirmwareFileSize) + " до " +
+                                              std::to_string(kMaxFirmwareFileSize) + " байт)");
+    }
+    file.resize(size);
     size_t done = 0;
     while (done < file.size()) {
         ssize_t n = ::read(input.fd, file.data() + done, file.size() - done);
@@ -43,12 +64,20 @@ bool ReadFirmwareFile(const std::string& path, std::vector<uint8_t>& file) {
             continue;
         }
         if (n <= 0) {
-            file.clear();  // an error, or the file became shorter
-            return false;
+            // An error, or the file became shorter while it was read.
+            return fail("Невозможно прочитать файл ПО",
+                        std::system_category().message(n < 0 ? errno : EIO));
         }
         done += static_cast<size_t>(n);
     }
+    error.clear();
     return true;
+}
+
+void PadFirmwareHeader(std::vector<uint8_t>& file) {
+    if (file.size() < kFirmwareHeaderSize) {
+        file.resize(kFirmwareHeaderSize, kFirmwarePadding);
+    }
 }
 
 uint16_t ReadBodySeed(std::span<const uint8_t> file) {

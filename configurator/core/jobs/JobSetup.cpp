@@ -60,9 +60,6 @@ bool CJobSetup::FindTarget(CDeviceObject* object, std::optional<int32_t> serialN
         }
         target.deviceId = owner->GetDeviceID();
     }
-    if (target.deviceId == -1) {
-        return false;  // nobody to address; -1 is also what marks a job as ended
-    }
     target.object = owner;
     target.password = owner->GetPassword();
     target.phoneNumber = owner->GetPhoneNumber();
@@ -109,7 +106,17 @@ bool CJobSetup::ChooseChannel(const JobTarget& target) {
         port.SetDialNumber({});
         port.SetInitString({});
     }
-    return channel_ != nullptr;
+    if (channel_ == nullptr) {
+        return false;
+    }
+    // No device answers to -1, which is also what marks a job as ended: the job would end
+    // before it began.
+    if (target.deviceId == -1) {
+        return refuse(target.object != nullptr && target.object->GetKind() != kDeviceKindSpi
+                          ? "Неверный серийный номер устройства"
+                          : "Не задан заводской номер СПИ");
+    }
+    return true;
 }
 
 std::string CJobSetup::GetChannelName() const {

@@ -56,7 +56,8 @@ public:
     // transmitter's. False, without a message, when the transmitter is not in the list.
     bool FindTarget(CDeviceObject* object, std::optional<int32_t> serialNumber,
                     JobTarget& target) const;
-    // Chooses and prepares the channel; false after a message box when it cannot serve.
+    // Chooses and prepares the channel; false after a message box when it cannot serve, or when
+    // the target has no DeviceID (-1) to be addressed by.
     bool ChooseChannel(const JobTarget& target);
     // Makes the channel the connector's, with a fresh protocol object (the firmware-mode one
     // when asked), empties the message queue and sets the answer time-out, the device ID and

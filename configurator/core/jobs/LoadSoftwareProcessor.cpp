@@ -24,13 +24,15 @@ constexpr int kMaxFrameBlockSize =
 
 constexpr uint32_t kPauseSliceMs = 50;
 
-constexpr const char* kBadFileText = "Неверный размер файла ПО";
-
 }  // namespace
 
 CLoadSoftwareProcessor::CLoadSoftwareProcessor(CTransferJobHost& host, std::vector<uint8_t> file,
                                                bool continuous)
-    : host_(host), file_(std::move(file)), continuous_(continuous) {}
+    : host_(host), file_(std::move(file)), continuous_(continuous) {
+    if (IsFirmwareFileSizeValid(file_.size())) {
+        PadFirmwareHeader(file_);
+    }
+}
 
 CLoadSoftwareProcessor::~CLoadSoftwareProcessor() {
     Wait();
@@ -53,7 +55,7 @@ std::string CLoadSoftwareProcessor::GetResultText(int code) {
 unsigned CLoadSoftwareProcessor::Run() {
     CConnector& connector = host_.GetConnector();
     if (!IsFirmwareFileSizeValid(file_.size())) {
-        connector.PostResult(kBadFileText, -1, true);
+        connector.PostResult(kBadFirmwareSizeText, -1, true);
         connector.SetDeviceId(-1);
         return 0;
     }
@@ -154,7 +156,7 @@ bool CLoadSoftwareProcessor::ReportFailure(int answer) {
 int CLoadSoftwareProcessor::Upload() {
     CConnector& connector = host_.GetConnector();
     if (!IsFirmwareFileSizeValid(file_.size())) {
-        connector.PostResult(kBadFileText, -1, true);
+        connector.PostResult(kBadFirmwareSizeText, -1, true);
         return kFailedTransfer;
     }
     const bool bootLoader = blockSize_ == 0;

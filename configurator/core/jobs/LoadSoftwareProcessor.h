@@ -38,6 +38,7 @@ public:
         "Не соответствует версия базы. При перезаписи будут потеряны установки "
         "пользователя.\r\nПродолжить?";
 
+    // A file shorter than the header is filled up to the header with 0xFF.
     CLoadSoftwareProcessor(CTransferJobHost& host, std::vector<uint8_t> file, bool continuous);
     ~CLoadSoftwareProcessor() override;
 
@@ -51,7 +52,8 @@ public:
     // result code, or a negative transfer failure (kNoAnswer, kFailedTransfer, kNoConnection).
     int Upload();
 
-    // The file as it is now (the settings-base flag may have been cleared).
+    // The file as it is now (filled up to the header; the settings-base flag may have been
+    // cleared).
     const std::vector<uint8_t>& GetFile() const { return file_; }
 
     // The text of a firmware result code from 0 to 7; empty for any other.

@@ -39,8 +39,8 @@ TEST_F(ProductPluginTest, OldPasswordMovesOutOfParameter4097) {
     EXPECT_EQ(Parameter(moved, 4097), "");
     EXPECT_EQ(helper_->FindObject(2)->GetPassword(), "777");
     EXPECT_EQ(Parameter(helper_->FindObject(2), 4097), "12345");
-    // Neither a password nor 4097: the setting's default.
-    EXPECT_EQ(helper_->FindObject(3)->GetPassword(), "85207");
+    // Neither a password nor 4097: no password, as stored.
+    EXPECT_EQ(helper_->FindObject(3)->GetPassword(), "");
 
     ASSERT_TRUE(helper_->SaveObject(moved));
     const std::string store = ReadStore();

@@ -1,6 +1,7 @@
 // devices.xml through the device helper and the test plug-ins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -123,17 +124,26 @@ TEST_F(StoreTest, NewObjectStoresIdentityDefaultsThenParametersInTableOrder) {
     EXPECT_EQ(value, "4073");
 }
 
-TEST_F(StoreTest, DefaultPasswordComesFromTheSettings) {
+TEST_F(StoreTest, DefaultPasswordComesFromTheSettingsForNewObjectsOnly) {
     WriteData(CDeviceHelper::kIniFileName, "[Main]\nDefaultPassword=11111\n");
     WriteData(CDeviceHelper::kStoreFileName,
-              StoreText(ListItemText(4, "PKP.TEST.01", {{"Password", ""}})));
+              StoreText(ListItemText(4, "PKP.TEST.01", {{"Password", ""}}) +
+                        ListItemText(5, "PKP.TEST.01", {{"DeviceID", "7"}})));
     Start();
     CDeviceObject* created = helper_->CreateObject(-1, "SPI.TEST.01", nullptr);
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(created->GetPassword(), "11111");
-    // A stored object with no password anywhere gets the setting as well.
-    ASSERT_NE(helper_->FindObject(4), nullptr);
-    EXPECT_EQ(helper_->FindObject(4)->GetPassword(), "11111");
+    // A stored object keeps the password it has, an empty one or none, also when saved again.
+    for (int id : {4, 5}) {
+        CDeviceObject* stored = helper_->FindObject(id);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->GetPassword(), "");
+        ASSERT_TRUE(helper_->SaveObject(stored));
+        const std::vector<std::string> vars = StoredVars(StorePath(), id);
+        EXPECT_NE(std::find(vars.begin(), vars.end(), "Password="), vars.end());
+    }
+    const std::vector<std::string> vars = StoredVars(StorePath(), created->GetObjectId());
+    EXPECT_NE(std::find(vars.begin(), vars.end(), "Password=11111"), vars.end());
 }
 
 TEST_F(StoreTest, ValueHoldingEqualsSignSurvivesSaveAndLoad) {

@@ -407,9 +407,9 @@ TEST_F(FirmwareUploadNet, NobodyListening) {
                                   "2|-1|Невозможно открыть устройство"}));
 }
 
-TEST_F(FirmwareUploadNet, AFileShorterThanItsHeaderIsRefused) {
+TEST_F(FirmwareUploadNet, AFileShorterThan12BytesIsRefused) {
     connector_.SetDeviceId(1234);
-    CLoadSoftwareProcessor job(host_, std::vector<uint8_t>(127, 0), false);
+    CLoadSoftwareProcessor job(host_, std::vector<uint8_t>(11, 0), false);
     job.SetBlockSize(1024);
     RunJob(job, connector_);
     EXPECT_EQ(TakeLines(connector_), std::vector<std::string>{"2|-1|Неверный размер файла ПО"});

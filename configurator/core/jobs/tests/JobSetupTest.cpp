@@ -1,6 +1,7 @@
 // The set-up every connection job shares: target and password, the channel of the ini file,
 // the session, and the refusals before anything connects.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -170,16 +171,41 @@ TEST_F(JobSetupTest, NothingToDoAndNobodyToDoItFor) {
     EXPECT_FALSE(Jobs().DownloadEventLog(stray, false));
     EXPECT_FALSE(Jobs().DownloadEventLog(nullptr, false));
     EXPECT_FALSE(Jobs().UploadFirmware(nullptr, WriteFirmware(128), false));
-    // A transmitter without a DeviceID cannot be addressed: its job would end before it began and
-    // count as done.
+    EXPECT_TRUE(ui_.GetCalls(CallKind::kMessage).empty());
+    ExpectNothingStarted();
+}
+
+// A transmitter without a DeviceID cannot be addressed (-1 is also what ends a job): each job
+// says so once its channel is chosen, and nothing reaches the device.
+TEST_F(JobSetupTest, ATransmitterWithoutADeviceIdIsToldAndNothingIsSent) {
+    StartOverNet();
     CDeviceObject* unnumbered = Add("SPI.TEST.01", -1, -1, 0, -1);
     ASSERT_NE(unnumbered, nullptr);
+    ui_.SetEventLogAnswer(EventLogParameters{});
     EXPECT_FALSE(
         Jobs().ExecuteCommands(unnumbered, {{unnumbered->GetObjectId(), 16, 0}}, false, false));
     EXPECT_FALSE(Jobs().DownloadEventLog(unnumbered, false));
     EXPECT_FALSE(Jobs().UploadFirmware(unnumbered, WriteFirmware(128), false));
-    EXPECT_TRUE(ui_.GetCalls(CallKind::kMessage).empty());
-    ExpectNothingStarted();
+    const std::string refusal = Message("Не задан заводской номер СПИ");
+    EXPECT_EQ(UiCalls(),
+              (std::vector<std::string>{
+                  refusal,
+                  std::to_string(static_cast<int>(CallKind::kEventLogParameters)) + "||event.log",
+                  refusal,
+                  refusal,
+              }));
+    // A control panel's firmware goes to the serial number given, which cannot be -1 either.
+    CDeviceObject* panel = AddPanel(2, 1, true);
+    ui_.SetSerialNumberAnswer("-1");
+    ui_.ClearCalls();
+    EXPECT_FALSE(Jobs().UploadFirmware(panel, WriteFirmware(128), false));
+    EXPECT_EQ(UiCalls(), (std::vector<std::string>{
+                             std::to_string(static_cast<int>(CallKind::kSerialNumber)) + "||",
+                             Message("Неверный серийный номер устройства"),
+                         }));
+    EXPECT_TRUE(ui_.GetCalls(CallKind::kJobProgress).empty());
+    EXPECT_EQ(helper_->GetConnector().GetDeviceId(), -1);
+    EXPECT_TRUE(Engine().GetRequests().empty());
 }
 
 TEST_F(JobSetupTest, DialogsCancelledStartNothing) {
@@ -199,36 +225,58 @@ TEST_F(JobSetupTest, DialogsCancelledStartNothing) {
     ExpectNothingStarted();
 }
 
-TEST_F(JobSetupTest, FirmwareFilesOfTheWrongSizeAreRefusedBeforeConnecting) {
-    StartWithChannel("Channel.Lan");
+// Every file of 12 bytes up to 1 MiB is read whole; any other is refused with its reason before
+// the channel is touched, and nothing reaches the device.
+TEST_F(JobSetupTest, FirmwareFilesThatCannotBeUsedAreToldBeforeConnecting) {
+    StartOverNet();
+    transmitter_ = AddTransmitter();
+    for (size_t size : {size_t{12}, size_t{127}, size_t{128}, kMaxFirmwareFileSize}) {
+        SCOPED_TRACE(size);
+        const std::string path = WriteFirmware(size);
+        std::vector<uint8_t> data;
+        std::string error;
+        EXPECT_TRUE(ReadFirmwareFile(path, data, error)) << error;
+        EXPECT_EQ(error, "");
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(path, bytes));
+        EXPECT_EQ(std::string(data.begin(), data.end()), bytes);
+    }
+
+    const std::string fifo = temp_.File("fifo.sbin");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string plain = temp_.Write("plain.txt", "x");
     struct Case {
         std::string path;
-        bool readable;
+        std::string message;
     };
     const Case cases[] = {
-        {WriteFirmware(11), false},      {WriteFirmware(127), false},  // shorter than its header
-        {WriteFirmware(128), true},      {WriteFirmware(1048576), true},
-        {WriteFirmware(1048577), false}, {temp_.File("missing.sbin"), false},
-        {temp_.Path(), false},           {"", false},
+        {"", "Не задан файл ПО"},
+        {WriteFirmware(0), "Неверный размер файла ПО " + temp_.File("fw0.sbin") +
+                               ": 0 байт (допустимо от 12 до 1048576 байт)"},
+        {WriteFirmware(11), "Неверный размер файла ПО " + temp_.File("fw11.sbin") +
+                                ": 11 байт (допустимо от 12 до 1048576 байт)"},
+        {WriteFirmware(kMaxFirmwareFileSize + 1),
+         "Неверный размер файла ПО " + temp_.File("fw1048577.sbin") +
+             ": 1048577 байт (допустимо от 12 до 1048576 байт)"},
+        {temp_.File("missing.sbin"), "Невозможно открыть файл ПО " + temp_.File("missing.sbin") +
+                                         ": No such file or directory"},
+        {plain + "/fw.sbin", "Невозможно открыть файл ПО " + plain + "/fw.sbin: Not a directory"},
+        {temp_.Path(), "Невозможно открыть файл ПО " + temp_.Path() + ": не является файлом"},
+        // Nobody writes into the pipe: opening it must not wait for a writer.
+        {fifo, "Невозможно открыть файл ПО " + fifo + ": не является файлом"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         std::vector<uint8_t> data;
-        EXPECT_EQ(ReadFirmwareFile(c.path, data), c.readable);
-        if (c.readable) {
-            std::string bytes;
-            ASSERT_TRUE(ReadWholeFile(c.path, bytes));
-            EXPECT_EQ(std::string(data.begin(), data.end()), bytes);
-        }
-        // A refused file ends the upload without a word; a good one reaches the channel check.
+        std::string error;
+        EXPECT_FALSE(ReadFirmwareFile(c.path, data, error));
+        EXPECT_TRUE(data.empty());
         ui_.ClearCalls();
         EXPECT_FALSE(Jobs().UploadFirmware(transmitter_, c.path, false));
-        EXPECT_EQ(UiCalls(),
-                  c.readable
-                      ? std::vector<std::string>{Message("Не загружена библиотека клиента ПЦН")}
-                      : std::vector<std::string>{});
+        EXPECT_EQ(UiCalls(), std::vector<std::string>{Message(c.message)});
     }
     ExpectNothingStarted();
+    EXPECT_TRUE(Engine().GetRequests().empty());
 }
 
 TEST_F(JobSetupTest, TargetsAndPasswords) {
@@ -363,6 +411,49 @@ TEST_F(JobSetupTest, TheDeviceTakesTheKeyOfTheConnectionPassword) {
             EXPECT_EQ(Engine().GetRejectedCount(), 2);
         }
     }
+}
+
+// A stored transmitter whose connection password really is empty keeps it: its job
+// authenticates with the empty password, and the store is written back as it was.
+TEST_F(JobSetupTest, AStoredEmptyPasswordIsKeptAndConnects) {
+    devsim::DeviceScenario scenario = jobtest::MakeScenario();
+    scenario.password = "";
+    // The version the type check reports, as the store keeps it.
+    const auto& v = scenario.version;
+    const uint32_t version = v[0] | v[1] << 8 | v[2] << 16 | static_cast<uint32_t>(v[3]) << 24;
+    const std::string store = devicetest::StoreText(
+        devicetest::ListItemText(1, "SPI.TEST.01",
+                                 {{"Name", "Склад"},
+                                  {"DeviceID", std::to_string(jobtest::kDeviceId)},
+                                  {"PID", "-1"},
+                                  {"Address", "0"},
+                                  {"Partition", "-1"},
+                                  {"DeviceFlags", "0"},
+                                  {"Version", std::to_string(static_cast<int32_t>(version))},
+                                  {"PhoneNumber", ""},
+                                  {"Password", ""},
+                                  {"257", "3"},
+                                  {"258", "60"},
+                                  {"259", "1"}}));
+    WriteData(CDeviceHelper::kStoreFileName, store);
+    StartOverNet(scenario);
+    // A device that cannot open the authentication stays silent: no long waits for it.
+    helper_->SetAnswerTimeoutOverride(1000);
+    helper_->GetNetChannel().SetTimings(ChannelTimings{2});
+    CDeviceObject* transmitter = helper_->FindObject(1);
+    ASSERT_NE(transmitter, nullptr);
+    EXPECT_EQ(transmitter->GetPassword(), "");
+
+    struct stat before {};
+    ASSERT_EQ(stat(StorePath().c_str(), &before), 0);
+    // A restart: the answer is not used, and the object is saved after it.
+    EXPECT_TRUE(Execute(transmitter, {{1, 59, 0}}));
+    EXPECT_TRUE(Engine().HasSession());
+    EXPECT_EQ(Engine().GetRejectedCount(), 0);
+    struct stat after {};
+    ASSERT_EQ(stat(StorePath().c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "the store was not written";
+    EXPECT_EQ(ReadStore(), store);
 }
 
 TEST_F(JobSetupTest, APanelConnectsAsItsTransmitter) {

@@ -33,6 +33,37 @@ protected:
         EXPECT_TRUE(devsim::WriteFirmwareFile(path, spec));
         return path;
     }
+    // The first `size` bytes of a firmware file: a header cut short, with its body seed.
+    std::string WriteShortFirmware(size_t size) {
+        std::vector<uint8_t> file = devsim::MakeFirmwareFile(Spec({}));
+        file.resize(size);
+        return temp_.Write("short" + std::to_string(size) + ".sbin",
+                           std::string(file.begin(), file.end()));
+    }
+    // The 128-byte header a short file makes: its bytes, then 0xFF, as XMODEM pads a block.
+    static std::vector<uint8_t> PaddedHeader(const std::string& path) {
+        std::string bytes;
+        EXPECT_TRUE(ReadWholeFile(path, bytes));
+        std::vector<uint8_t> header(bytes.begin(), bytes.end());
+        header.resize(devsim::kFirmwareHeaderBytes, 0xFF);
+        return header;
+    }
+    // A boot loader behind a pseudo-terminal, ready every 50 ms, and a helper whose jobs go to
+    // it over Channel.Port; null when the loader cannot start.
+    std::unique_ptr<devsim::CBootLoaderSimulator> StartBootLoader() {
+        devsim::BootLoaderScript script;
+        script.readyIntervalMs = 50;
+        auto loader = std::make_unique<devsim::CBootLoaderSimulator>(script);
+        std::string error;
+        if (!loader->Start(error)) {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        WriteIni("[Main]\r\nChannel=Channel.Port\r\n[Channel.Port]\r\nPort=" + loader->GetPath() +
+                 "\r\nSpeed=115200\r\n");
+        StartHelper();
+        return loader;
+    }
     std::vector<std::string> LastLines(size_t count) const {
         const std::vector<std::string> lines = Lines();
         return {lines.end() - static_cast<long>(std::min(count, lines.size())), lines.end()};
@@ -111,24 +142,59 @@ TEST_F(TransferJobTest, FirmwareOverNetWithTheSettingsBaseQuestion) {
 
 // A transmitter on the serial adapter takes the file as it is, by XMODEM to its boot loader.
 TEST_F(TransferJobTest, FirmwareToTheBootLoaderOverThePort) {
-    devsim::BootLoaderScript script;
-    script.readyIntervalMs = 50;
-    devsim::CBootLoaderSimulator loader(script);
-    std::string error;
-    ASSERT_TRUE(loader.Start(error)) << error;
-    WriteIni("[Main]\r\nChannel=Channel.Port\r\n[Channel.Port]\r\nPort=" + loader.GetPath() +
-             "\r\nSpeed=115200\r\n");
-    StartHelper();
+    const std::unique_ptr<devsim::CBootLoaderSimulator> loader = StartBootLoader();
+    ASSERT_NE(loader, nullptr);
     CDeviceObject* transmitter = AddTransmitter();
     const devsim::FirmwareImageSpec spec = Spec(devsim::MakeFirmwareBody(172));
 
     EXPECT_TRUE(Jobs().UploadFirmware(transmitter, WriteFirmware(spec), false));
     std::vector<uint8_t> file = devsim::MakeFirmwareFile(spec);
     file.resize(384, 0xFF);  // three 128-byte blocks, the last with 44 bytes of the file
-    EXPECT_EQ(loader.GetReceived(), file);
-    EXPECT_EQ(loader.GetBlockNumbers(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(loader->GetReceived(), file);
+    EXPECT_EQ(loader->GetBlockNumbers(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(LastLines(3), (std::vector<std::string>{"1|-1|ПО успешно записано",
                                                       jobtest::kClose, jobtest::kOk}));
+}
+
+// A file shorter than its header is taken as that header padded with 0xFF: over Channel.NET it
+// goes as the header block alone.
+TEST_F(TransferJobTest, ShortFirmwareFilesGoAsAPaddedHeaderOverNet) {
+    StartOverNet();
+    CDeviceObject* transmitter = AddTransmitter();
+    for (size_t size : {size_t{12}, size_t{127}}) {
+        SCOPED_TRACE(size);
+        devsim::CFirmwareReceiver receiver;
+        receiver.Install(Engine());
+        ui_.ClearJobMessages();
+        const std::string path = WriteShortFirmware(size);
+        EXPECT_TRUE(Jobs().UploadFirmware(transmitter, path, false));
+        EXPECT_EQ(receiver.GetHeader(), devsim::ReadPlainHeader(PaddedHeader(path)));
+        ASSERT_EQ(receiver.GetBlocks().size(), 1u);
+        EXPECT_TRUE(receiver.GetBlocks()[0].header);
+        EXPECT_TRUE(receiver.GetBody().empty());
+        EXPECT_EQ(LastLines(3), (std::vector<std::string>{"1|-1|ПО успешно записано",
+                                                          jobtest::kClose, jobtest::kOk}));
+    }
+}
+
+// ... and to the boot loader as one XMODEM block.
+TEST_F(TransferJobTest, ShortFirmwareFilesGoAsOneBlockToTheBootLoader) {
+    for (size_t size : {size_t{12}, size_t{127}}) {
+        SCOPED_TRACE(size);
+        const std::unique_ptr<devsim::CBootLoaderSimulator> loader = StartBootLoader();
+        ASSERT_NE(loader, nullptr);
+        // The store keeps the transmitter of the first round.
+        CDeviceObject* transmitter =
+            helper_->GetObjects().empty() ? AddTransmitter() : helper_->GetObjects().front();
+        ui_.ClearJobMessages();
+        const std::string path = WriteShortFirmware(size);
+        EXPECT_TRUE(Jobs().UploadFirmware(transmitter, path, false));
+        EXPECT_EQ(loader->GetReceived(), PaddedHeader(path));
+        EXPECT_EQ(loader->GetBlockNumbers(), std::vector<int>{1});
+        EXPECT_EQ(LastLines(3), (std::vector<std::string>{"1|-1|ПО успешно записано",
+                                                          jobtest::kClose, jobtest::kOk}));
+        helper_.reset();
+    }
 }
 
 }  // namespace
