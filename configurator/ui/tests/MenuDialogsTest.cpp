@@ -236,6 +236,10 @@ TEST_F(MenuDialogsTest, CommandListOffersCodesFrom1To168AndAsksForOne) {
     ASSERT_EQ(list->topLevelItemCount(), 3);
     EXPECT_EQ(list->headerItem()->text(0), "Команда");
     EXPECT_EQ(list->columnWidth(0), 400);
+    // Widened, the column takes the width the list gains.
+    dialog.resize(dialog.width() + 120, dialog.height());
+    QApplication::processEvents();
+    EXPECT_EQ(list->columnWidth(0), 520);
     EXPECT_EQ(list->topLevelItem(0)->text(0), QString::fromStdString(GetCommandName(1)));
     EXPECT_EQ(list->topLevelItem(2)->text(0), QString::fromStdString(GetCommandName(27)));
     uitest::Press(list, Qt::Key_Return);
