@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-svg-dev libtinyxml-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     socat lrzsz
-    fonts-dejavu-core xvfb xauth
+    fonts-dejavu-core fonts-liberation2 xvfb xauth
 )
 if [ "${1:-}" = "fuzz" ]; then
     packages+=(clang libclang-rt-14-dev)

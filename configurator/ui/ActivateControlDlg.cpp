@@ -22,6 +22,11 @@ CActivateControlDlg::CActivateControlDlg(const QString& output, QWidget* parent)
 }
 
 void CActivateControlDlg::accept() {
+    if (!CheckNumberFits(
+            this, edit_,
+            QString("Номер выхода управления не может быть больше %1").arg(kLargestFieldNumber))) {
+        return;
+    }
     output_ = edit_->text();
     QDialog::accept();
 }

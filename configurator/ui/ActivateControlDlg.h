@@ -9,7 +9,7 @@ class CActivateControlDlg : public QDialog {
 public:
     CActivateControlDlg(const QString& output, QWidget* parent);
 
-    // The text of the output number after OK.
+    // The text of the output number after OK; a number beyond 32 bits is refused with a message.
     const QString& GetOutput() const { return output_; }
 
     void accept() override;

@@ -53,5 +53,10 @@ void CConnectDlg::accept() {
         ShowMessage(this, "Ошибка", "Выберите версию ПЦН", QMessageBox::Warning);
         return;
     }
+    if (!CheckNumberFits(
+            this, port_,
+            QString("Порт сервера не может быть больше %1").arg(kLargestFieldNumber))) {
+        return;
+    }
     QDialog::accept();
 }

@@ -8,7 +8,7 @@ class QLineEdit;
 
 // "Соединение с сервером": the address, port, user and password of the station server and the
 // station version, one of those the loaded client libraries offer. OK is refused while no
-// version is chosen (with no library loaded the list is empty).
+// version is chosen (with no library loaded the list is empty) and for a port beyond 32 bits.
 class CConnectDlg : public QDialog {
 public:
     struct Values {

@@ -140,6 +140,13 @@ bool CCreateDeviceDlg::Check() {
                 break;
         }
     }
+    // A panel's start address beyond 32 bits is refused below as an address out of range.
+    if (fields_.mode != kModePanel &&
+        !CheckNumberFits(
+            this, number_,
+            QString("Идентификатор устройства не может быть больше %1").arg(kLargestFieldNumber))) {
+        return false;
+    }
     fields_.number = LeadingInt(number.toStdString());
     if (fields_.number < 0) {
         ShowMessage(this, "", "Идентификатор устройства не может быть меньше 0");

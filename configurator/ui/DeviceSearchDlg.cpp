@@ -2,7 +2,6 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -10,6 +9,7 @@
 
 #include "base/Config.h"
 #include "ui/DialogParts.h"
+#include "ui/ListColumns.h"
 
 namespace {
 
@@ -37,10 +37,7 @@ CDeviceSearchDlg::CDeviceSearchDlg(QWidget* parent)
     list_->setAllColumnsShowFocus(true);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setHeaderLabels({"Номер", "Имя"});
-    list_->header()->setStretchLastSection(false);
-    list_->header()->resizeSection(0, 80);
-    list_->header()->resizeSection(1, 200);
+    SetListColumns(list_, {{"Номер", 80}, {"Имя", 200}});
     // Grid lines between the cells.
     list_->setStyleSheet(
         "QTreeView::item { border-right: 1px solid palette(mid); "

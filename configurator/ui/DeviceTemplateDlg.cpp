@@ -20,6 +20,8 @@ CDeviceTemplateDlg::CDeviceTemplateDlg(const QString& title, const QStringList& 
     names_->setEditText("Новый шаблон");
     auto* form = new QFormLayout;
     AddFormRow(form, "Имя", names_);
+    // The edit inside the box is what the keys reach.
+    names_->lineEdit()->setAccessibleName("Имя");
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(MakeOkCancelButtons(this));

@@ -30,10 +30,13 @@ CDeviceTree::CDeviceTree(CDeviceHelper& helper, QWidget* parent)
     setRootIsDecorated(true);
     setUniformRowHeights(true);
     setIconSize(QSize(deviceimages::kImageSize, deviceimages::kImageSize));
-    // The tree keeps its own selection (below); Qt's would highlight only what it knows.
+    // Only the tree's own rules (DeviceTreeSelection.cpp) change the selection; the view's
+    // clicks and keys only move the caret.
     setSelectionMode(QAbstractItemView::NoSelection);
-    setItemDelegate(new CSelectionDelegate(
-        [this](const QModelIndex& index) { return IsItemSelected(itemFromIndex(index)); }, this));
+    setItemDelegate(new CSelectionDelegate(this));
+    auto* style = new CSelectionStyle;
+    style->setParent(this);
+    setStyle(style);
     // Long names are shown whole: the column is as wide as its widest text, and the tree
     // scrolls sideways.
     header()->setStretchLastSection(false);
@@ -74,6 +77,8 @@ void CDeviceTree::FillItem(CDeviceTreeItem* item, CDeviceObject* object) {
     const bool master = object->GetKind() == kDeviceKindPkp &&
                         (object->GetDeviceFlags() & CDeviceObject::kMasterFlag) != 0;
     item->SetImage(deviceimages::ImageIndex(object->GetKind(), object->GetServerState(), master));
+    // What the master panel's image shows, for a screen reader.
+    item->setData(0, Qt::AccessibleDescriptionRole, master ? QString("Мастер") : QString());
 }
 
 // ---- Building ----

@@ -17,8 +17,8 @@ class CDeviceTreeCommands {
 public:
     virtual ~CDeviceTreeCommands() = default;
 
-    // A right click (or the menu key) on an item, null on empty space, at a global position.
-    // The tree's selection rules have run before.
+    // A right click (or the keyboard's menu, on the caret) on an item, null on empty space, at
+    // a global position. The tree's selection rules have run before.
     virtual void OnContextMenu(QTreeWidgetItem* item, const QPoint& position) = 0;
     // The add-transmitter flow; the new transmitter's object, or null.
     virtual CDeviceObject* AddTransmitter() = 0;
@@ -33,6 +33,11 @@ public:
 // current item), whose pages are shown. The rules of the mouse and the keys are those of the
 // program's multi-selection tree: a click selects one item, Ctrl+click toggles one, Shift+click
 // adds a range, a right click on an unselected item selects it alone, Space toggles the caret.
+// The Menu key and Shift+F10 act as a right click on the caret. The selection lives in the
+// view's selection model (only the tree's own rules change it), so that assistive technology
+// reads it as it reads any list's.
+//
+// The tree draws its lines and expand buttons itself, the same whatever the Qt style.
 class CDeviceTree : public QTreeWidget {
     Q_OBJECT
 
@@ -91,6 +96,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void drawBranches(QPainter* painter, const QRect& rect,
+                      const QModelIndex& index) const override;
 
 private:
     friend class CDeviceTreeItem;
@@ -99,6 +106,11 @@ private:
     // icon or label, or right of the label.
     enum class HitZone { kNowhere, kIndent, kButton, kItem, kRight };
     HitZone HitTest(const QPoint& position, QTreeWidgetItem*& item) const;
+    // The selection rule of a right button press on a zone of an item's row.
+    void SelectForMenu(QTreeWidgetItem* item, HitZone zone);
+    // The menu of the caret as a right click on it opens it, under the caret's label.
+    void OpenKeyboardMenu();
+    void OpenMenu(QTreeWidgetItem* item, const QPoint& globalPosition);
     // The item of the row at a point of the viewport, wherever on the row; null below the rows.
     QTreeWidgetItem* GetRowItem(const QPoint& position) const;
     int GetLabelRight(QTreeWidgetItem* item) const;

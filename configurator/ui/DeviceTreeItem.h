@@ -5,9 +5,8 @@
 
 class CDeviceTree;
 
-// An item of the device tree: the object it shows (by object ID), the object's kind, its image
-// index and whether it is selected. It leaves the tree's index when it is deleted, whoever
-// deletes it.
+// An item of the device tree: the object it shows (by object ID), the object's kind and its
+// image index. It leaves the tree's index when it is deleted, whoever deletes it.
 class CDeviceTreeItem : public QTreeWidgetItem {
 public:
     static constexpr int kType = QTreeWidgetItem::UserType + 1;
@@ -20,8 +19,6 @@ public:
     int GetKind() const { return kind_; }
     int GetImage() const { return image_; }
     void SetImage(int image);
-    bool IsSelected() const { return selected_; }
-    void SetSelected(bool selected) { selected_ = selected; }
 
     // The item as a device item, or null.
     static CDeviceTreeItem* From(QTreeWidgetItem* item) {
@@ -38,5 +35,4 @@ private:
     const int32_t objectId_;
     const int kind_;
     int image_ = -1;
-    bool selected_ = false;
 };

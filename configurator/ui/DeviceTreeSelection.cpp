@@ -26,17 +26,17 @@ bool IsRangeKey(int key) {
 }  // namespace
 
 bool CDeviceTree::IsItemSelected(const QTreeWidgetItem* item) const {
-    const CDeviceTreeItem* device = CDeviceTreeItem::From(item);
-    return device != nullptr && device->IsSelected();
+    return CDeviceTreeItem::From(item) != nullptr &&
+           selectionModel()->isSelected(indexFromItem(item));
 }
 
 void CDeviceTree::SetItemSelected(QTreeWidgetItem* item, bool selected) {
-    CDeviceTreeItem* device = CDeviceTreeItem::From(item);
-    if (device == nullptr || device->IsSelected() == selected) {
+    if (CDeviceTreeItem::From(item) == nullptr || IsItemSelected(item) == selected) {
         return;
     }
-    device->SetSelected(selected);
-    viewport()->update(visualItemRect(item));
+    // The view repaints the item.
+    selectionModel()->select(indexFromItem(item), selected ? QItemSelectionModel::Select
+                                                           : QItemSelectionModel::Deselect);
 }
 
 QList<QTreeWidgetItem*> CDeviceTree::GetSelectedItems() const {
@@ -136,6 +136,15 @@ CDeviceTree::HitZone CDeviceTree::HitTest(const QPoint& position, QTreeWidgetIte
     return position.x() > GetLabelRight(item) ? HitZone::kRight : HitZone::kItem;
 }
 
+void CDeviceTree::SelectForMenu(QTreeWidgetItem* item, HitZone zone) {
+    if (zone == HitZone::kItem && !IsItemSelected(item)) {
+        ClearItemSelection();
+        SetItemSelected(item, true);
+    } else if (zone != HitZone::kItem && zone != HitZone::kButton) {
+        ClearItemSelection();
+    }
+}
+
 void CDeviceTree::mousePressEvent(QMouseEvent* event) {
     QTreeWidgetItem* item = nullptr;
     const HitZone zone = HitTest(event->position().toPoint(), item);
@@ -143,12 +152,7 @@ void CDeviceTree::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         // The caret stays where it is: a right click only chooses what the menu acts on.
         setFocus(Qt::MouseFocusReason);
-        if (onItem && !IsItemSelected(item)) {
-            ClearItemSelection();
-            SetItemSelected(item, true);
-        } else if (zone != HitZone::kButton && !onItem) {
-            ClearItemSelection();
-        }
+        SelectForMenu(item, zone);
         event->accept();
         return;
     }
@@ -184,6 +188,14 @@ void CDeviceTree::mousePressEvent(QMouseEvent* event) {
 
 void CDeviceTree::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if ((key == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+        (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        OpenKeyboardMenu();
+        event->accept();
+        return;
+    }
     if (key == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         if (QTreeWidgetItem* caret = currentItem()) {
             SetItemSelected(caret, !IsItemSelected(caret));
@@ -209,10 +221,29 @@ void CDeviceTree::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void CDeviceTree::contextMenuEvent(QContextMenuEvent* event) {
-    QTreeWidgetItem* item =
-        event->reason() == QContextMenuEvent::Mouse ? itemAt(event->pos()) : currentItem();
-    if (commands_ != nullptr) {
-        commands_->OnContextMenu(item, event->globalPos());
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        // The item of the row hit, on its label or beside it; the press chose the selection.
+        OpenMenu(GetRowItem(event->pos()), event->globalPos());
+    } else {
+        OpenKeyboardMenu();
     }
     event->accept();
+}
+
+void CDeviceTree::OpenKeyboardMenu() {
+    QTreeWidgetItem* caret = currentItem();
+    SelectForMenu(caret, caret != nullptr ? HitZone::kItem : HitZone::kNowhere);
+    QPoint position;
+    if (caret != nullptr) {
+        scrollToItem(caret);
+        const QRect rect = visualItemRect(caret);
+        position = {rect.left() + iconSize().width(), rect.bottom()};
+    }
+    OpenMenu(caret, viewport()->mapToGlobal(position));
+}
+
+void CDeviceTree::OpenMenu(QTreeWidgetItem* item, const QPoint& globalPosition) {
+    if (commands_ != nullptr) {
+        commands_->OnContextMenu(item, globalPosition);
+    }
 }

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "base/Config.h"
+#include "ui/MessageBoxes.h"
+
 namespace {
 
 QLabel* MakeBuddyLabel(const QString& label, QWidget* control) {
@@ -38,4 +41,14 @@ QDialogButtonBox* MakeOkCancelButtons(QDialog* dialog) {
 
 void AllowDigitsOnly(QLineEdit* edit) {
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+}
+
+bool CheckNumberFits(QDialog* dialog, QLineEdit* edit, const QString& refusal) {
+    if (LeadingInt64(edit->text().toStdString()) <= kLargestFieldNumber) {
+        return true;
+    }
+    ShowMessage(dialog, "", refusal);
+    edit->setFocus();
+    edit->selectAll();
+    return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 class QDialog;
 class QDialogButtonBox;
@@ -21,3 +22,9 @@ void AddFormRow(QFormLayout* form, const QString& label, QWidget* control, QLayo
 QDialogButtonBox* MakeOkCancelButtons(QDialog* dialog);
 // Lets an edit take digits only, so that a text like "12abc" can never be read as a number.
 void AllowDigitsOnly(QLineEdit* edit);
+// The largest number a digits-only edit may hold: the program keeps its numbers in 32 bits.
+inline constexpr int32_t kLargestFieldNumber = 2147483647;
+// Whether the number of a digits-only edit fits in 32 bits. When it does not, the user is told
+// `refusal` (a message box with an empty caption) and the edit gets the focus with its text
+// selected, so that a long number is never silently read as another one.
+bool CheckNumberFits(QDialog* dialog, QLineEdit* edit, const QString& refusal);

@@ -2,12 +2,12 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "base/CodeTables.h"
 #include "ui/DialogParts.h"
+#include "ui/ListColumns.h"
 #include "ui/MessageBoxes.h"
 
 namespace {
@@ -27,9 +27,7 @@ CInsertCommandDlg::CInsertCommandDlg(const std::vector<int32_t>& codes, QWidget*
     list_->setAccessibleName("Команда");
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
-    list_->setHeaderLabels({"Команда"});
-    list_->header()->setStretchLastSection(false);
-    list_->header()->resizeSection(0, kCommandColumnWidth);
+    SetListColumns(list_, {{"Команда", kCommandColumnWidth}});
     for (int32_t code : codes) {
         if (code < 1 || code > kMaxCommandCode) {
             continue;

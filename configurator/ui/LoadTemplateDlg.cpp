@@ -1,11 +1,11 @@
 #include "ui/LoadTemplateDlg.h"
 
 #include <QDialogButtonBox>
-#include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "ui/DialogParts.h"
+#include "ui/ListColumns.h"
 
 namespace {
 
@@ -24,9 +24,7 @@ CLoadTemplateDlg::CLoadTemplateDlg(const QString& title, const QStringList& name
     list_->setAllColumnsShowFocus(true);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setHeaderLabels({"Имя шаблона"});
-    list_->header()->setStretchLastSection(false);
-    list_->header()->resizeSection(0, kNameColumnWidth);
+    SetListColumns(list_, {{"Имя шаблона", kNameColumnWidth}});
     for (const QString& name : names) {
         list_->addTopLevelItem(new QTreeWidgetItem(QStringList{name}));
     }

@@ -29,3 +29,11 @@ CNumberDlg::CNumberDlg(const QString& number, QWidget* parent)
 QString CNumberDlg::GetNumber() const {
     return number_->text();
 }
+
+void CNumberDlg::accept() {
+    if (CheckNumberFits(
+            this, number_,
+            QString("Серийный номер не может быть больше %1").arg(kLargestFieldNumber))) {
+        QDialog::accept();
+    }
+}

@@ -13,6 +13,9 @@ public:
     // The number as typed, after OK.
     QString GetNumber() const;
 
+    // A number beyond 32 bits is refused with a message.
+    void accept() override;
+
 private:
     QLineEdit* number_;
 };

@@ -14,10 +14,12 @@ CPaneContainerEx::CPaneContainerEx(QWidget* parent)
     setObjectName("CPaneContainerEx");
     title_->setObjectName("paneTitle");
     body_->setObjectName("paneClient");
-    // The title font: bold, 20 pixels high.
+    // The title font: the system's font as "Arial", bold, 20 pixels high (the font
+    // configuration gives a metric-compatible face where Arial itself is not installed).
     QFont font = title_->font();
-    font.setPixelSize(20);
-    font.setBold(true);
+    font.setFamily(kTitleFontFamily);
+    font.setPixelSize(kTitleFontPixels);
+    font.setWeight(QFont::Bold);
     title_->setFont(font);
     title_->setFrameShape(QFrame::StyledPanel);
     title_->setContentsMargins(4, 2, 4, 2);

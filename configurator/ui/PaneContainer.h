@@ -10,6 +10,9 @@ class QStackedLayout;
 // shown, or nothing. Page hosts are created as children of GetClientParent().
 class CPaneContainerEx : public QWidget {
 public:
+    static constexpr const char* kTitleFontFamily = "Arial";
+    static constexpr int kTitleFontPixels = 20;
+
     explicit CPaneContainerEx(QWidget* parent = nullptr);
 
     void SetTitle(const QString& title);

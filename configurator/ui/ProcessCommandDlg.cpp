@@ -1,12 +1,12 @@
 #include "ui/ProcessCommandDlg.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "jobs/JobProgress.h"
+#include "ui/ListColumns.h"
 
 namespace {
 
@@ -36,10 +36,7 @@ CProcessCommandDlg::CProcessCommandDlg(CJobProgress& progress, bool closeWhenDon
     list_->setUniformRowHeights(true);
     list_->setAllColumnsShowFocus(true);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setHeaderLabels({"Процесс выполнения", "Результат"});
-    list_->header()->setStretchLastSection(false);
-    list_->header()->resizeSection(kProcessColumn, 400);
-    list_->header()->resizeSection(kResultColumn, 200);
+    SetListColumns(list_, {{"Процесс выполнения", 400}, {"Результат", 200}});
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -85,14 +82,19 @@ void CProcessCommandDlg::AddMessage(const ConnectorMessage& message) {
     const QString text = QString::fromStdString(CJobProgress::GetShownText(message));
     const int rows = list_->topLevelItemCount();
     QTreeWidgetItem* row = nullptr;
+    // A cell's whole text is its tool tip, for a text longer than its column.
+    auto show = [text](QTreeWidgetItem* cells, int column) {
+        cells->setText(column, text);
+        cells->setToolTip(column, text);
+    };
     if (message.kind == ConnectorMessage::kProgress || rows == 0) {
         row = new QTreeWidgetItem(list_);
-        row->setText(kProcessColumn, text);
+        show(row, kProcessColumn);
     } else {
         row = list_->topLevelItem(rows - 1);
     }
     if (message.kind != ConnectorMessage::kProgress) {
-        row->setText(kResultColumn, text);
+        show(row, kResultColumn);
     }
     list_->scrollToItem(row);
 }

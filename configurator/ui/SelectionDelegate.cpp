@@ -3,15 +3,21 @@
 void CSelectionDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
     QStyleOptionViewItem shown(option);
-    const bool selected = isSelected_ && isSelected_(index);
-    shown.state.setFlag(QStyle::State_Selected, selected);
-    // No hover effect either: only the selection is highlighted.
+    // No hover effect: only the selection is highlighted.
     shown.state.setFlag(QStyle::State_MouseOver, false);
-    if (selected) {
+    if (option.state.testFlag(QStyle::State_Selected)) {
         for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
             shown.palette.setColor(QPalette::Inactive, role,
                                    option.palette.color(QPalette::Active, role));
         }
     }
     QStyledItemDelegate::paint(painter, shown, index);
+}
+
+int CSelectionStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                               QStyleHintReturn* returnData) const {
+    if (hint == SH_ItemView_ShowDecorationSelected) {
+        return 0;
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
 }

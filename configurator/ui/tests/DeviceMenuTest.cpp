@@ -93,6 +93,30 @@ TEST_F(MenuTest, SeveralSelectedPanelsAreDeletedTogetherButNotTheMaster) {
     EXPECT_EQ(ChildIds(ItemOf(2)), std::vector<int>{3});
 }
 
+TEST_F(MenuTest, TheKeyboardsMenuDeletesTheCaretPanelNotTheSelectedOnes) {
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers{}},
+          std::pair{Qt::Key_F10, Qt::KeyboardModifiers{Qt::ShiftModifier}}}) {
+        SCOPED_TRACE(key);
+        StartWith(kThreePanels);
+        ClearBoxes();
+        // Panels 3 and 4 selected, the caret moved on to panel 9, which is not.
+        Click(ItemOf(3));
+        Click(ItemOf(4), Qt::LeftButton, Qt::ControlModifier);
+        uitest::Press(Tree(), Qt::Key_Down);
+        ASSERT_EQ(CurrentId(), 9);
+        AnswerYes(true);
+        EXPECT_TRUE(PressForMenu(key, modifiers, [](QMenu* menu) {
+            uitest::ChooseWithKeys(menu, CDeviceMenu::kCmdDeletePanels);
+        }));
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].text, "Устройство будет удалено. Продолжить?");
+        EXPECT_EQ(Object(9), nullptr);
+        EXPECT_NE(Object(4), nullptr);
+        EXPECT_EQ(ChildIds(ItemOf(2)), (std::vector<int>{3, 4}));
+    }
+}
+
 TEST_F(MenuTest, OnePanelIsDeletedAfterAYesAndTheMasterNever) {
     StartWith(kThreePanels);
     Choose(ItemOf(3), CDeviceMenu::kCmdDeletePanels);
@@ -147,6 +171,9 @@ TEST_F(MenuTest, MakeMasterSwapsTheMasterOfThePartition) {
     EXPECT_EQ(CDeviceTree::GetItemImage(ItemOf(4)), deviceimages::kMasterPanelImage);
     EXPECT_EQ(CDeviceTree::GetItemImage(ItemOf(3)),
               deviceimages::ImageIndex(kDeviceKindPkp, 0, false));
+    // What a screen reader says of the two panels swaps with their images.
+    EXPECT_EQ(ItemOf(4)->data(0, Qt::AccessibleDescriptionRole).toString(), "Мастер");
+    EXPECT_EQ(ItemOf(3)->data(0, Qt::AccessibleDescriptionRole).toString(), "");
     Restart();
     EXPECT_EQ(Object(4)->GetDeviceFlags() & CDeviceObject::kMasterFlag, 1);
     EXPECT_EQ(Object(3)->GetDeviceFlags() & CDeviceObject::kMasterFlag, 0);

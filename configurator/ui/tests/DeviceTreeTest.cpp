@@ -1,9 +1,15 @@
 // The device tree: where new items go, how objects' changes show, and the multi-selection as a
 // user drives it with the mouse and the keys.
+#include <QAccessible>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QSplitter>
+#include <QStyleFactory>
+#include <functional>
+#include <map>
+#include <memory>
 
 #include "FrameTest.h"
 #include "base/CodeTables.h"
@@ -54,6 +60,17 @@ protected:
                                 Tree()->viewport()->mapToGlobal(position));
         QApplication::sendEvent(Tree()->viewport(), &event);
     }
+};
+
+// The menus the tree asks for: the item (object ID, -1 for none) and where it opens.
+struct MenuRecorder : CDeviceTreeCommands {
+    void OnContextMenu(QTreeWidgetItem* item, const QPoint& position) override {
+        menus.push_back(CDeviceTree::GetItemObjectId(item));
+        positions.push_back(position);
+    }
+    CDeviceObject* AddTransmitter() override { return nullptr; }
+    std::vector<int> menus;
+    std::vector<QPoint> positions;
 };
 
 TEST_F(DeviceTreeTest, NewItemsGoToTheirPlaces) {
@@ -127,13 +144,7 @@ TEST_F(DeviceTreeTest, ClicksSelectOneAddARangeOrToggle) {
 }
 
 TEST_F(DeviceTreeTest, RightClicksKeepTheCaretAndFollowTheSelectionRules) {
-    struct Recorder : CDeviceTreeCommands {
-        void OnContextMenu(QTreeWidgetItem* item, const QPoint&) override {
-            menus.push_back(CDeviceTree::GetItemObjectId(item));
-        }
-        CDeviceObject* AddTransmitter() override { return nullptr; }
-        std::vector<int> menus;
-    } commands;
+    MenuRecorder commands;
     Tree()->SetCommands(&commands);
     Click(ItemOf(3));
     Click(ItemOf(4), Qt::LeftButton, Qt::ControlModifier);
@@ -155,6 +166,71 @@ TEST_F(DeviceTreeTest, RightClicksKeepTheCaretAndFollowTheSelectionRules) {
     ContextMenuAt(below);
     EXPECT_TRUE(SelectedIds().empty());
     EXPECT_EQ(commands.menus, (std::vector<int>{3, 7, -1}));
+    Tree()->SetCommands(nullptr);
+}
+
+TEST_F(DeviceTreeTest, AMenuKeyActsAsARightClickOnTheCaret) {
+    MenuRecorder commands;
+    Tree()->SetCommands(&commands);
+    // The Menu key, Shift+F10, and the keyboard's menu event as a desktop platform sends it.
+    const std::function<void()> opens[] = {
+        [this] { uitest::Press(Tree(), Qt::Key_Menu); },
+        [this] { uitest::Press(Tree(), Qt::Key_F10, Qt::ShiftModifier); },
+        [this] {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                                    Tree()->mapToGlobal(QPoint(1, 1)));
+            QApplication::sendEvent(Tree(), &event);
+        },
+    };
+    for (size_t n = 0; n < std::size(opens); ++n) {
+        SCOPED_TRACE(n);
+        commands.menus.clear();
+        commands.positions.clear();
+        // Panels 3 and 4 selected, the caret moved on to partition 7, which is not.
+        Click(ItemOf(3));
+        Click(ItemOf(4), Qt::LeftButton, Qt::ControlModifier);
+        uitest::Press(Tree(), Qt::Key_Down);
+        ASSERT_EQ(CurrentId(), 7);
+        ASSERT_EQ(SelectedIds(), (std::vector<int>{3, 4}));
+
+        opens[n]();
+        EXPECT_EQ(commands.menus, std::vector<int>{7});
+        EXPECT_EQ(SelectedIds(), std::vector<int>{7}) << "the caret alone, as a right click";
+        EXPECT_EQ(CurrentId(), 7);
+        // The menu opens at the caret's row, not wherever the mouse is.
+        ASSERT_EQ(commands.positions.size(), 1u);
+        const QPoint local = Tree()->viewport()->mapFromGlobal(commands.positions[0]);
+        EXPECT_TRUE(Tree()->visualItemRect(ItemOf(7)).contains(local))
+            << local.x() << " " << local.y();
+        // On a selected caret the whole selection stays.
+        Click(ItemOf(5), Qt::LeftButton, Qt::ControlModifier);
+        opens[n]();
+        EXPECT_EQ(commands.menus, (std::vector<int>{7, 5}));
+        EXPECT_EQ(SelectedIds(), (std::vector<int>{7, 5}));
+    }
+    Tree()->SetCommands(nullptr);
+}
+
+TEST_F(DeviceTreeTest, ARightClickBesideALabelIsAClickOnThatRow) {
+    MenuRecorder commands;
+    Tree()->SetCommands(&commands);
+    Click(ItemOf(2));
+    Click(ItemOf(4), Qt::LeftButton, Qt::ControlModifier);
+    // Wide enough for space right of every label.
+    Frame().GetOuterSplitter()->setSizes({500, 400});
+    QApplication::processEvents();
+    for (int id : {7, 8}) {
+        const QRect row = Tree()->visualItemRect(ItemOf(id));
+        const QPoint beside(Tree()->viewport()->width() - 4, row.center().y());
+        ASSERT_GT(beside.x(), Tree()->columnViewportPosition(0) + Tree()->columnWidth(0))
+            << "beyond the column, where the tree's own view finds no item";
+        QTest::mouseClick(Tree()->viewport(), Qt::RightButton, {}, beside);
+        ContextMenuAt(beside);
+        // The row's menu; beyond a label the press has deselected everything.
+        EXPECT_EQ(commands.menus.back(), id);
+        EXPECT_TRUE(SelectedIds().empty());
+    }
+    EXPECT_EQ(CurrentId(), 4);
     Tree()->SetCommands(nullptr);
 }
 
@@ -221,12 +297,135 @@ TEST_F(DeviceTreeTest, OnlySelectedItemsAreHighlightedNotTheCaret) {
     const QColor base = Tree()->palette().color(QPalette::Active, QPalette::Base);
     EXPECT_EQ(colourAt(2), highlight);
     EXPECT_EQ(colourAt(6), base);
+    // Under the lines and buttons left of a selected item the row is not highlighted.
+    const QImage shown = Tree()->viewport()->grab().toImage();
+    const QRect selected = Tree()->visualItemRect(ItemOf(2));
+    const qreal ratio = shown.devicePixelRatio();
+    EXPECT_EQ(shown.pixelColor(qRound((selected.left() - Tree()->indentation() + 2) * ratio),
+                               qRound((selected.top() + 3) * ratio)),
+              base);
     // The caret shows no highlight: only the light frame of the focus, and nothing without it.
     EXPECT_NE(colourAt(8), highlight);
     EXPECT_GT(colourAt(8).lightness(), 200);
     Frame().GetInformationFrame()->setFocus();
     EXPECT_EQ(colourAt(8), base);
     EXPECT_EQ(colourAt(2), highlight) << "the selection shows without the focus too";
+}
+
+TEST_F(DeviceTreeTest, TheTreeDrawsItsLinesAndButtonsWhateverTheStyle) {
+    // Partition 2 (open, with panels 3 and 4) lies between the bus 6 and partition 7 under
+    // transmitter 1; transmitter 8 follows at the root.
+    for (const char* name : {"Fusion", "Windows"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QStyle> style(QStyleFactory::create(name));
+        ASSERT_NE(style, nullptr);
+        Tree()->setStyle(style.get());
+        QApplication::processEvents();
+        QImage image = Tree()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal scale = image.devicePixelRatio();
+        const QColor base = Tree()->palette().color(QPalette::Base);
+        auto inked = [&](int x, int y) {
+            return image.pixelColor(qRound(x * scale), qRound(y * scale)) != base;
+        };
+        // The share of inked pixels on a line of the viewport; a dotted line inks every other.
+        auto vertical = [&](int x, int top, int bottom) {
+            int ink = 0;
+            for (int y = top; y <= bottom; ++y) {
+                ink += inked(x, y) ? 1 : 0;
+            }
+            return 2.0 * ink / (bottom - top + 1);
+        };
+        auto horizontal = [&](int y, int left, int right) {
+            int ink = 0;
+            for (int x = left; x <= right; ++x) {
+                ink += inked(x, y) ? 1 : 0;
+            }
+            return 2.0 * ink / (right - left + 1);
+        };
+        const int indent = Tree()->indentation();
+        auto column = [&](int id) { return Tree()->visualItemRect(ItemOf(id)).left() - indent; };
+        auto rowOf = [&](int id) { return Tree()->visualItemRect(ItemOf(id)); };
+        // Lines at root: transmitter 1 down to transmitter 8, past all of 1's children.
+        const int rootX = column(1) + indent / 2;
+        EXPECT_GE(vertical(rootX, rowOf(6).top(), rowOf(5).bottom()), 0.9);
+        // The partitions' level: from partition 2 on to partition 7, past 2's panels.
+        const int partitionX = column(2) + indent / 2;
+        EXPECT_GE(vertical(partitionX, rowOf(3).top(), rowOf(4).bottom()), 0.9);
+        // Each panel joins the line to its left, in the middle of its row (of an even height the
+        // middle is one of two pixel rows).
+        const QRect panel = rowOf(4);
+        const int join = column(4) + indent / 2 + 1;
+        EXPECT_GE(std::max(horizontal(panel.center().y(), join, panel.left() - 1),
+                           horizontal(panel.center().y() + 1, join, panel.left() - 1)),
+                  0.8);
+        // Below the last child of the module's level nothing is drawn.
+        const int moduleX = column(5) + indent / 2;
+        EXPECT_EQ(vertical(moduleX, rowOf(5).center().y() + 6, rowOf(5).bottom()), 0.0);
+        // Buttons: "-" on the open partition 2; closed, "+".
+        for (bool open : {true, false}) {
+            ItemOf(2)->setExpanded(open);
+            QApplication::processEvents();
+            image = Tree()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const int x = column(2) + indent / 2;
+            int y = rowOf(2).center().y();
+            if (!inked(x - 2, y)) {
+                ++y;
+            }
+            EXPECT_TRUE(inked(x - 2, y) && inked(x + 2, y)) << open;
+            EXPECT_EQ(inked(x, y - 2) && inked(x, y + 2), !open);
+            EXPECT_FALSE(inked(x - 3, y - 2)) << "the box is filled " << open;
+        }
+        ItemOf(2)->setExpanded(true);
+        Tree()->setStyle(nullptr);
+    }
+}
+
+TEST_F(DeviceTreeTest, AssistiveTechnologyReadsTheSelectionAndTheMaster) {
+    Click(ItemOf(3));
+    Click(ItemOf(7), Qt::LeftButton, Qt::ControlModifier);
+    Click(ItemOf(7), Qt::LeftButton, Qt::ControlModifier);
+    Click(ItemOf(5), Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(SelectedIds(), (std::vector<int>{3, 5}));
+    ASSERT_EQ(CurrentId(), 5);
+
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(Tree());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->text(QAccessible::Name), "Устройства");
+    // Each item as a screen reader finds it: its name, whether it is selected, its description.
+    struct Shown {
+        bool selected;
+        QString description;
+    };
+    std::map<QString, Shown> items;
+    for (int n = 0; n < tree->childCount(); ++n) {
+        QAccessibleInterface* item = tree->child(n);
+        if (item != nullptr && item->role() == QAccessible::TreeItem) {
+            items[item->text(QAccessible::Name)] = {item->state().selected != 0,
+                                                    item->text(QAccessible::Description)};
+        }
+    }
+    for (int id : {1, 6, 2, 3, 4, 7, 5, 8}) {
+        const QString name = ItemOf(id)->text(0);
+        ASSERT_EQ(items.count(name), 1u) << id;
+        EXPECT_EQ(items[name].selected, id == 3 || id == 5) << id;
+        EXPECT_EQ(items[name].description, id == 3 ? "Мастер" : "") << id;
+    }
+    // The tree offers its selection as a table: how many rows are selected, and which, row by
+    // row as they are shown.
+    QAccessibleTableInterface* table = tree->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->selectedRowCount(), 2);
+    QStringList selected;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->isRowSelected(row)) {
+            selected.append(table->cellAt(row, 0)->text(QAccessible::Name));
+        }
+    }
+    EXPECT_EQ(selected, (QStringList{ItemOf(3)->text(0), ItemOf(5)->text(0)}));
+    // Clearing the selection clears what is read.
+    QTest::mouseClick(Tree()->viewport(), Qt::RightButton, {},
+                      {20, Tree()->viewport()->height() - 3});
+    EXPECT_EQ(table->selectedRowCount(), 0);
 }
 
 TEST_F(DeviceTreeTest, DeletingAnItemWithItsSubtreeForgetsTheirSelection) {

@@ -84,6 +84,41 @@ TEST_F(JobProgressDlgTest, CommandDialogLayout) {
     EXPECT_EQ(list->size(), listSize + QSize(100, 60));
 }
 
+TEST_F(JobProgressDlgTest, ColumnsGrowWithTheDialogAndEachTextIsItsCellsToolTip) {
+    auto dialog = Open<CProcessCommandDlg>(false);
+    QTreeWidget* list = dialog->GetList();
+    const QString command =
+        "Устройство: СПИ, адрес: 0. Команда: Запись параметров оповещения по каналам связи "
+        "основной и резервной сети";
+    const QString failure =
+        " - ОШИБКА: Устройство не ответило на запрос в течение времени ожидания ответа";
+    Progress(command.toStdString(), 15);
+    Result("Устройство не ответило на запрос в течение времени ожидания ответа", true, 15);
+    dialog->Tick();
+    QTreeWidgetItem* row = list->topLevelItem(0);
+    ASSERT_NE(row, nullptr);
+    // The whole texts, though the opening columns cut them.
+    EXPECT_EQ(row->toolTip(0), command);
+    EXPECT_EQ(row->toolTip(1), failure);
+    const QFontMetrics metrics(list->font());
+    EXPECT_GT(metrics.horizontalAdvance(command), list->columnWidth(0));
+
+    // Widened, the columns take the width the list gains, two thirds and one third.
+    const int viewport = list->viewport()->width();
+    dialog->resize(dialog->width() + 600, dialog->height());
+    QApplication::processEvents();
+    const int gained = list->viewport()->width() - viewport;
+    ASSERT_EQ(gained, 600);
+    EXPECT_EQ(list->columnWidth(0), 400 + 400);
+    EXPECT_EQ(list->columnWidth(1), 200 + 200);
+    EXPECT_GE(list->columnWidth(0), metrics.horizontalAdvance(command));
+    // Back to the opening size, back to the opening widths.
+    dialog->resize(dialog->minimumSize());
+    QApplication::processEvents();
+    EXPECT_EQ(list->columnWidth(0), 400);
+    EXPECT_EQ(list->columnWidth(1), 200);
+}
+
 TEST_F(JobProgressDlgTest, EachProgressLineOpensARowAndItsResultFollows) {
     auto dialog = Open<CProcessCommandDlg>(false);
     // A result before any line opens a row of its own, in both columns.

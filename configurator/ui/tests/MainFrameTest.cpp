@@ -123,6 +123,23 @@ TEST_F(FrameTest, SelectingAnObjectShowsItsPluginsPagesUnderItsKindsTitle) {
               Frame().GetDeviceHelper().FindObject(4)->GetPageHost());
 }
 
+TEST_F(FrameTest, ThePaneTitleIsArialBold20) {
+    WriteStore(uitest::kSampleTree);
+    Start();
+    Click(ItemOf(1));
+    auto* title = uitest::Find<QLabel>(Frame().GetPaneContainer(), "paneTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "Конфигурация СПИ");
+    const QFont font = title->font();
+    EXPECT_EQ(font.family(), "Arial");
+    EXPECT_EQ(font.pixelSize(), 20);
+    EXPECT_EQ(font.weight(), QFont::Bold);
+    // Shown in Arial or a face with Arial's metrics, which the font configuration names for it.
+    const QStringList arialFaces = {"Arial", "Liberation Sans", "Arimo"};
+    EXPECT_TRUE(arialFaces.contains(QFontInfo(font).family()))
+        << QFontInfo(font).family().toStdString();
+}
+
 TEST_F(FrameTest, ThePanesAreLaidOutAtStartAndAgainOnEverySelection) {
     WriteStore(uitest::kSampleTree);
     Start();

@@ -7,14 +7,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <functional>
+#include <memory>
 
 #include "TempFolder.h"
 #include "UiTest.h"
 #include "base/CodeTables.h"
 #include "ui/ActivateControlDlg.h"
+#include "ui/ConnectDlg.h"
 #include "ui/CreateDeviceDlg.h"
 #include "ui/InsertCommandDlg.h"
 #include "ui/LoadSoftDlg.h"
+#include "ui/NumberDlg.h"
 
 namespace {
 
@@ -105,7 +109,10 @@ TEST_F(MenuDialogsTest, TheChecksOfEachMode) {
     } cases[] = {
         {0, "", nullptr, 0, "Необходимо задать идентификатор устройства"},
         {0, "0", nullptr, 0, nullptr},
-        {0, "4000000000", nullptr, 0, nullptr},  // saturates, as the core reads it
+        {0, "2147483647", nullptr, 0, nullptr},
+        {0, "4000000000", nullptr, 0, "Идентификатор устройства не может быть больше 2147483647"},
+        {1, "2147483648", "1", 0, "Идентификатор устройства не может быть больше 2147483647"},
+        {3, "99999999999", nullptr, 4, "Адрес устройства должен быть в пределах от 0 до 127"},
         {1, "", "1", 0, "Необходимо задать раздел устройства"},
         {1, "300", "", 0, "Необходимо задать адрес/раздел устройства"},
         {1, "300", "128", 0, "Адрес устройства должен быть в пределах от 0 до 127"},
@@ -175,6 +182,53 @@ TEST_F(MenuDialogsTest, NumberFieldsTakeDigitsOnly) {
     EXPECT_EQ(edit->text(), "12");
 }
 
+TEST_F(MenuDialogsTest, NumbersBeyond32BitsAreRefusedWithAMessage) {
+    using Make = std::function<std::unique_ptr<QDialog>()>;
+    const struct {
+        Make make;
+        const char* edit;
+        const char* typed;
+        const char* message;  // null: accepted
+    } cases[] = {
+        {[] { return std::make_unique<CNumberDlg>(""); }, "id1027", "2147483647", nullptr},
+        {[] { return std::make_unique<CNumberDlg>(""); }, "id1027", "2147483648",
+         "Серийный номер не может быть больше 2147483647"},
+        {[] { return std::make_unique<CNumberDlg>(""); }, "id1027", "123456789012345678901234",
+         "Серийный номер не может быть больше 2147483647"},
+        {[] { return std::make_unique<CActivateControlDlg>("1", nullptr); }, "id1024", "4294967297",
+         "Номер выхода управления не может быть больше 2147483647"},
+        {[] { return std::make_unique<CActivateControlDlg>("1", nullptr); }, "id1024", "", nullptr},
+        {[] {
+             return std::make_unique<CConnectDlg>(
+                 CConnectDlg::Values{"localhost", "5000", "", "", ""}, QStringList{"4.0"});
+         },
+         "id1013", "50000000000", "Порт сервера не может быть больше 2147483647"},
+    };
+    for (const auto& c : cases) {
+        ClearBoxes();
+        std::unique_ptr<QDialog> dialog = c.make();
+        dialog->show();
+        auto* edit = uitest::Find<QLineEdit>(dialog.get(), c.edit);
+        edit->selectAll();
+        uitest::Press(edit, Qt::Key_Delete);
+        uitest::TypeText(edit, c.typed);
+        uitest::Press(edit, Qt::Key_Return);
+        const std::string label = std::string(c.edit) + " " + c.typed;
+        if (c.message == nullptr) {
+            EXPECT_EQ(dialog->result(), QDialog::Accepted) << label;
+            EXPECT_TRUE(Boxes().empty()) << label;
+            continue;
+        }
+        EXPECT_TRUE(dialog->isVisible()) << label;
+        ASSERT_EQ(Boxes().size(), 1u) << label;
+        EXPECT_EQ(Boxes()[0].text, c.message) << label;
+        EXPECT_EQ(Boxes()[0].caption, "") << label;
+        // The number stays as typed, ready to be corrected.
+        EXPECT_EQ(edit->text(), c.typed) << label;
+        EXPECT_EQ(edit->selectedText(), c.typed) << label;
+    }
+}
+
 TEST_F(MenuDialogsTest, CommandListOffersCodesFrom1To168AndAsksForOne) {
     CInsertCommandDlg dialog({0, 1, 168, 169, -5, 27}, nullptr);
     dialog.show();
@@ -182,6 +236,10 @@ TEST_F(MenuDialogsTest, CommandListOffersCodesFrom1To168AndAsksForOne) {
     ASSERT_EQ(list->topLevelItemCount(), 3);
     EXPECT_EQ(list->headerItem()->text(0), "Команда");
     EXPECT_EQ(list->columnWidth(0), 400);
+    // Widened, the column takes the width the list gains.
+    dialog.resize(dialog.width() + 120, dialog.height());
+    QApplication::processEvents();
+    EXPECT_EQ(list->columnWidth(0), 520);
     EXPECT_EQ(list->topLevelItem(0)->text(0), QString::fromStdString(GetCommandName(1)));
     EXPECT_EQ(list->topLevelItem(2)->text(0), QString::fromStdString(GetCommandName(27)));
     uitest::Press(list, Qt::Key_Return);

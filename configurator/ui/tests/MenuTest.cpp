@@ -169,6 +169,14 @@ bool MenuTest::RightClick(QTreeWidgetItem* item, const std::function<void(QMenu*
     return *opened;
 }
 
+bool MenuTest::PressForMenu(Qt::Key key, Qt::KeyboardModifiers modifiers,
+                            const std::function<void(QMenu*)>& drive) {
+    auto opened = std::make_shared<bool>(false);
+    WhenPopupOpens(drive, opened);
+    Press(Tree(), key, modifiers);
+    return *opened;
+}
+
 QString MenuTest::MenuOf(QTreeWidgetItem* item) {
     QString shown;
     EXPECT_TRUE(RightClick(item, [&](QMenu* menu) {

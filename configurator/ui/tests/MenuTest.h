@@ -46,6 +46,9 @@ protected:
     // A right click on an item (null: on empty space below the rows) that opens its menu; the
     // menu is handed to `drive`, which chooses an item or closes it. False when no menu opened.
     bool RightClick(QTreeWidgetItem* item, const std::function<void(QMenu*)>& drive);
+    // A key that opens the menu of the caret, handed to `drive` as with RightClick.
+    bool PressForMenu(Qt::Key key, Qt::KeyboardModifiers modifiers,
+                      const std::function<void(QMenu*)>& drive);
     // The menu of an item as DescribeMenu shows it (the menu is closed again).
     QString MenuOf(QTreeWidgetItem* item);
     // Chooses item "cmd<id>" of an item's menu with the keyboard, as a user would.

@@ -3,7 +3,8 @@
 // The main window on an empty data folder (CMainFrame.png), on the demo folder with each kind of
 // object selected (CMainFrame-transmitter.png and so on) and connected to the demo's station
 // server (CMainFrame-connected.png), every dialog of the frame and the dialogs of a connection
-// job. scripts/screenshots.sh runs it under Xvfb with the demo's simulators.
+// job (the command list's also widened, CProcessCommandDlg-widened.png). scripts/screenshots.sh
+// runs it under Xvfb with the demo's simulators.
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
@@ -128,6 +129,12 @@ void ShootJobDialogs(CMainFrame& frame, const QString& out) {
         commands.Tick();
     }
     SaveDialog(commands, out);
+    // As a user widens it: the columns take the width.
+    commands.show();
+    Settle();
+    commands.resize(commands.width() + 360, commands.height() + 60);
+    Save(&commands, out, "CProcessCommandDlg-widened");
+    commands.close();
 
     CPocessSoftLoadDlg firmware(progress, "/home/user/firmware/L3.02.sbin", &frame);
     firmware.GetPollTimer()->stop();

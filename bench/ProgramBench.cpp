@@ -1,6 +1,7 @@
-// The program's start-up and the server-state refresh, on the 52 delivered plug-ins and a store of
-// 10,000 objects: 1,000 "SPI.Irvak.R6" transmitters, each with one "PAR.Irvak.R6" partition and
-// 8 "PKP.Irvak.R6" panels, every object with all its default parameters.
+// The program's start-up and the server-state refresh (build/bench/program_bench), on the 52
+// delivered plug-ins and a store of 10,000 objects: 1,000 "SPI.Irvak.R6" transmitters, each with
+// one "PAR.Irvak.R6" partition and 8 "PKP.Irvak.R6" panels, every object with all its default
+// parameters.
 //
 //  - Startup: a fresh process (this program run again with --startup-child) from its start to
 //    the first paint of the filled tree; the goal is 1 second. Beside it, in the same run,
