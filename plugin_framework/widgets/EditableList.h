@@ -54,6 +54,10 @@ public:
     explicit CEditableList(QWidget* parent = nullptr);
     ~CEditableList() override;
 
+    // The name a screen reader gives the list: the list's and that of the table inside it, which
+    // is what a screen reader reads. The columns are named by their titles.
+    void SetTableName(const QString& name);
+
     // Appends a column. `kind` (None, Text, Check or Date) is the editor of its cells in rows
     // added later; cells of existing rows get it too.
     void AddColumn(const QString& title, int width, EListCell kind = EListCell::None);

@@ -65,6 +65,7 @@ public:
                                 ->headerData(index.column(), Qt::Horizontal, kPatternRole)
                                 .toRegularExpression());
         }
+        editor->setAccessibleName(ColumnTitle(index));
         editor_ = editor;
         editedIndex_ = index;
         endingKey_ = kEndingKeyNone;

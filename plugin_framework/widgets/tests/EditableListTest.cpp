@@ -1,6 +1,7 @@
 // The editable list driven as a user drives it: cells opened by double clicks, F2 and Tab,
 // typed into, picked from and ended with Tab, Enter, Escape or a click elsewhere. Every ended
 // edit is announced once with its cell and key; calls of the program announce nothing.
+#include <QAccessible>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -515,6 +516,33 @@ TEST_F(EditableListTest, TheImageBarStaysHiddenUntilShownAndThenLiesBelowTheTabl
     QTest::mouseMove(bar, onTable);
     QTest::mouseRelease(bar, Qt::LeftButton, {}, onTable);
     EXPECT_EQ(dropped.count(), 1) << "the table is part of the bar's parent";
+}
+
+TEST_F(EditableListTest, AScreenReaderFindsTheTableItsColumnsAndEachEditorByName) {
+    MakeLoopTable(2);
+    list_->SetTableName("Шлейфы");
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(Table());
+    EXPECT_EQ(table->text(QAccessible::Name), "Шлейфы");
+    ASSERT_NE(table->tableInterface(), nullptr);
+    const QStringList titles = {"Шлейф", "Тип",      "Стратегия реагирования",
+                                "Флаги", "Контроль", "Дата"};
+    for (int column = 0; column < titles.size(); ++column) {
+        EXPECT_EQ(table->tableInterface()->columnDescription(column), titles[column]);
+    }
+    // Each editor is named by its column (a drop-down list reads out its value besides).
+    for (int column : {kType, kDate}) {
+        DoubleClickCell(0, column);
+        EXPECT_EQ(Focused()->accessibleName(), titles[column]);
+        Press(Focused(), Qt::Key_Escape);
+    }
+    list_->SetCellEditor(1, kStrategy, EListCell::Text);
+    DoubleClickCell(1, kStrategy);
+    EXPECT_EQ(Focused()->accessibleName(), titles[kStrategy]);
+    Press(Focused(), Qt::Key_Escape);
+    DoubleClickCell(1, kFlagsColumn);
+    ASSERT_TRUE(Box()->isVisible());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Box())->text(QAccessible::Name),
+              titles[kFlagsColumn]);
 }
 
 }  // namespace

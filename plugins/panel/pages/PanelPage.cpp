@@ -75,7 +75,7 @@ void SelectByData(QComboBox* list, int value, int fallback) {
 CEditableList* MakeNamedList(int controlId, const QString& accessibleName, QWidget* parent) {
     auto* list = new CEditableList(parent);
     list->setObjectName(ControlName(controlId));
-    list->setAccessibleName(accessibleName);
+    list->SetTableName(accessibleName);
     return list;
 }
 

@@ -53,7 +53,7 @@ CPropertyGrid* CPropertyRowPage::CreateGrid(QWidget* parent) {
     handlers_.clear();  // a window made anew registers its handlers anew
     grid_ = new CPropertyGrid(parent);
     grid_->setObjectName("id1003");
-    grid_->setAccessibleName(ToQString(GetCaption()));
+    grid_->SetTableName(ToQString(GetCaption()));
     captionWidth_ = kCaptionColumnWidth;
     grid_->SetCaptionWidth(captionWidth_);
     QObject::connect(grid_, &CPropertyGrid::ValueChanged, grid_,
