@@ -113,7 +113,8 @@ public:
 
 signals:
     void EditEnded(int row, int column, int endingKey);
-    // A right click (or the context-menu key) on a row; -1 beside the rows.
+    // A right click on a row, or the context-menu key or Shift+F10 on the current row; -1 beside
+    // the rows.
     void RowRightClicked(int row, const QPoint& globalPos);
 
 private:

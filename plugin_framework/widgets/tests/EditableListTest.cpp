@@ -397,7 +397,7 @@ TEST_F(EditableListTest, AHandlerMayRebuildTheRowWhoseEditEnded) {
     EXPECT_EQ(Focused(), Table());
 }
 
-TEST_F(EditableListTest, ARightClickGivesTheRowAndKeepsTheSelection) {
+TEST_F(EditableListTest, ARightClickOrTheMenuKeysGiveTheRowAndKeepTheSelection) {
     MakeLoopTable(8);
     ClickCell(3, kLoop);
     ClickCell(5, kLoop, Qt::ShiftModifier);
@@ -409,13 +409,18 @@ TEST_F(EditableListTest, ARightClickGivesTheRowAndKeepsTheSelection) {
     Table()->setFocus();
     QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QPoint());
     QApplication::sendEvent(Table()->viewport(), &menuKey);
+    Press(Table(), Qt::Key_Down);
+    Press(Table(), Qt::Key_F10, Qt::ShiftModifier);
 
-    ASSERT_EQ(rightClicks_.count(), 3);
+    ASSERT_EQ(rightClicks_.count(), 4);
     EXPECT_EQ(rightClicks_[0][0], 4);
     EXPECT_EQ(rightClicks_[0][1].toPoint(),
               Table()->viewport()->mapToGlobal(CellRect(4, kStrategy).center()));
     EXPECT_EQ(rightClicks_[1][0], -1) << "beside the rows";
     EXPECT_EQ(rightClicks_[2][0], 4) << "the context-menu key: the current row";
+    EXPECT_EQ(rightClicks_[3][0], 5) << "Shift+F10: the current row";
+    EXPECT_EQ(rightClicks_[3][1].toPoint(),
+              Table()->viewport()->mapToGlobal(CellRect(5, kStrategy).center()));
     EXPECT_EQ(ended_.count(), 0);
 }
 
