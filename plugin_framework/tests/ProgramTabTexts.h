@@ -51,19 +51,35 @@ inline TabTexts ReadProgramFile() {
     return texts;
 }
 
-// The texts the pages keep, of every delivered plug-in whose pages `addPages` registers (as
-// PluginLoad does); empty for a page without a text of its own (none, or blanks only).
-inline TabTexts PageTexts(
-    const std::function<void(CDeviceViewHelper&, std::string_view typeId)>& addPages) {
+// A page text that describes nothing: none, blanks only, or the title line alone.
+inline bool DescribesNothing(const std::string& text) {
+    const size_t end = text.find_last_not_of(" \r\n");
+    return end == std::string::npos || text.substr(0, end + 1).find("\r\n") == std::string::npos;
+}
+
+using AddPages = std::function<void(CDeviceViewHelper&, std::string_view typeId)>;
+
+// The texts the pages keep, as they keep them, of every delivered plug-in whose pages
+// `addPages` registers (as PluginLoad does).
+inline TabTexts KeptTexts(const AddPages& addPages) {
     TabTexts texts;
     for (const PluginIdentity& identity : kPluginIdentities) {
         CDeviceViewHelper host;
         addPages(host, identity.typeId);
         for (size_t i = 0; i < host.GetPageCount(); ++i) {
             const CDeviceView* page = host.GetPage(i);
-            const std::string& text = page->GetHelpText();
-            const bool blank = text.find_first_not_of(" \r\n") == std::string::npos;
-            texts[{identity.typeId, page->GetCaption()}] = blank ? std::string() : text;
+            texts[{identity.typeId, page->GetCaption()}] = page->GetHelpText();
+        }
+    }
+    return texts;
+}
+
+// KeptTexts, empty for a page without a text of its own (see DescribesNothing).
+inline TabTexts PageTexts(const AddPages& addPages) {
+    TabTexts texts = KeptTexts(addPages);
+    for (auto& [key, text] : texts) {
+        if (DescribesNothing(text)) {
+            text.clear();
         }
     }
     return texts;

@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr int kStateRole = Qt::UserRole;
+// An option's state is its check state, which screen readers read too.
+constexpr int kStateRole = Qt::CheckStateRole;
 // True when the box was given images: every option then keeps room for one, so texts align.
 constexpr int kImageSlotRole = Qt::UserRole + 1;
 constexpr int kMaxImageSize = 32;
@@ -34,7 +35,7 @@ public:
         const int checkHeight = style->pixelMetric(QStyle::PM_IndicatorHeight, &check, widget);
         check.rect = QRect(row.left() + 1, row.top() + (row.height() - checkHeight) / 2, checkWidth,
                            checkHeight);
-        const bool checked = index.data(kStateRole).toInt() == CCheckImageListBox::kChecked;
+        const bool checked = index.data(kStateRole).value<Qt::CheckState>() == Qt::Checked;
         check.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter, widget);
 
@@ -50,9 +51,26 @@ public:
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight,
                                                         textRect.width()));
+        if ((option.state & QStyle::State_HasFocus) != 0) {
+            // The option that the space bar toggles.
+            QStyleOptionFocusRect focus;
+            focus.initFrom(widget);
+            focus.rect = row;
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+        }
         painter->restore();
     }
+
+    // The box toggles its options itself, whatever part of the row a click hits.
+    bool editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&,
+                     const QModelIndex&) override {
+        return false;
+    }
 };
+
+Qt::CheckState CheckStateOf(bool checked) {
+    return checked ? Qt::Checked : Qt::Unchecked;
+}
 
 }  // namespace
 
@@ -85,7 +103,8 @@ bool CCheckImageListBox::Show(QWidget* parent, int item, int subItem, const QRec
     const int optionHeight = qMax(cellRect.height(), fontMetrics().height());
     for (int n = 0; n < texts.size(); ++n) {
         auto* option = new QListWidgetItem(texts[n], this);
-        option->setData(kStateRole, checked.contains(n) ? kChecked : kUnchecked);
+        option->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        option->setData(kStateRole, CheckStateOf(checked.contains(n)));
         option->setData(kImageSlotRole, !images.isEmpty());
         if (n < images.size()) {
             option->setIcon(images[n]);
@@ -96,6 +115,7 @@ bool CCheckImageListBox::Show(QWidget* parent, int item, int subItem, const QRec
     setGeometry(cellRect.left(), cellRect.bottom() + 1, cellRect.width(),
                 visible * optionHeight + 2 * frameWidth());
     scrollToTop();
+    setCurrentRow(0);
     open_ = true;
     show();
     raise();
@@ -120,7 +140,7 @@ void CCheckImageListBox::Dismiss() {
 QList<int> CCheckImageListBox::GetStates() const {
     QList<int> states;
     for (int n = 0; n < count(); ++n) {
-        states.append(item(n)->data(kStateRole).toInt());
+        states.append(IsChecked(n) ? kChecked : kUnchecked);
     }
     return states;
 }
@@ -128,7 +148,7 @@ QList<int> CCheckImageListBox::GetStates() const {
 QList<int> CCheckImageListBox::GetCheckedIndices() const {
     QList<int> indices;
     for (int n = 0; n < count(); ++n) {
-        if (item(n)->data(kStateRole).toInt() == kChecked) {
+        if (IsChecked(n)) {
             indices.append(n);
         }
     }
@@ -156,14 +176,23 @@ void CCheckImageListBox::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Escape:
             EndWithKey(kEndingKeyEscape);
             return;
+        case Qt::Key_Space:
+            if (currentItem() != nullptr) {
+                Toggle(currentItem());
+            }
+            return;
         default:
             QListWidget::keyPressEvent(event);
     }
 }
 
 void CCheckImageListBox::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        Toggle(event->position().toPoint());
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (QListWidgetItem* option = itemAt(event->position().toPoint())) {  // none below the last
+        setCurrentItem(option);
+        Toggle(option);
     }
 }
 
@@ -172,14 +201,13 @@ void CCheckImageListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     mousePressEvent(event);
 }
 
-void CCheckImageListBox::Toggle(const QPoint& position) {
-    QListWidgetItem* option = itemAt(position);
-    if (option == nullptr) {
-        return;  // below the last option
-    }
-    const int state = option->data(kStateRole).toInt();
-    option->setData(kStateRole, state == kChecked ? kUnchecked : kChecked);
+void CCheckImageListBox::Toggle(QListWidgetItem* option) {
+    option->setData(kStateRole, CheckStateOf(!IsChecked(row(option))));
     viewport()->repaint(visualItemRect(option));
+}
+
+bool CCheckImageListBox::IsChecked(int option) const {
+    return item(option)->data(kStateRole).value<Qt::CheckState>() == Qt::Checked;
 }
 
 // The key ends the edit by handing the focus to the parent; the focus-out sends the notice.

@@ -18,7 +18,8 @@ enum EEndingKey : int {
 // Escape end the edit and hand the focus back to the parent; whenever the box loses the focus it
 // sends EditEnded with the cell and the key that ended it (kEndingKeyNone when the focus went
 // elsewhere) and hides (it is hidden when the notice arrives, so a handler may open it again for
-// the next cell). The owner reads the option states afterwards.
+// the next cell). The owner reads the option states afterwards. From the keyboard, the arrow
+// keys move among the options and the space bar toggles one.
 class CCheckImageListBox : public QListWidget {
     Q_OBJECT
 
@@ -58,7 +59,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void Toggle(const QPoint& position);
+    void Toggle(QListWidgetItem* option);
+    bool IsChecked(int option) const;
     void EndWithKey(int key);
     void Finish();
 

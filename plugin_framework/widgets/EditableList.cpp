@@ -29,6 +29,11 @@ CEditableList::CEditableList(QWidget* parent)
 
 CEditableList::~CEditableList() = default;
 
+void CEditableList::SetTableName(const QString& name) {
+    setAccessibleName(name);
+    table_->setAccessibleName(name);
+}
+
 void CEditableList::AddColumn(const QString& title, int width, EListCell kind) {
     if (!IsSimpleKind(kind)) {
         kind = EListCell::None;
@@ -257,6 +262,7 @@ void CEditableList::OpenCheckList(int row, int column) {
         icons.append(icon.value<QIcon>());
     }
     const QRect cellRect = table_->visualItemRect(cell).translated(table_->viewport()->pos());
+    checkList_->setAccessibleName(ColumnTitle(table_->indexFromItem(cell)));
     checkList_->Show(table_, row, column, cellRect, icons, ToIntList(cell->data(kCheckedRole)),
                      cell->data(kEntryTextsRole).toStringList());
 }

@@ -54,6 +54,10 @@ public:
     explicit CEditableList(QWidget* parent = nullptr);
     ~CEditableList() override;
 
+    // The name a screen reader gives the list: the list's and that of the table inside it, which
+    // is what a screen reader reads. The columns are named by their titles.
+    void SetTableName(const QString& name);
+
     // Appends a column. `kind` (None, Text, Check or Date) is the editor of its cells in rows
     // added later; cells of existing rows get it too.
     void AddColumn(const QString& title, int width, EListCell kind = EListCell::None);
@@ -109,7 +113,8 @@ public:
 
 signals:
     void EditEnded(int row, int column, int endingKey);
-    // A right click (or the context-menu key) on a row; -1 beside the rows.
+    // A right click on a row, or the context-menu key or Shift+F10 on the current row; -1 beside
+    // the rows.
     void RowRightClicked(int row, const QPoint& globalPos);
 
 private:

@@ -17,6 +17,10 @@ Qt::ItemFlags FlagsOf(EListCell kind) {
 
 }  // namespace
 
+QString ColumnTitle(const QModelIndex& index) {
+    return index.model()->headerData(index.column(), Qt::Horizontal).toString();
+}
+
 EListCell KindOf(const QModelIndex& index) {
     return static_cast<EListCell>(index.data(kKindRole).toInt());
 }

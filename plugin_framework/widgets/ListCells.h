@@ -56,6 +56,9 @@ bool SetEntries(QTableWidgetItem* cell, EListCell kind, const QList<Entry>& entr
     return true;
 }
 
+// The title of the cell's column, by which a screen reader names the cell's editor.
+QString ColumnTitle(const QModelIndex& index);
+
 // The shown text of a combo cell's choice (empty for -1).
 QString ComboText(const QTableWidgetItem* cell, int index);
 // The shown text of a check-list cell: the checked options' texts.

@@ -65,6 +65,7 @@ public:
                                 ->headerData(index.column(), Qt::Horizontal, kPatternRole)
                                 .toRegularExpression());
         }
+        editor->setAccessibleName(ColumnTitle(index));
         editor_ = editor;
         editedIndex_ = index;
         endingKey_ = kEndingKeyNone;
@@ -223,9 +224,22 @@ void CListTable::mouseReleaseEvent(QMouseEvent* event) {
 // A right click is announced on release; the context-menu key announces the current row.
 void CListTable::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
-    if (event->reason() != QContextMenuEvent::Keyboard) {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        AnnounceCurrentRow();
+    }
+}
+
+// Shift+F10 is the desktop's other key for the context menu.
+void CListTable::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier &&
+        state() != EditingState) {
+        AnnounceCurrentRow();
         return;
     }
+    QTableWidget::keyPressEvent(event);
+}
+
+void CListTable::AnnounceCurrentRow() {
     const QModelIndex current = currentIndex();
     const QPoint at = current.isValid() ? visualRect(current).center() : QPoint(0, 0);
     emit owner_->RowRightClicked(current.isValid() ? current.row() : -1,

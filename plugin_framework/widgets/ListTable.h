@@ -22,8 +22,12 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The context menu asked for from the keyboard: a right click on the current row.
+    void AnnounceCurrentRow();
+
     CEditableList* owner_;
     CListCellDelegate* delegate_;
 };

@@ -89,12 +89,17 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex& index) const override {
+        QWidget* editor = nullptr;
         if (KindOf(index) == kListRow) {
-            auto* editor = new CChoiceEditor(parent, this);
-            editor->addItems(index.data(kChoicesRole).toStringList());
-            return editor;
+            auto* choice = new CChoiceEditor(parent, this);
+            choice->addItems(index.data(kChoicesRole).toStringList());
+            editor = choice;
+        } else {
+            editor = CreateTextEditor(parent, index.data(kPatternRole).toRegularExpression());
         }
-        return CreateTextEditor(parent, index.data(kPatternRole).toRegularExpression());
+        // A screen reader names the editor by the row it edits.
+        editor->setAccessibleName(index.siblingAtColumn(kCaptionColumn).data().toString());
+        return editor;
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -136,6 +141,8 @@ private:
 
 CPropertyTree::CPropertyTree(CPropertyGrid* owner) : QTreeWidget(owner), owner_(owner) {
     setColumnCount(2);
+    // The header stays hidden; its titles name the columns for screen readers.
+    setHeaderLabels({QStringLiteral("Параметр"), QStringLiteral("Значение")});
     header()->hide();
     header()->setStretchLastSection(true);
     setRootIsDecorated(true);
@@ -230,6 +237,11 @@ CPropertyGrid::~CPropertyGrid() = default;
 
 void CPropertyGrid::SetCaptionWidth(int pixels) {
     tree_->header()->resizeSection(kCaptionColumn, pixels);
+}
+
+void CPropertyGrid::SetTableName(const QString& name) {
+    setAccessibleName(name);
+    tree_->setAccessibleName(name);
 }
 
 QTreeWidgetItem* CPropertyGrid::FindRow(qint32 id) const {

@@ -32,6 +32,9 @@ public:
 
     // Width in pixels of the caption column; the value column takes the rest.
     void SetCaptionWidth(int pixels);
+    // The name a screen reader gives the grid: the grid's and that of the table inside it, which
+    // is what a screen reader reads. Its two columns are named "Параметр" and "Значение".
+    void SetTableName(const QString& name);
 
     // Adding rows. A row goes under the category added last (at the top level before the first
     // category); a collapsed category is expanded again so that the new row shows.

@@ -1,11 +1,13 @@
 // The check-list box as the editable list opens it below a cell: option states, size, toggling
-// by clicks, and the notice that ends the edit with its key.
+// by clicks and keys, the states as a screen reader reads them, and the notice that ends the edit
+// with its key.
+#include <QAccessible>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 
-#include "widgets/CheckImageListBox.h"
 #include "WidgetTest.h"
+#include "widgets/CheckImageListBox.h"
 
 namespace {
 
@@ -79,6 +81,31 @@ TEST_F(CheckImageListBoxTest, AClickTogglesAndADoubleClickComesBackToTheFirstSta
     EXPECT_EQ(box_->GetStates(), (QList<int>{2, 2, 1, 1}));
     EXPECT_EQ(ended_.count(), 0) << "clicks do not end the edit";
     EXPECT_TRUE(box_->isVisible());
+}
+
+TEST_F(CheckImageListBoxTest, ArrowKeysAndTheSpaceBarToggleOptionsAsAScreenReaderReadsThem) {
+    Open(0, 3, kFlags, {0});
+    Press(box_, Qt::Key_Space);  // the first option is the current one
+    Press(box_, Qt::Key_Down);
+    Press(box_, Qt::Key_Down);
+    Press(box_, Qt::Key_Space);
+    EXPECT_EQ(box_->GetStates(), (QList<int>{1, 1, 2, 1}));
+    QTest::mouseClick(box_->viewport(), Qt::LeftButton, {}, OptionCentre(1));
+    Press(box_, Qt::Key_Down);  // on from the option clicked
+    Press(box_, Qt::Key_Space);
+    EXPECT_EQ(box_->GetStates(), (QList<int>{1, 2, 1, 1}));
+    EXPECT_EQ(ended_.count(), 0) << "keys that toggle do not end the edit";
+
+    QAccessibleTableInterface* options =
+        QAccessible::queryAccessibleInterface(box_)->tableInterface();
+    ASSERT_NE(options, nullptr);
+    for (int n = 0; n < kFlags.size(); ++n) {
+        QAccessibleInterface* option = options->cellAt(n, 0);
+        ASSERT_NE(option, nullptr) << n;
+        EXPECT_EQ(option->text(QAccessible::Name), kFlags[n]);
+        EXPECT_TRUE(option->state().checkable) << n;
+        EXPECT_EQ(option->state().checked, n == 1) << n;
+    }
 }
 
 TEST_F(CheckImageListBoxTest, TabEnterAndEscapeEndTheEditWithTheirKey) {

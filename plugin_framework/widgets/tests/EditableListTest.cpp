@@ -1,6 +1,7 @@
 // The editable list driven as a user drives it: cells opened by double clicks, F2 and Tab,
 // typed into, picked from and ended with Tab, Enter, Escape or a click elsewhere. Every ended
 // edit is announced once with its cell and key; calls of the program announce nothing.
+#include <QAccessible>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -396,7 +397,7 @@ TEST_F(EditableListTest, AHandlerMayRebuildTheRowWhoseEditEnded) {
     EXPECT_EQ(Focused(), Table());
 }
 
-TEST_F(EditableListTest, ARightClickGivesTheRowAndKeepsTheSelection) {
+TEST_F(EditableListTest, ARightClickOrTheMenuKeysGiveTheRowAndKeepTheSelection) {
     MakeLoopTable(8);
     ClickCell(3, kLoop);
     ClickCell(5, kLoop, Qt::ShiftModifier);
@@ -408,13 +409,18 @@ TEST_F(EditableListTest, ARightClickGivesTheRowAndKeepsTheSelection) {
     Table()->setFocus();
     QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QPoint());
     QApplication::sendEvent(Table()->viewport(), &menuKey);
+    Press(Table(), Qt::Key_Down);
+    Press(Table(), Qt::Key_F10, Qt::ShiftModifier);
 
-    ASSERT_EQ(rightClicks_.count(), 3);
+    ASSERT_EQ(rightClicks_.count(), 4);
     EXPECT_EQ(rightClicks_[0][0], 4);
     EXPECT_EQ(rightClicks_[0][1].toPoint(),
               Table()->viewport()->mapToGlobal(CellRect(4, kStrategy).center()));
     EXPECT_EQ(rightClicks_[1][0], -1) << "beside the rows";
     EXPECT_EQ(rightClicks_[2][0], 4) << "the context-menu key: the current row";
+    EXPECT_EQ(rightClicks_[3][0], 5) << "Shift+F10: the current row";
+    EXPECT_EQ(rightClicks_[3][1].toPoint(),
+              Table()->viewport()->mapToGlobal(CellRect(5, kStrategy).center()));
     EXPECT_EQ(ended_.count(), 0);
 }
 
@@ -515,6 +521,33 @@ TEST_F(EditableListTest, TheImageBarStaysHiddenUntilShownAndThenLiesBelowTheTabl
     QTest::mouseMove(bar, onTable);
     QTest::mouseRelease(bar, Qt::LeftButton, {}, onTable);
     EXPECT_EQ(dropped.count(), 1) << "the table is part of the bar's parent";
+}
+
+TEST_F(EditableListTest, AScreenReaderFindsTheTableItsColumnsAndEachEditorByName) {
+    MakeLoopTable(2);
+    list_->SetTableName("Шлейфы");
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(Table());
+    EXPECT_EQ(table->text(QAccessible::Name), "Шлейфы");
+    ASSERT_NE(table->tableInterface(), nullptr);
+    const QStringList titles = {"Шлейф", "Тип",      "Стратегия реагирования",
+                                "Флаги", "Контроль", "Дата"};
+    for (int column = 0; column < titles.size(); ++column) {
+        EXPECT_EQ(table->tableInterface()->columnDescription(column), titles[column]);
+    }
+    // Each editor is named by its column (a drop-down list reads out its value besides).
+    for (int column : {kType, kDate}) {
+        DoubleClickCell(0, column);
+        EXPECT_EQ(Focused()->accessibleName(), titles[column]);
+        Press(Focused(), Qt::Key_Escape);
+    }
+    list_->SetCellEditor(1, kStrategy, EListCell::Text);
+    DoubleClickCell(1, kStrategy);
+    EXPECT_EQ(Focused()->accessibleName(), titles[kStrategy]);
+    Press(Focused(), Qt::Key_Escape);
+    DoubleClickCell(1, kFlagsColumn);
+    ASSERT_TRUE(Box()->isVisible());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Box())->text(QAccessible::Name),
+              titles[kFlagsColumn]);
 }
 
 }  // namespace

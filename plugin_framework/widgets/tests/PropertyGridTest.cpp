@@ -2,6 +2,7 @@
 // drop-down list; every committed change is announced exactly once with the row's id and text,
 // and nothing the program does is announced.
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -353,6 +354,24 @@ TEST_F(PropertyGridTest, TheKeyboardOpensTheEditorOfTheCurrentRow) {
     Press(editor, Qt::Key_Return);
     ASSERT_EQ(changes_.count(), 1);
     EXPECT_EQ(changes_[0], N(8, "ATZ1"));
+}
+
+TEST_F(PropertyGridTest, AScreenReaderFindsTheGridItsColumnsAndTheOpenEditorByName) {
+    grid_->SetTableName("Настройки");
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(Tree());
+    EXPECT_EQ(table->text(QAccessible::Name), "Настройки");
+    ASSERT_NE(table->tableInterface(), nullptr);
+    EXPECT_EQ(table->tableInterface()->columnDescription(0), "Параметр");
+    EXPECT_EQ(table->tableInterface()->columnDescription(1), "Значение");
+    EXPECT_FALSE(Tree()->header()->isVisible()) << "the titles are not shown";
+
+    // An editor is named by its row (a drop-down list reads out its value besides).
+    ClickValue("Строка инициализации");
+    EXPECT_EQ(Focused()->accessibleName(), "Строка инициализации");
+    Press(Focused(), Qt::Key_Escape);
+    QComboBox* choice = OpenChoice("Скорость");
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->accessibleName(), "Скорость");
 }
 
 }  // namespace

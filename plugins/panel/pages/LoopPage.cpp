@@ -48,6 +48,7 @@ QWidget* CFrame_Configuration::CreateWindow(QWidget* parent) {
     fireIcon_ = PanelIcon(kIconFireLoop);
     types_ = Choices(table.types);
     strategies_ = Choices(table.strategies);
+    flags_.clear();
     for (const LoopFlag& flag : table.flags) {
         flags_.append({QString::fromUtf8(flag.text), PanelIcon(flag.icon)});
     }

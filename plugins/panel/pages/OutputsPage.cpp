@@ -40,6 +40,7 @@ QWidget* CFrame_Control::CreateWindow(QWidget* parent) {
         inversionColumn_ = list_->GetColumnCount();
         list_->AddColumn(QStringLiteral("Инверсия"), 70, EListCell::Check);
     }
+    durations_.clear();
     for (const OutputDuration& duration : OutputDurations()) {
         durations_.append({QString::fromUtf8(duration.text), duration.seconds});
     }

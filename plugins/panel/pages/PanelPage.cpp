@@ -21,7 +21,8 @@ QString ControlName(int controlId) {
 CPanelPage::CPanelPage(std::string className, std::string caption, std::string helpText)
     : CDeviceView(std::move(caption), std::move(helpText)), className_(std::move(className)) {}
 
-QWidget* CPanelPage::MakePageWidget(QWidget* parent) const {
+QWidget* CPanelPage::MakePageWidget(QWidget* parent) {
+    checks_.clear();  // the check boxes of a window destroyed before
     auto* page = new QWidget(parent);
     page->setObjectName(QString::fromStdString(className_));
     return page;
@@ -75,7 +76,7 @@ void SelectByData(QComboBox* list, int value, int fallback) {
 CEditableList* MakeNamedList(int controlId, const QString& accessibleName, QWidget* parent) {
     auto* list = new CEditableList(parent);
     list->setObjectName(ControlName(controlId));
-    list->setAccessibleName(accessibleName);
+    list->SetTableName(accessibleName);
     return list;
 }
 

@@ -38,8 +38,9 @@ public:
     const std::string& GetClassName() const { return className_; }
 
 protected:
-    // The page's window, its objectName the page class's name.
-    QWidget* MakePageWidget(QWidget* parent) const;
+    // The page's window, its objectName the page class's name. A page makes its window anew
+    // when the one before was destroyed with its parent; what it kept of that one goes.
+    QWidget* MakePageWidget(QWidget* parent);
     // A check box whose clicks store its state in the parameter.
     QCheckBox* AddBoundCheck(QWidget* page, const CheckBinding& binding);
     // Sets every bound check box from the integer value of its parameter.

@@ -41,6 +41,9 @@ CFrame_Configuration::CFrame_Configuration(const PartitionPageModel& model)
 
 QWidget* CFrame_Configuration::CreateWindow(QWidget* parent) {
     QWidget* page = MakePageWidget(parent);
+    lists_.clear();
+    attempts_ = nullptr;
+    serviceCode_ = nullptr;
     auto* layout = new QVBoxLayout(page);
     auto* form = MakeForm();
     layout->addLayout(form);

@@ -6,6 +6,8 @@
 #include <QRegularExpressionValidator>
 #include <algorithm>
 
+#include "widgets/EditableList.h"
+
 QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -34,6 +36,11 @@ QLabel* MakeLabel(const QString& text, QWidget* buddy, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setBuddy(buddy);
     return label;
+}
+
+QLabel* MakeLabel(const QString& text, CEditableList* table, QWidget* parent) {
+    table->SetTableName(text);
+    return MakeLabel(text, static_cast<QWidget*>(table), parent);
 }
 
 void AcceptDigitsOnly(QLineEdit* edit) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <string_view>
 
+class CEditableList;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -24,5 +25,7 @@ void SetMinimumDialogSize(QWidget* page, int dialogUnitsWide, int dialogUnitsHig
 int FitColumnWidth(const QWidget* widget, int width, const QStringList& texts, int padding);
 // A label for a control: the control is its buddy, so that it is found by the label's text.
 QLabel* MakeLabel(const QString& text, QWidget* buddy, QWidget* parent);
+// A label for a table, which also names the table for screen readers.
+QLabel* MakeLabel(const QString& text, CEditableList* table, QWidget* parent);
 // Makes an edit take decimal digits only.
 void AcceptDigitsOnly(QLineEdit* edit);

@@ -11,6 +11,11 @@ constexpr int32_t kSmsNumberMain = 1793;
 constexpr int32_t kSmsNumberBackup = 2049;
 constexpr int32_t kConnectionTestPeriod = 4353;
 constexpr int32_t kVoiceTestPeriod = 4609;
+// The port range of the older command set's TCP/IP channel.
+constexpr int32_t kFirstPort = 515;
+constexpr int32_t kLastPort = 516;
+// The numbers of the Ethernet and telephone-line channels: test period and object number.
+const std::vector<int32_t> kLanNumbers = {5889, 6145};
 
 // The corrections of the transmitters' channel grid; `smsPrefixes` and `minimumTestPeriod` tell
 // the variants apart.
@@ -57,11 +62,17 @@ ChannelRow PstnLine(int bit) {
     return {"Линия ГТС", bit, {GroupRows(6144), GroupRows(6400)}};
 }
 
-NotificationLayout CommandSet141(std::vector<ChannelRow> channels) {
+// `lanNumbers`: the layout has the Ethernet and telephone-line channels.
+NotificationLayout CommandSet141(std::vector<ChannelRow> channels, bool lanNumbers = false) {
     NotificationLayout layout;
     layout.channels = std::move(channels);
     layout.rules.flaggedOnly = true;
     layout.rules.corrections = ChannelCorrections("+", 5);
+    layout.rules.numberIds = {kConnectionTestPeriod};
+    if (lanNumbers) {
+        layout.rules.numberIds.insert(layout.rules.numberIds.end(), kLanNumbers.begin(),
+                                      kLanNumbers.end());
+    }
     return layout;
 }
 
@@ -69,6 +80,7 @@ NotificationLayout CommandSet13(int minimumTestPeriod) {
     NotificationLayout layout;
     layout.channels = {kGprs13, kData13, kSms13, kVoice37};
     layout.rules.corrections = ChannelCorrections("+", minimumTestPeriod);
+    layout.rules.numberIds = {kConnectionTestPeriod, kFirstPort, kLastPort};
     return layout;
 }
 
@@ -78,6 +90,7 @@ NotificationLayout Cdma() {
                        {"SMS", 2, {GroupRows(1792)}}};
     layout.rules.hiddenIds = {kAccessPointMain};
     layout.rules.corrections = ChannelCorrections("+0", 5);
+    layout.rules.numberIds = {kConnectionTestPeriod, kFirstPort, kLastPort};
     return layout;
 }
 
@@ -90,6 +103,7 @@ NotificationLayout Pv02() {
         kSms141,
         {"Транзит", 3, {ConnectionRows(5633), ConnectionRows(5634), GroupRows(5888)}}};
     layout.rules.corrections = ChannelCorrections("+", 5);
+    layout.rules.numberIds = {kConnectionTestPeriod, 5889};  // 5889: the transit set-up period
     return layout;
 }
 
@@ -97,6 +111,7 @@ NotificationLayout Pv01() {
     NotificationLayout layout;
     layout.channels = {kGprs13, kData13, kSms13};
     layout.rules.corrections = ChannelCorrections("+", 5);
+    layout.rules.numberIds = {kConnectionTestPeriod, kFirstPort, kLastPort};
     return layout;
 }
 
@@ -104,13 +119,15 @@ NotificationLayout LanModule() {
     NotificationLayout layout;
     layout.channels = {Ethernet(0), PstnLine(1)};
     layout.rules.flaggedOnly = true;
+    layout.rules.numberIds = kLanNumbers;
     return layout;
 }
 
-NotificationLayout SingleGrid(std::vector<GridContent> contents,
+NotificationLayout SingleGrid(std::vector<GridContent> contents, std::vector<int32_t> numberIds,
                               std::vector<EditCorrection> corrections = {}) {
     NotificationLayout layout;
     layout.singleRow = std::move(contents);
+    layout.rules.numberIds = std::move(numberIds);
     layout.rules.corrections = std::move(corrections);
     return layout;
 }
@@ -123,6 +140,7 @@ InterfaceLayout RadioSystemInterface() {
         return PresetValues{5377, protocol, {{5378, speed}, {5379, 8}, {5381, 0}, {5380, 0}}};
     };
     InterfaceLayout layout{{GroupRows(5376)}, {}};
+    layout.rules.numberIds = {5382};  // the receive/transmit time-out
     layout.rules.presets = {radioPreset(10, 4800), radioPreset(11, 57600)};
     return layout;
 }
@@ -153,7 +171,8 @@ const NotificationLayout& GetNotificationLayout(std::string_view typeId) {
          CommandSet141({Gprs141(515, 516), Data141(6656), kSms141, kVoice151})},
         {{"SPI.Irvak.W6.01"},
          CommandSet141(
-             {Gprs141(515, 516), Data141(6656), kSms141, kVoice151, Ethernet(4), PstnLine(5)})},
+             {Gprs141(515, 516), Data141(6656), kSms141, kVoice151, Ethernet(4), PstnLine(5)},
+             true)},
         {{"SPI.Irvak.L3", "SPI.Irvak.R6", "SPI.Irvak.R6.02", "SPI.Irvak.R3.02", "SPI.Irvak.N3"},
          CommandSet13(5)},
         {{"SPI.LMR.01"}, CommandSet13(0)},
@@ -161,10 +180,12 @@ const NotificationLayout& GetNotificationLayout(std::string_view typeId) {
         {{"SPI.PV.02"}, Pv02()},
         {{"SPI.PV.01"}, Pv01()},
         {{"EXT.LN.01"}, LanModule()},
-        {{"EXT.PX"}, SingleGrid({GroupRows(256), GroupRows(512)})},
+        // 258: the object number.
+        {{"EXT.PX"}, SingleGrid({GroupRows(256), GroupRows(512)}, {258})},
+        // 515 and 516: the port range; 1025: the test period.
         {{"EXT.ETHERNET"},
          SingleGrid({GroupRows(256), GroupRows(512), GroupRows(768), GroupRows(1024)},
-                    {AtLeast(1025, 5)})},
+                    {515, 516, 1025}, {AtLeast(1025, 5)})},
     };
     return FindLayout(kLayouts, typeId);
 }

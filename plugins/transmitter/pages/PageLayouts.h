@@ -56,6 +56,9 @@ struct PresetValues {
 struct GridRules {
     bool flaggedOnly = false;        // rows only for parameters whose flag is 1
     std::vector<int32_t> hiddenIds;  // parameters that get no row
+    // Parameters that the device reads as a number: their rows take digits only. The port rows
+    // of a connection always do.
+    std::vector<int32_t> numberIds;
     std::vector<EditCorrection> corrections;
     std::vector<PresetValues> presets;
 };

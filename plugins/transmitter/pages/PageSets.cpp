@@ -45,7 +45,11 @@ bool IsPvSeries(std::string_view typeId) {
 
 std::unique_ptr<CDeviceView> MakeNotificationPage(std::string_view typeId) {
     const NotificationLayout& layout = GetNotificationLayout(typeId);
-    const std::string caption = IsPvSeries(typeId) ? "Каналы связи" : "Оповещение";
+    if (IsPvSeries(typeId)) {
+        return std::make_unique<CFrame_Notification>("Каналы связи",
+                                                     std::string(kEmptyLineHelpText), layout);
+    }
+    const std::string caption = "Оповещение";
     std::string help = layout.channels.empty() ? ModuleNotificationHelpText(typeId)
                                                : NotificationHelpText(caption, layout);
     return std::make_unique<CFrame_Notification>(caption, std::move(help), layout);
@@ -58,17 +62,17 @@ std::unique_ptr<CDeviceView> MakePage(Page page, std::string_view typeId) {
         case Page::Extended:
             return std::make_unique<CFrame_Extended>("Дополнительно", ExtendedHelpText());
         case Page::Interface:
-            return std::make_unique<CFrame_Interface>("Интерфейс",
-                                                      InterfaceHelpText(GetInterfaceLayout(typeId)),
+            return std::make_unique<CFrame_Interface>("Интерфейс", std::string(kEmptyLineHelpText),
                                                       GetInterfaceLayout(typeId));
         case Page::Astra:
-            return std::make_unique<CFrame_Astra>("Конфигурация Астра", AstraHelpText());
+            return std::make_unique<CFrame_Astra>("Конфигурация Астра",
+                                                  std::string(kBlankHelpText));
         case Page::Rirovid:
-            return std::make_unique<CFrame_Rirovid>("Конфигурация Стрелец", RirovidHelpText(),
-                                                    GetRirovidLayout(typeId));
+            return std::make_unique<CFrame_Rirovid>(
+                "Конфигурация Стрелец", std::string(kBlankHelpText), GetRirovidLayout(typeId));
         case Page::ConnectionTimes:
             return std::make_unique<CFrame_ConnectionTimes>("Временные параметры соединения",
-                                                            ConnectionTimesHelpText());
+                                                            std::string(kBlankLineHelpText));
     }
     return nullptr;
 }

@@ -1,5 +1,6 @@
 #include "transmitter/pages/PropertyRowPage.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "common/codecs/KeyValueList.h"
@@ -15,6 +16,12 @@ constexpr int kCaptionColumnWidth = 200;
 constexpr int kCaptionPadding = 44;
 const char* const kConnectionFieldCaptions[] = {"Адрес", "Порт (начало диапазона)",
                                                 "Порт (окончание диапазона)"};
+constexpr int kAddressField = 0;
+
+// What the editor of a row that carries a number takes.
+QRegularExpression Digits() {
+    return QRegularExpression(QStringLiteral("[0-9]*"));
+}
 
 std::string GroupCaption(const CDevice& device, int32_t groupId) {
     for (const ParameterGroup& group : device.GetParameterGroups()) {
@@ -46,7 +53,7 @@ CPropertyGrid* CPropertyRowPage::CreateGrid(QWidget* parent) {
     handlers_.clear();  // a window made anew registers its handlers anew
     grid_ = new CPropertyGrid(parent);
     grid_->setObjectName("id1003");
-    grid_->setAccessibleName(ToQString(GetCaption()));
+    grid_->SetTableName(ToQString(GetCaption()));
     captionWidth_ = kCaptionColumnWidth;
     grid_->SetCaptionWidth(captionWidth_);
     QObject::connect(grid_, &CPropertyGrid::ValueChanged, grid_,
@@ -115,6 +122,10 @@ void CPropertyRowPage::FillChannelProperties(int32_t groupId) {
                               std::max(parameter->FindChoiceOfValue(), 0));
         } else {
             grid_->AddEditRow(parameter->info->id, caption, ToQString(parameter->value));
+            if (std::ranges::find(rules_.numberIds, parameter->info->id) !=
+                rules_.numberIds.end()) {
+                grid_->SetEditPattern(parameter->info->id, Digits());
+            }
         }
     }
 }
@@ -132,7 +143,11 @@ void CPropertyRowPage::FillConnectionProperties(int32_t parameterId) {
             BlockCodecs::GetListValueOr(parameter->value, ConnectionFieldKey(field), "");
         const QString caption = QString::fromUtf8(kConnectionFieldCaptions[field]);
         FitCaption(caption);
-        grid_->AddEditRow(ConnectionFieldId(parameterId, field), caption, ToQString(value));
+        const int32_t id = ConnectionFieldId(parameterId, field);
+        grid_->AddEditRow(id, caption, ToQString(value));
+        if (field != kAddressField) {
+            grid_->SetEditPattern(id, Digits());  // the ports
+        }
     }
 }
 

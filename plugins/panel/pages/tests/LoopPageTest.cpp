@@ -79,6 +79,29 @@ TEST_F(LoopPageTest, TickedFlagsAreStoredAsTheirBits) {
     EXPECT_EQ(Edits(), (std::vector<std::pair<int32_t, int32_t>>{{12, 1}, {12, 1}}));
 }
 
+TEST_F(LoopPageTest, TheFlagsAreTickedWithTheKeyboardAlone) {
+    OpenLoops("PKP.Irvak.R6");
+    QTableWidget* table = Table(list_);
+    table->setFocus();
+    table->setCurrentCell(0, kNumber);
+    for (int column = kNumber; column < kFlags; ++column) {
+        Press(table, Qt::Key_Right);
+    }
+    Press(table, Qt::Key_F2);
+    auto* box = list_->findChild<CCheckImageListBox*>();
+    ASSERT_TRUE(box != nullptr && box->isVisible()) << "F2 opens the flag list";
+    ASSERT_TRUE(box->hasFocus());
+    Press(box, Qt::Key_Down);  // "Задержка"
+    Press(box, Qt::Key_Space);
+    for (int option = kDelay; option < kSilent; ++option) {
+        Press(box, Qt::Key_Down);
+    }
+    Press(box, Qt::Key_Space);
+    Press(box, Qt::Key_Return);
+    EXPECT_EQ(Loop(0), "0;34;0;;");
+    EXPECT_EQ(Edits(), (std::vector<std::pair<int32_t, int32_t>>{{12, 1}}));
+}
+
 TEST_F(LoopPageTest, ASilentAlarmStoredAsBitFourIsStoredAsBitFiveOnTheNextEdit) {
     OpenLoops("PKP.Irvak.R6");
     Device().SetParameterText(261, "0;16;7;;");

@@ -225,6 +225,24 @@ TEST_F(ZoneTableTest, TheRowMenuSetsThePartitionOfTheSelectedRowsAndStoresOnce) 
     EXPECT_TRUE(WriteCodes().empty());
 }
 
+TEST_F(ZoneTableTest, ShiftF10OpensTheRowMenuOfTheRowsSelectedByKeys) {
+    OpenAstra();
+    ClickCell(2, kSensor);
+    Press(Table(list_), Qt::Key_Down, Qt::ShiftModifier);
+    Press(Table(list_), Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(list_->GetSelectedRows(), (QList<int>{2, 3, 4}));
+    ChooseMenuAction("cmd1");
+    AnswerModalDialog("CValueDlg", [](QDialog* dialog) {
+        TypeText(dialog->findChild<QLineEdit*>("id1011"), "9");
+        ClickButton(dialog, "id1");
+    });
+    Press(Table(list_), Qt::Key_F10, Qt::ShiftModifier);
+    for (int row = 1; row < 6; ++row) {
+        EXPECT_EQ(list_->GetText(row, kPartition), row >= 2 && row <= 4 ? "9" : "1") << row;
+    }
+    EXPECT_EQ(WriteCodes(), std::vector<int32_t>{157});
+}
+
 TEST_F(ZoneTableTest, EditingOneStreletsCellStoresTheWholeTable) {
     OpenRirovid("SPI.Irvak.L3.02", 4);
     TypeIntoCell(local_, 0, 3, "5");
