@@ -68,7 +68,7 @@ CSettingsDlg::CSettingsDlg(CConfig& config, CUserInterface& ui, QWidget* parent,
     setObjectName("CSettingsDlg");
     setWindowTitle("Настройки");
     grid_->setObjectName("id1005");
-    grid_->setAccessibleName("Настройки");
+    grid_->SetTableName("Настройки");
     grid_->SetCaptionWidth(200);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton("Выход", QDialogButtonBox::AcceptRole)->setObjectName("exitButton");

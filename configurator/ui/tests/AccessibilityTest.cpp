@@ -33,6 +33,7 @@
 #include "ui/PartitionParamDlg.h"
 #include "ui/PocessSoftLoadDlg.h"
 #include "ui/ProcessCommandDlg.h"
+#include "ui/SettingsDlg.h"
 
 namespace {
 
@@ -132,6 +133,11 @@ TEST_F(FrameTest, EveryControlOfTheWindowAndItsDialogsHasAName) {
         [=] { return std::make_unique<CPartitionParamDlg>("", parent); },
         [&] { return std::make_unique<CPocessSoftLoadDlg>(progress, "f.sbin", parent); },
         [&] { return std::make_unique<CProcessCommandDlg>(progress, false, parent); },
+        [&] {
+            CDeviceHelper& helper = Frame().GetDeviceHelper();
+            return std::make_unique<CSettingsDlg>(helper.GetConfig(), helper.GetUserInterface(),
+                                                  parent, [] { return std::vector<std::string>{}; });
+        },
     };
     for (const auto& make : dialogs) {
         std::unique_ptr<QWidget> dialog = make();
