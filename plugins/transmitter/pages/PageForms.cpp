@@ -43,7 +43,10 @@ QLabel* MakeLabel(const QString& text, CEditableList* table, QWidget* parent) {
     return MakeLabel(text, static_cast<QWidget*>(table), parent);
 }
 
+QRegularExpression DigitsPattern() {
+    return QRegularExpression(QStringLiteral("[0-9]*"));
+}
+
 void AcceptDigitsOnly(QLineEdit* edit) {
-    edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->setValidator(new QRegularExpressionValidator(DigitsPattern(), edit));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <string_view>
@@ -27,5 +28,7 @@ int FitColumnWidth(const QWidget* widget, int width, const QStringList& texts, i
 QLabel* MakeLabel(const QString& text, QWidget* buddy, QWidget* parent);
 // A label for a table, which also names the table for screen readers.
 QLabel* MakeLabel(const QString& text, CEditableList* table, QWidget* parent);
+// Decimal digits only: what an edit or grid row that carries a number takes.
+QRegularExpression DigitsPattern();
 // Makes an edit take decimal digits only.
 void AcceptDigitsOnly(QLineEdit* edit);

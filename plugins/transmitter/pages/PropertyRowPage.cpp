@@ -1,6 +1,5 @@
 #include "transmitter/pages/PropertyRowPage.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 #include "common/codecs/KeyValueList.h"
@@ -17,11 +16,6 @@ constexpr int kCaptionPadding = 44;
 const char* const kConnectionFieldCaptions[] = {"Адрес", "Порт (начало диапазона)",
                                                 "Порт (окончание диапазона)"};
 constexpr int kAddressField = 0;
-
-// What the editor of a row that carries a number takes.
-QRegularExpression Digits() {
-    return QRegularExpression(QStringLiteral("[0-9]*"));
-}
 
 std::string GroupCaption(const CDevice& device, int32_t groupId) {
     for (const ParameterGroup& group : device.GetParameterGroups()) {
@@ -124,7 +118,7 @@ void CPropertyRowPage::FillChannelProperties(int32_t groupId) {
             grid_->AddEditRow(parameter->info->id, caption, ToQString(parameter->value));
             if (std::ranges::find(rules_.numberIds, parameter->info->id) !=
                 rules_.numberIds.end()) {
-                grid_->SetEditPattern(parameter->info->id, Digits());
+                grid_->SetEditPattern(parameter->info->id, DigitsPattern());
             }
         }
     }
@@ -146,7 +140,7 @@ void CPropertyRowPage::FillConnectionProperties(int32_t parameterId) {
         const int32_t id = ConnectionFieldId(parameterId, field);
         grid_->AddEditRow(id, caption, ToQString(value));
         if (field != kAddressField) {
-            grid_->SetEditPattern(id, Digits());  // the ports
+            grid_->SetEditPattern(id, DigitsPattern());  // the ports
         }
     }
 }
