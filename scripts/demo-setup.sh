@@ -1,17 +1,21 @@
 # Sourced by run.sh and screenshots.sh (and the program's demo test): starts the transmitter
-# simulator and the station server simulator on 127.0.0.1 and writes a demo folder whose ini and
-# devices.xml point at them. The simulators are stopped when the calling script exits.
+# simulator with every demo transmitter on 127.0.0.1, over TCP and behind its station server
+# simulator, and writes a demo folder whose ini and devices.xml point at them. The simulator is
+# stopped when the calling script exits.
 #
 #   demo_start_simulators BUILD_DIR   sets DEMO_DEVICE_PORT and DEMO_STATION_PORT
 #   demo_write_folder FOLDER          writes IrvakConfigurator.ini and devices.xml
 #
-# The demo's data lies in scripts/demo/: transmitter.ini, what the simulated transmitter and the
-# devices behind it are and hold, and devices.xml, the program's tree of the same devices.
+# The demo's data lies in scripts/demo/, two files per transmitter: transmitter-<DeviceID>.ini,
+# what the simulated transmitter and the devices behind it are and hold (and how the station
+# server knows it), and transmitter-<DeviceID>.xml, the same devices as the program's store keeps
+# them; the demo's devices.xml joins the lists of these.
 
 DEMO_DATA=$(cd "$(dirname "${BASH_SOURCE[0]}")/demo" && pwd)
 DEMO_STATION_USER=operator
 DEMO_STATION_PASSWORD=operator
-DEMO_DEVICE_ID=$(sed -n 's/^DeviceID=//p' "$DEMO_DATA/transmitter.ini")
+DEMO_SCENARIOS=("$DEMO_DATA"/transmitter-*.ini)
+DEMO_DEVICE_IDS=$(sed -n 's/^DeviceID=//p' "${DEMO_SCENARIOS[@]}" | paste -sd ' ')
 demo_pids=()
 demo_logs=
 
@@ -26,36 +30,36 @@ demo_stop_simulators() {
     demo_logs=
 }
 
-# Starts a simulator that prints "... 127.0.0.1:PORT ..." once it listens; sets DEMO_PORT.
-demo_start_one() {
-    local output=$1
-    shift
-    "$@" >"$output" 2>&1 &
-    demo_pids+=($!)
-    local tries
-    for tries in $(seq 1 100); do
-        if grep -q '127\.0\.0\.1:[0-9]' "$output"; then
-            DEMO_PORT=$(grep -o '127\.0\.0\.1:[0-9]*' "$output" | head -n 1 | cut -d: -f2)
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "The simulator did not start: $*" >&2
-    cat "$output" >&2
-    return 1
+# The port of the line "<what> 127.0.0.1:PORT ..." in the simulator's output, empty while none.
+demo_port_of() {
+    sed -n "s/^$1.* 127\.0\.0\.1:\([0-9]*\).*/\1/p" "$2" | head -n 1
 }
 
 demo_start_simulators() {
     local build=$1
     trap demo_stop_simulators EXIT
     demo_logs=$(mktemp -d)
-    local logs=$demo_logs
-    demo_start_one "$logs/device.out" \
-        "$build/tests/irvak-device-simulator" --scenario "$DEMO_DATA/transmitter.ini" --port 0
-    DEMO_DEVICE_PORT=$DEMO_PORT
-    demo_start_one "$logs/station.out" "$build/bin/station_server_sim" --port 0 \
-        --user "$DEMO_STATION_USER" --password "$DEMO_STATION_PASSWORD"
-    DEMO_STATION_PORT=$DEMO_PORT
+    local output=$demo_logs/simulator.out
+    local arguments=(--port 0 --station-port 0 --station-user "$DEMO_STATION_USER"
+        --station-password "$DEMO_STATION_PASSWORD")
+    local scenario
+    for scenario in "${DEMO_SCENARIOS[@]}"; do
+        arguments+=(--scenario "$scenario")
+    done
+    "$build/tests/irvak-device-simulator" "${arguments[@]}" >"$output" 2>&1 &
+    demo_pids+=($!)
+    local tries
+    for tries in $(seq 1 100); do
+        DEMO_DEVICE_PORT=$(demo_port_of Listening "$output")
+        DEMO_STATION_PORT=$(demo_port_of Station "$output")
+        if [ -n "$DEMO_DEVICE_PORT" ] && [ -n "$DEMO_STATION_PORT" ]; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "The simulator did not start" >&2
+    cat "$output" >&2
+    return 1
 }
 
 demo_write_folder() {
@@ -73,5 +77,16 @@ ServerUser=$DEMO_STATION_USER
 Host=127.0.0.1
 Port=$DEMO_DEVICE_PORT
 INI
-    cp "$DEMO_DATA/devices.xml" "$folder/devices.xml"
+    demo_join_stores "${DEMO_SCENARIOS[@]/%.ini/.xml}" >"$folder/devices.xml"
+}
+
+# One store of the listitems of every given store, in order, with the first one's declaration.
+demo_join_stores() {
+    sed -n '1p' "$1"
+    echo '<list name="Devices">'
+    local store
+    for store in "$@"; do
+        sed -n '/^<list /,/^<\/list>/{/^<list /d;/^<\/list>/d;p}' "$store"
+    done
+    echo '</list>'
 }

@@ -3,8 +3,8 @@
 #
 #   scripts/run.sh          starts IrvakConfigurator in ${XDG_DATA_HOME:-~/.local/share}/IrvakConfigurator/
 #                           (its ini file, devices.xml and templates live there)
-#   scripts/run.sh --demo   also starts a transmitter simulator and a station server simulator on
-#                           127.0.0.1 and the program in a fresh demo folder
+#   scripts/run.sh --demo   also starts the demo's simulated transmitters and their station server
+#                           on 127.0.0.1 and the program in a fresh demo folder
 #                           (.../IrvakConfigurator/demo/) whose settings and devices point at
 #                           them; the simulators stop when the program ends
 set -euo pipefail
@@ -18,7 +18,7 @@ fi
 scripts/install-deps.sh
 cmake --preset default >/dev/null
 targets=(IrvakConfigurator)
-[ "$demo" = 1 ] && targets+=(station_server_sim irvak-device-simulator)
+[ "$demo" = 1 ] && targets+=(irvak-device-simulator)
 cmake --build --preset default --target "${targets[@]}"
 
 program=$root/build/bin/IrvakConfigurator
@@ -29,8 +29,8 @@ if [ "$demo" = 1 ]; then
     folder=$folder/demo
     rm -rf "$folder"
     demo_write_folder "$folder"
-    echo "Demo: transmitter simulator on 127.0.0.1:$DEMO_DEVICE_PORT (DeviceID $DEMO_DEVICE_ID)," \
-        "station server simulator on 127.0.0.1:$DEMO_STATION_PORT" \
+    echo "Demo: transmitters $DEMO_DEVICE_IDS on 127.0.0.1:$DEMO_DEVICE_PORT," \
+        "their station server on 127.0.0.1:$DEMO_STATION_PORT" \
         "(user $DEMO_STATION_USER, password $DEMO_STATION_PASSWORD)"
 fi
 mkdir -p "$folder"

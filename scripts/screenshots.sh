@@ -11,7 +11,7 @@ root=$(pwd)
 scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target IrvakConfigurator irvak_screenshots widget_gallery \
-    page_screenshots panel_page_gallery station_server_sim irvak-device-simulator
+    page_screenshots panel_page_gallery irvak-device-simulator
 
 out=$root/build/screenshots
 rm -rf "$out"

@@ -320,4 +320,14 @@ std::optional<std::vector<uint8_t>> CDeviceEngine::HandleTransparent(int deviceI
     return AnswerBody(request);
 }
 
+CDeviceEngine& EngineOfDevice(const std::vector<std::shared_ptr<CDeviceEngine>>& engines,
+                              int32_t deviceId) {
+    for (const auto& engine : engines) {
+        if (engine->GetScenario().deviceId == deviceId) {
+            return *engine;
+        }
+    }
+    return *engines.front();
+}
+
 }  // namespace devsim

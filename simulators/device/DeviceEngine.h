@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -121,5 +122,10 @@ private:
     std::vector<SimRequest> requests_;
     int rejected_ = 0;
 };
+
+// The engine whose transmitter has that DeviceID; the first when none has (it refuses the
+// request as a device of another ID would). `engines` is not empty.
+CDeviceEngine& EngineOfDevice(const std::vector<std::shared_ptr<CDeviceEngine>>& engines,
+                              int32_t deviceId);
 
 }  // namespace devsim

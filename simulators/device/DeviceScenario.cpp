@@ -114,6 +114,17 @@ bool ParseScenario(std::string_view iniText, DeviceScenario& scenario, std::stri
         }
         scenario.results[code] = result;
     }
+    if (config.GetValue("Station", "State", value)) {
+        static const std::map<std::string, StationState, std::less<>> kStates = {
+            {"unknown", StationState::kUnknown},
+            {"known", StationState::kKnown},
+            {"alarm", StationState::kAlarm}};
+        auto state = kStates.find(TrimView(value));
+        if (state == kStates.end()) {
+            return fail("Station State");
+        }
+        scenario.station = state->second;
+    }
     return true;
 }
 

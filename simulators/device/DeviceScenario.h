@@ -16,6 +16,13 @@ struct ChildDevice {
     std::array<uint8_t, 4> version{};  // major, minor, letter, base
 };
 
+// How the station server simulator knows the transmitter (its device and object records).
+enum class StationState {
+    kUnknown,  // no record: the server does not know it
+    kKnown,    // a device record and an object at rest
+    kAlarm,    // its object in alarm, its timers set
+};
+
 // What the simulated transmitter is and knows. From code or from an ini file:
 //
 //   [Device]
@@ -32,6 +39,8 @@ struct ChildDevice {
 //   0.18=AA 3C00 01        ; the bytes in groups, blanks between them
 //   [Results]
 //   59=7                   ; command code=result byte answered instead of the normal answer
+//   [Station]
+//   State=known            ; unknown (the default), known or alarm
 struct DeviceScenario {
     int32_t deviceId = 1234;
     std::string password = "85207";  // UTF-8; the device forms its key from windows-1251
@@ -42,6 +51,7 @@ struct DeviceScenario {
     std::map<int, ChildDevice> children;
     std::map<std::pair<int, int>, std::vector<uint8_t>> blocks;  // (address, read code)
     std::map<int, int> results;                                  // code -> result byte
+    StationState station = StationState::kUnknown;
 };
 
 // Reads a scenario from ini text (missing keys keep the defaults). False with a reason for a

@@ -5,7 +5,10 @@
 namespace devsim {
 
 CStreamSession::CStreamSession(std::shared_ptr<CDeviceEngine> engine)
-    : engine_(std::move(engine)) {}
+    : engines_{std::move(engine)} {}
+
+CStreamSession::CStreamSession(std::vector<std::shared_ptr<CDeviceEngine>> engines)
+    : engines_(std::move(engines)) {}
 
 void CStreamSession::Restart() {
     reader_ = FrameReader();
@@ -32,7 +35,9 @@ bool CStreamSession::OnBytes(const uint8_t* data, size_t length, IStreamTranspor
         if (frame.direction != kToDevice) {
             continue;
         }
-        PacketReply reply = engine_->HandlePacket(frame.data.data(), frame.data.size());
+        const uint32_t deviceId = frame.data.size() >= 4 ? ReadU32(frame.data.data()) : 0;
+        PacketReply reply = EngineOfDevice(engines_, static_cast<int32_t>(deviceId))
+                                .HandlePacket(frame.data.data(), frame.data.size());
         if (!Answer(transport, frame.raw, reply)) {
             return false;
         }

@@ -17,6 +17,9 @@ namespace devsim {
 CTcpDeviceSimulator::CTcpDeviceSimulator(std::shared_ptr<CDeviceEngine> engine)
     : session_(std::move(engine)) {}
 
+CTcpDeviceSimulator::CTcpDeviceSimulator(std::vector<std::shared_ptr<CDeviceEngine>> engines)
+    : session_(std::move(engines)) {}
+
 CTcpDeviceSimulator::CTcpDeviceSimulator(DeviceScenario scenario)
     : session_(std::make_shared<CDeviceEngine>(std::move(scenario))) {}
 

@@ -15,11 +15,13 @@
 namespace devsim {
 
 // The TCP front end of the transmitter simulator: listens on 127.0.0.1, serves one connection at
-// a time, cuts stream frames out of the bytes, hands packets to the engine and writes its
-// answers, playing the transport faults the engine hands back.
+// a time (to any of its transmitters), cuts stream frames out of the bytes, hands packets to the
+// engine and writes its answers, playing the transport faults the engine hands back.
 class CTcpDeviceSimulator {
 public:
     explicit CTcpDeviceSimulator(std::shared_ptr<CDeviceEngine> engine);
+    // Several transmitters on one port, told apart by the DeviceID of each packet; not empty.
+    explicit CTcpDeviceSimulator(std::vector<std::shared_ptr<CDeviceEngine>> engines);
     explicit CTcpDeviceSimulator(DeviceScenario scenario = {});
     CTcpDeviceSimulator(const CTcpDeviceSimulator&) = delete;
     CTcpDeviceSimulator& operator=(const CTcpDeviceSimulator&) = delete;

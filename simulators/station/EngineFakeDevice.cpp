@@ -10,7 +10,8 @@ bool CEngineFakeDevice::Transact(std::span<const uint8_t> request, Bytes& answer
     }
     const auto deviceId = static_cast<int>(GetU32(request.data()));
     const auto kind = static_cast<int>(GetU32(request.data() + 4));
-    auto body = engine_->HandleTransparent(deviceId, kind, request.data() + 8, request.size() - 8);
+    auto body = devsim::EngineOfDevice(engines_, deviceId)
+                    .HandleTransparent(deviceId, kind, request.data() + 8, request.size() - 8);
     if (!body) {
         error = kTextNoAnswer;
         return false;

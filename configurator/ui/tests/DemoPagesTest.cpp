@@ -1,10 +1,11 @@
 // The pages of the demo of `scripts/run.sh --demo` after "Прочитать базу" through the real
-// window: each shows what the demo's devices hold (scripts/demo/transmitter.ini), as the block
+// window: each shows what the demo's devices hold (scripts/demo/transmitter-*.ini), as the block
 // layouts and the pages of the device classes say, and the demo's store held the same values.
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "DemoTest.h"
 #include "ShownLines.h"
@@ -26,7 +27,8 @@ void ExpectShown(const QStringList& shown, const QStringList& expected, const st
     }
 }
 
-// What the demo's devices hold (scripts/demo/transmitter.ini), as the pages show it.
+// What the demo transmitter 1234 and its devices hold (scripts/demo/transmitter-1234.ini), as
+// the pages show it.
 struct ShownTab {
     int kind;
     int32_t address;
@@ -117,13 +119,28 @@ const struct {
       "Период, мин. | 30"}},
 };
 
+// The demo's store holds what its devices hold: reading the base changes no value, on every
+// transmitter and over both channels.
+class DemoStoreTest : public uitest::DemoEveryTransmitterTest {};
+
+TEST_P(DemoStoreTest, ReadingTheBaseChangesNoValue) {
+    const auto [transmitter, channel] = GetParam();
+    const int32_t id = transmitter.deviceId;
+    ASSERT_NE(TransmitterItem(id), nullptr);
+    ASSERT_TRUE(UseChannel(channel));
+    const std::map<std::string, std::string> stored = DemoParameters(id);
+    ExpectAllOk(RunJob(TransmitterItem(id), CDeviceMenu::kCmdReadBase), "Прочитать базу");
+    ASSERT_EQ(DescribeSubtree(TransmitterItem(id)), transmitter.tree);
+    EXPECT_EQ(DemoParameters(id), stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTransmitterOverBothChannels, DemoStoreTest,
+                         DemoStoreTest::EveryTransmitterOverBothChannels(), DemoStoreTest::Name);
+
 TEST_F(DemoTest, AfterReadingTheBaseEveryPageShowsWhatTheDemoDevicesHold) {
     ASSERT_NE(TransmitterItem(), nullptr);
-    // The demo's store holds what its devices hold: reading changes no value.
-    const std::map<std::string, std::string> stored = DemoParameters();
     ExpectAllOk(RunJob(TransmitterItem(), CDeviceMenu::kCmdReadBase), "Прочитать базу");
     ASSERT_EQ(DescribeSubtree(TransmitterItem()), kDemoTree);
-    EXPECT_EQ(DemoParameters(), stored);
 
     QTabWidget* tabs = ShowPages(TransmitterItem());
     ASSERT_NE(tabs, nullptr);

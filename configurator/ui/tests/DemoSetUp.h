@@ -10,6 +10,9 @@ namespace uitest {
 // data folder whose ini and devices.xml point at them. The simulators stop when the object goes.
 class CDemoSetUp {
 public:
+    // The login that the demo's station server takes (scripts/demo-setup.sh).
+    static constexpr const char* kStationPassword = "operator";
+
     CDemoSetUp() = default;
     CDemoSetUp(const CDemoSetUp&) = delete;
     CDemoSetUp& operator=(const CDemoSetUp&) = delete;

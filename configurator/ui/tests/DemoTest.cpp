@@ -1,6 +1,7 @@
 #include "DemoTest.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -10,6 +11,7 @@
 #include "ShownLines.h"
 #include "base/CodeTables.h"
 #include "base/TextHelpers.h"
+#include "ui/ConnectDlg.h"
 #include "ui/DeviceMenu.h"
 #include "ui/InsertCommandDlg.h"
 
@@ -31,26 +33,57 @@ void DemoTest::SetUp() {
     Frame().GetDeviceMenu().SetJobRunner(nullptr);
 }
 
-CDeviceObject* DemoTest::Transmitter() {
-    return Helper().FindObjectByDeviceID(kDemoDeviceId);
+CDeviceObject* DemoTest::Transmitter(int32_t deviceId) {
+    return Helper().FindObjectByDeviceID(deviceId);
 }
 
-QTreeWidgetItem* DemoTest::TransmitterItem() {
-    CDeviceObject* transmitter = Transmitter();
+QTreeWidgetItem* DemoTest::TransmitterItem(int32_t deviceId) {
+    CDeviceObject* transmitter = Transmitter(deviceId);
     return transmitter != nullptr ? ItemOf(transmitter->GetObjectId()) : nullptr;
 }
 
-QTreeWidgetItem* DemoTest::ItemOfDevice(int kind, int32_t address) {
-    QTreeWidgetItem* root = TransmitterItem();
-    for (QTreeWidgetItemIterator it(root); root != nullptr && *it != nullptr; ++it) {
-        CDeviceObject* object = Tree()->GetItemObject(*it);
-        if (*it != root && object != nullptr && object->GetKind() == kind &&
-            object->GetAddress() == address) {
-            return *it;
+QTreeWidgetItem* DemoTest::ItemOfDevice(int kind, int32_t address, int32_t deviceId) {
+    for (QTreeWidgetItem* item : ItemsBelow(TransmitterItem(deviceId))) {
+        CDeviceObject* object = Tree()->GetItemObject(item);
+        if (object != nullptr && object->GetKind() == kind && object->GetAddress() == address) {
+            return item;
         }
     }
-    ADD_FAILURE() << "no device of kind " << kind << " at " << address;
+    ADD_FAILURE() << "no device of kind " << kind << " at " << address << " below " << deviceId;
     return nullptr;
+}
+
+std::vector<QTreeWidgetItem*> DemoTest::ItemsBelow(QTreeWidgetItem* item) {
+    std::vector<QTreeWidgetItem*> items;
+    for (int n = 0; item != nullptr && n < item->childCount(); ++n) {
+        items.push_back(item->child(n));
+        const std::vector<QTreeWidgetItem*> below = ItemsBelow(item->child(n));
+        items.insert(items.end(), below.begin(), below.end());
+    }
+    return items;
+}
+
+bool DemoTest::UseChannel(DemoChannel channel) {
+    if (channel == DemoChannel::kTcp) {
+        return true;
+    }
+    bool shown = false;
+    WhenDialogOpens<CConnectDlg>([&shown](CConnectDlg& dialog) {
+        shown = true;
+        auto* password = Find<QLineEdit>(&dialog, "id1015");
+        TypeText(password, CDemoSetUp::kStationPassword);
+        Press(password, Qt::Key_Return);
+    });
+    Frame().GetAction(CMainFrame::kCmdServerConnect)->trigger();
+    EXPECT_TRUE(shown) << "no connection dialog";
+    if (!Frame().GetStationConnection().IsConnected()) {
+        ADD_FAILURE() << "the demo's station server did not take the login"
+                      << (Boxes().empty() ? std::string()
+                                          : ": " + Boxes().back().text.toStdString());
+        return false;
+    }
+    Helper().GetConfig().SetValue(CDeviceHelper::kMainSection, "Channel", "Channel.Lan");
+    return true;
 }
 
 std::string DemoTest::DescribeSubtree(const QTreeWidgetItem* item) const {
@@ -122,10 +155,10 @@ QStringList DemoTest::ShownOnTab(QTabWidget* tabs, const QString& caption) {
     return {};
 }
 
-std::map<std::string, std::string> DemoTest::DemoParameters() {
+std::map<std::string, std::string> DemoTest::DemoParameters(int32_t deviceId) {
     std::map<std::string, std::string> parameters;
-    std::vector<CDeviceObject*> objects{Transmitter()};
-    Helper().CollectRelatedObjects(Transmitter(), -1, objects);
+    std::vector<CDeviceObject*> objects{Transmitter(deviceId)};
+    Helper().CollectRelatedObjects(Transmitter(deviceId), -1, objects);
     for (CDeviceObject* object : objects) {
         std::string text;
         EXPECT_TRUE(object->GetAllParameters(text));
@@ -146,6 +179,11 @@ void ExpectAllOk(const std::vector<std::string>& rows, const std::string& what) 
     for (const std::string& row : rows) {
         EXPECT_TRUE(row.size() >= 6 && row.compare(row.size() - 6, 6, "| - OK") == 0) << row;
     }
+}
+
+std::string DemoEveryTransmitterTest::Name(const testing::TestParamInfo<ParamType>& info) {
+    return "Transmitter" + std::to_string(std::get<0>(info.param).deviceId) +
+           (std::get<1>(info.param) == DemoChannel::kTcp ? "OverTcp" : "ThroughTheStationServer");
 }
 
 }  // namespace uitest

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "DemoSetUp.h"
@@ -13,23 +14,46 @@ class QTabWidget;
 
 namespace uitest {
 
+// One simulated transmitter of the demo (scripts/demo/transmitter-<DeviceID>.ini).
+struct DemoTransmitter {
+    int32_t deviceId;
+    // The tree below it, as DescribeSubtree shows it.
+    const char* tree;
+};
+
+// Every transmitter of the demo's tree.
+inline constexpr DemoTransmitter kDemoTransmitters[] = {
+    // "Демонстрационный СПИ": the control-group bus, partition 1 with the master panel 1 and the
+    // panel 2, the Ethernet module at 5.
+    {1234, "BUS.CONTROL 0, PAR.Irvak.R6 1 [PKP.Irvak.R6 1*, PKP.Irvak.R6 2], EXT.ETHERNET 5"},
+};
+
+// How a demo test reaches the devices: the demo's own TCP/IP channel, or the channel through
+// the station server after "Подключиться к серверу ПЦН".
+enum class DemoChannel { kTcp, kStation };
+
 // The real window on the demo of `scripts/run.sh --demo`: its folder and simulators made by the
 // same script functions and data files, the delivered plug-ins, real jobs.
 class DemoTest : public MenuTest {
 protected:
-    // The demo's simulated transmitter.
+    // The demo transmitter with a whole set of devices behind it, which the tests of single
+    // commands use.
     static constexpr int32_t kDemoDeviceId = 1234;
-    // The demo's tree below it: the control-group bus, partition 1 with the master panel 1 and
-    // the panel 2, the Ethernet module at 5 (as DescribeSubtree shows it).
-    static constexpr const char* kDemoTree =
-        "BUS.CONTROL 0, PAR.Irvak.R6 1 [PKP.Irvak.R6 1*, PKP.Irvak.R6 2], EXT.ETHERNET 5";
+    static constexpr const char* kDemoTree = kDemoTransmitters[0].tree;
 
     void SetUp() override;
 
-    CDeviceObject* Transmitter();
-    QTreeWidgetItem* TransmitterItem();
+    CDeviceObject* Transmitter(int32_t deviceId = kDemoDeviceId);
+    QTreeWidgetItem* TransmitterItem(int32_t deviceId = kDemoDeviceId);
     // The first item below the transmitter of that kind and address; fails the test when none.
-    QTreeWidgetItem* ItemOfDevice(int kind, int32_t address);
+    QTreeWidgetItem* ItemOfDevice(int kind, int32_t address, int32_t deviceId = kDemoDeviceId);
+    // Every item below a transmitter's item, in tree order.
+    std::vector<QTreeWidgetItem*> ItemsBelow(QTreeWidgetItem* item);
+
+    // Makes the jobs go through that channel: for the station server, "Подключиться к серверу
+    // ПЦН" with the demo's login typed into its dialog as a user would, then the server's
+    // channel chosen for the jobs. False (with a test failure) when the login failed.
+    bool UseChannel(DemoChannel channel);
     // The subtree below an item as "type id address" texts, a master panel marked "*", the
     // items below an item in brackets.
     std::string DescribeSubtree(const QTreeWidgetItem* item) const;
@@ -48,10 +72,23 @@ protected:
 
     // The parameters of the transmitter and of each device below it, by type id and address; of
     // a key entry only the key, since a partition that a read makes anew keeps no owner.
-    std::map<std::string, std::string> DemoParameters();
+    std::map<std::string, std::string> DemoParameters(int32_t deviceId = kDemoDeviceId);
 
     // The simulators stop when the fixture goes, after TearDown has closed the window.
     CDemoSetUp demo_;
+};
+
+// A demo test run on every transmitter of the demo over both channels.
+class DemoEveryTransmitterTest
+    : public DemoTest,
+      public testing::WithParamInterface<std::tuple<DemoTransmitter, DemoChannel>> {
+public:
+    static auto EveryTransmitterOverBothChannels() {
+        return testing::Combine(testing::ValuesIn(kDemoTransmitters),
+                                testing::Values(DemoChannel::kTcp, DemoChannel::kStation));
+    }
+    // "Transmitter1234OverTcp" and the like.
+    static std::string Name(const testing::TestParamInfo<ParamType>& info);
 };
 
 // Every row of a job: its line and " - OK", no failure and no warning.
