@@ -43,6 +43,10 @@ void AllowDigitsOnly(QLineEdit* edit) {
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
 }
 
+void AllowSignedDigitsOnly(QLineEdit* edit) {
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression("-?[0-9]*"), edit));
+}
+
 bool CheckNumberFits(QDialog* dialog, QLineEdit* edit, const QString& refusal) {
     if (LeadingInt64(edit->text().toStdString()) <= kLargestFieldNumber) {
         return true;

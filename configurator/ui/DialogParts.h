@@ -22,6 +22,8 @@ void AddFormRow(QFormLayout* form, const QString& label, QWidget* control, QLayo
 QDialogButtonBox* MakeOkCancelButtons(QDialog* dialog);
 // Lets an edit take digits only, so that a text like "12abc" can never be read as a number.
 void AllowDigitsOnly(QLineEdit* edit);
+// The same for a signed number: digits after at most one leading minus.
+void AllowSignedDigitsOnly(QLineEdit* edit);
 // The largest number a digits-only edit may hold: the program keeps its numbers in 32 bits.
 inline constexpr int32_t kLargestFieldNumber = 2147483647;
 // Whether the number of a digits-only edit fits in 32 bits. When it does not, the user is told

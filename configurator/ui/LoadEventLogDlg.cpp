@@ -33,7 +33,7 @@ CLoadEventLogDlg::CLoadEventLogDlg(const EventLogParameters& values, QWidget* pa
     file_->setObjectName("id1016");
     file_->setMaxLength(kMaxFileNameLength);
     count_->setObjectName("id1017");
-    AllowDigitsOnly(count_);
+    AllowSignedDigitsOnly(count_);
     auto* browse = new QPushButton("...", this);
     browse->setObjectName("id1029");
     browse->setAccessibleName("Выбрать файл");

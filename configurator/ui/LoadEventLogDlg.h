@@ -8,7 +8,8 @@ class QComboBox;
 class QLineEdit;
 
 // "Загрузка событий": the bank, the output file and the most events an event-log download
-// reads. The count takes digits only; one above 65535 is limited to 65535 once the user agrees.
+// reads. The count is a signed number (digits after at most one minus); one above 65535 is limited
+// to 65535 once the user agrees, 0 and negative counts are passed on as they are.
 class CLoadEventLogDlg : public QDialog {
 public:
     static constexpr int kMaxCount = 65535;

@@ -126,27 +126,27 @@ TEST_F(JobQuestionsTest, EventLogValuesTypedAndChosen) {
 }
 
 // A count above 65535 asks to be limited: No keeps the dialog open, Yes goes on with 65535
-// shown. Counts up to the limit, 0 and a negative count given by the caller pass unchanged.
+// shown. Counts up to the limit, 0 and negative counts (one leading minus) pass unchanged.
 TEST_F(JobQuestionsTest, EventLogCountAboveTheLimit) {
     struct Case {
-        QString given;  // typed, or the caller's value when it starts with "-"
+        QString typed;
+        QString given;  // as the edit takes it
         int passed;
         bool asked;
     };
     const Case cases[] = {
-        {"70000", 65535, true},  {"99999999999", 65535, true},
-        {"65535", 65535, false}, {"0", 0, false},
-        {"-5", -5, false},
+        {"70000", "70000", 65535, true},  {"99999999999", "99999999999", 65535, true},
+        {"65535", "65535", 65535, false}, {"0", "0", 0, false},
+        {"-1", "-1", -1, false},          {"-5", "-5", -5, false},
+        {"--1-", "-1", -1, false},        {"-", "-", 0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.given.toStdString());
+        SCOPED_TRACE(c.typed.toStdString());
         ClearBoxes();
-        const bool callerValue = c.given.startsWith('-');
         uitest::WhenDialogOpens<CLoadEventLogDlg>([&](CLoadEventLogDlg& dialog) {
             QLineEdit* count = Find<QLineEdit>(&dialog, "id1017");
-            if (!callerValue) {
-                Retype(count, c.given);
-            }
+            Retype(count, c.typed);
+            EXPECT_EQ(count->text(), c.given);
             AnswerYes(false);
             PressButton(&dialog, "OK");
             if (c.asked) {
@@ -158,7 +158,6 @@ TEST_F(JobQuestionsTest, EventLogCountAboveTheLimit) {
             }
         });
         EventLogParameters parameters;
-        parameters.maxCount = callerValue ? c.given.toInt() : 10;
         EXPECT_TRUE(ui_.AskEventLogParameters(parameters));
         EXPECT_EQ(parameters.maxCount, c.passed);
         if (c.asked) {

@@ -208,6 +208,35 @@ TEST_F(ProgramJobsTest, CloseWhenDoneEndsTheDialogByItself) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// What "Загрузка событий" is given: the bank one down the list when `secondBank`, the file and
+// the count typed, then Enter.
+void FillEventLogDialog(const std::string& path, const QString& count, bool secondBank) {
+    uitest::WhenDialogOpens<CLoadEventLogDlg>([=](CLoadEventLogDlg& dialog) {
+        if (secondBank) {
+            uitest::Press(Find<QComboBox>(&dialog, "id1023"), Qt::Key_Down);
+        }
+        QLineEdit* file = Find<QLineEdit>(&dialog, "id1016");
+        file->selectAll();
+        uitest::TypeText(file, QString::fromStdString(path));
+        EXPECT_EQ(file->text().toStdString(), path);
+        QLineEdit* countEdit = Find<QLineEdit>(&dialog, "id1017");
+        countEdit->selectAll();
+        uitest::TypeText(countEdit, count);
+        uitest::Press(countEdit, Qt::Key_Return);
+    });
+}
+
+// The data of every command 63 (open the event log) that the device received.
+std::vector<std::vector<uint8_t>> EventLogOpens(devsim::CDeviceEngine& engine) {
+    std::vector<std::vector<uint8_t>> opens;
+    for (const devsim::SimRequest& request : engine.GetRequests()) {
+        if (request.code == 63) {
+            opens.push_back(request.data);
+        }
+    }
+    return opens;
+}
+
 TEST_F(ProgramJobsTest, EventLogIntoTheFileChosen) {
     namespace ev = devsim::events;
     devsim::CEventLogDevice log;
@@ -218,17 +247,7 @@ TEST_F(ProgramJobsTest, EventLogIntoTheFileChosen) {
     log.Install(Engine());
     const std::string path = temp_.File("журнал.log");
 
-    uitest::WhenDialogOpens<CLoadEventLogDlg>([&](CLoadEventLogDlg& dialog) {
-        uitest::Press(Find<QComboBox>(&dialog, "id1023"), Qt::Key_Down);
-        QLineEdit* file = Find<QLineEdit>(&dialog, "id1016");
-        file->selectAll();
-        uitest::TypeText(file, QString::fromStdString(path));
-        EXPECT_EQ(file->text().toStdString(), path);
-        QLineEdit* count = Find<QLineEdit>(&dialog, "id1017");
-        count->selectAll();
-        uitest::TypeText(count, "5");
-        uitest::Press(count, Qt::Key_Return);
-    });
+    FillEventLogDialog(path, "5", true);
     std::vector<std::string> rows;
     CloseWhenFinished<CProcessCommandDlg>(
         [&](CProcessCommandDlg& dialog) { rows = ProgressRows(dialog); });
@@ -243,13 +262,19 @@ TEST_F(ProgramJobsTest, EventLogIntoTheFileChosen) {
               "[0001] 21.04.2013 05:42:07 - Норма 220В, Данные: 5\r\n"
               "[0002] 21.04.2013 05:42:07 - ok\r\n");
     // The log was opened once: at most 5 events of bank 1.
-    std::vector<std::vector<uint8_t>> opens;
-    for (const devsim::SimRequest& request : Engine().GetRequests()) {
-        if (request.code == 63) {
-            opens.push_back(request.data);
-        }
-    }
-    EXPECT_EQ(opens, (std::vector<std::vector<uint8_t>>{{5, 0, 1}}));
+    EXPECT_EQ(EventLogOpens(Engine()), (std::vector<std::vector<uint8_t>>{{5, 0, 1}}));
+}
+
+// A negative count typed into the dialog reaches the device unchanged, as the low 16 bits of the
+// open command's count.
+TEST_F(ProgramJobsTest, ANegativeEventCountIsPassedOnUnchanged) {
+    devsim::CEventLogDevice log;
+    StartOverNet(std::make_shared<devsim::CDeviceEngine>(jobtest::MakeScenario()));
+    log.Install(Engine());
+    FillEventLogDialog(temp_.File("events.log"), "-1", false);
+    CloseWhenFinished<CProcessCommandDlg>([](CProcessCommandDlg&) {});
+    EXPECT_TRUE(Jobs().DownloadEventLog(Object(kTransmitterId), false));
+    EXPECT_EQ(EventLogOpens(Engine()), (std::vector<std::vector<uint8_t>>{{0xFF, 0xFF, 0}}));
 }
 
 // Firmware uploads to the control panel: its serial number is asked first and addresses the
