@@ -72,6 +72,20 @@ int ImageIndex(int kind, int serverState, bool master) {
     return state + kStateCount * kind;
 }
 
+QString ImageDescription(int kind, int serverState, bool master) {
+    if (master && kind == kDeviceKindPkp) {
+        return "Мастер";
+    }
+    switch (serverState) {
+        case 1:
+            return "Известен серверу ПЦН";
+        case 2:
+            return "Тревога на сервере ПЦН";
+        default:
+            return {};
+    }
+}
+
 const QIcon& GetImage(int index) {
     static const std::vector<QIcon> images = MakeImages();
     static const QIcon none;

@@ -17,6 +17,9 @@ inline constexpr int kImageSize = 32;
 // The image of an object: the master panel image for a master control panel, else state + 3 x
 // kind (a state outside 0 to 2 counts as 0).
 int ImageIndex(int kind, int serverState, bool master);
+// What that image shows beyond the kind, in words for a screen reader: "Мастер" for the master
+// control panel, the server state 1 or 2 in plain words, empty for state 0.
+QString ImageDescription(int kind, int serverState, bool master);
 // One image of the list; an index outside it gives an empty icon. Needs a GUI application.
 const QIcon& GetImage(int index);
 

@@ -76,9 +76,11 @@ void CDeviceTree::FillItem(CDeviceTreeItem* item, CDeviceObject* object) {
     item->setText(0, QString::fromStdString(MakeDeviceItemText(*object)));
     const bool master = object->GetKind() == kDeviceKindPkp &&
                         (object->GetDeviceFlags() & CDeviceObject::kMasterFlag) != 0;
-    item->SetImage(deviceimages::ImageIndex(object->GetKind(), object->GetServerState(), master));
-    // What the master panel's image shows, for a screen reader.
-    item->setData(0, Qt::AccessibleDescriptionRole, master ? QString("Мастер") : QString());
+    const int state = object->GetServerState();
+    item->SetImage(deviceimages::ImageIndex(object->GetKind(), state, master));
+    // What the image shows, for a screen reader.
+    item->setData(0, Qt::AccessibleDescriptionRole,
+                  deviceimages::ImageDescription(object->GetKind(), state, master));
 }
 
 // ---- Building ----
