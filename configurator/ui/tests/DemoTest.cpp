@@ -155,6 +155,44 @@ QStringList DemoTest::ShownOnTab(QTabWidget* tabs, const QString& caption) {
     return {};
 }
 
+QStringList DemoTest::ShownOnChannel(QTabWidget* tabs, const QString& channel) {
+    auto* channels = tabs != nullptr ? Find<QTreeWidget>(tabs->currentWidget(), "id1004") : nullptr;
+    const QList<QTreeWidgetItem*> found = channels != nullptr
+                                              ? channels->findItems(channel, Qt::MatchExactly)
+                                              : QList<QTreeWidgetItem*>{};
+    if (found.size() != 1) {
+        ADD_FAILURE() << "no channel " << channel.toStdString();
+        return {};
+    }
+    QTest::mouseClick(channels->viewport(), Qt::LeftButton, {},
+                      channels->visualItemRect(found.front()).center());
+    QApplication::processEvents();
+    return ShownLines(tabs->currentWidget());
+}
+
+void DemoTest::ExpectPagesShow(int32_t deviceId, const std::vector<DemoPage>& pages) {
+    for (const DemoPage& page : pages) {
+        const std::string where =
+            std::to_string(page.kind) + " " + std::to_string(page.address) + " " + page.tab +
+            (page.channel != nullptr ? std::string(" ") + page.channel : std::string());
+        QTreeWidgetItem* item = page.kind == kDeviceKindSpi
+                                    ? TransmitterItem(deviceId)
+                                    : ItemOfDevice(page.kind, page.address, deviceId);
+        ASSERT_NE(item, nullptr) << where;
+        QTabWidget* tabs = ShowPages(item);
+        ASSERT_NE(tabs, nullptr) << where;
+        QStringList shown = ShownOnTab(tabs, page.tab);
+        if (page.channel != nullptr) {
+            shown = ShownOnChannel(tabs, page.channel);
+        }
+        for (const QString& line : page.lines) {
+            EXPECT_TRUE(shown.contains(line))
+                << where << ": no line \"" << line.toStdString() << "\" in\n"
+                << shown.join("\n").toStdString();
+        }
+    }
+}
+
 std::map<std::string, std::string> DemoTest::DemoParameters(int32_t deviceId) {
     std::map<std::string, std::string> parameters;
     std::vector<CDeviceObject*> objects{Transmitter(deviceId)};

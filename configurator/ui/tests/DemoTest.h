@@ -23,9 +23,27 @@ struct DemoTransmitter {
 
 // Every transmitter of the demo's tree.
 inline constexpr DemoTransmitter kDemoTransmitters[] = {
+    // "Склад": partition 0 with its master panel 0, the transmitter's own board.
+    {1, "PAR.Irvak.L3.02 0 [PKP.Irvak.L3.02 0*]"},
+    // "Офис": partition 1 with the master panel 1 and the panel 2, partition 2 with the master
+    // panel 3, the Ethernet and telephone-line module LN-01 at the transmitter's own address 0.
+    {3,
+     "PAR.Irvak.R6.03 1 [PKP.Irvak.R6.03 1*, PKP.Irvak.R6.03 2], PAR.Irvak.R6.03 2 "
+     "[PKP.Irvak.R6.03 3*], EXT.LN.01 0"},
     // "Демонстрационный СПИ": the control-group bus, partition 1 with the master panel 1 and the
     // panel 2, the Ethernet module at 5.
     {1234, "BUS.CONTROL 0, PAR.Irvak.R6 1 [PKP.Irvak.R6 1*, PKP.Irvak.R6 2], EXT.ETHERNET 5"},
+};
+
+// What one page of a demo device shows: the transmitter (kind SPI) or the device of that kind
+// and address behind it, the page's tab, the notification channel chosen first in the page's
+// list (none: the tab as it opens) and lines it shows (a check-box row as "[x] text").
+struct DemoPage {
+    int kind;
+    int32_t address;
+    const char* tab;
+    const char* channel;
+    QStringList lines;
 };
 
 // How a demo test reaches the devices: the demo's own TCP/IP channel, or the channel through
@@ -39,7 +57,7 @@ protected:
     // The demo transmitter with a whole set of devices behind it, which the tests of single
     // commands use.
     static constexpr int32_t kDemoDeviceId = 1234;
-    static constexpr const char* kDemoTree = kDemoTransmitters[0].tree;
+    static constexpr const char* kDemoTree = kDemoTransmitters[2].tree;
 
     void SetUp() override;
 
@@ -69,6 +87,11 @@ protected:
     QTabWidget* ShowPages(QTreeWidgetItem* item);
     // What the tab of that caption shows once a click on it has opened it.
     static QStringList ShownOnTab(QTabWidget* tabs, const QString& caption);
+    // What a notification page shows once a click has chosen that channel in its list.
+    static QStringList ShownOnChannel(QTabWidget* tabs, const QString& channel);
+    // Expects every line of each page among what the page shows, the devices being those of
+    // the transmitter's tree.
+    void ExpectPagesShow(int32_t deviceId, const std::vector<DemoPage>& pages);
 
     // The parameters of the transmitter and of each device below it, by type id and address; of
     // a key entry only the key, since a partition that a read makes anew keeps no owner.
