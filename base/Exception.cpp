@@ -1,11 +1,11 @@
 #include "base/Exception.h"
 
-#include <system_error>
+#include "base/SystemErrors.h"
 
 namespace SockTools {
 
 std::string GetErrorText(int errorCode) {
-    return std::system_category().message(errorCode);
+    return SystemErrorText(errorCode);
 }
 
 namespace Win32 {

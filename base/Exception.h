@@ -5,7 +5,7 @@
 
 namespace SockTools {
 
-// The system's text for an error number (errno); thread-safe.
+// The reason of an error number (errno) as the user is told it, in Russian; thread-safe.
 std::string GetErrorText(int errorCode);
 
 namespace Win32 {

@@ -10,7 +10,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <system_error>
+
+#include "base/SystemErrors.h"
 
 namespace {
 
@@ -71,16 +72,54 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
     return path;
 }
 
+CFileDescriptor::~CFileDescriptor() {
+    if (fd_ >= 0) {
+        const int saved = errno;
+        ::close(fd_);
+        errno = saved;
+    }
+}
+
+int OpenRegularFile(const std::string& path, int flags, unsigned mode) {
+    const bool truncate = (flags & O_TRUNC) != 0;
+    int fd = ::open(path.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                    static_cast<mode_t>(mode));
+    struct stat info {};
+    if (fd < 0) {
+        // Opening a named pipe for writing without a reader fails at once with ENXIO.
+        const int error = errno;
+        errno = error == ENXIO && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)
+                    ? kNotRegularFileError
+                    : error;
+        return -1;
+    }
+    int error = 0;
+    if (::fstat(fd, &info) != 0) {
+        error = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFileError;
+    } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+               (truncate && ::ftruncate(fd, 0) != 0)) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(path, O_RDONLY);
     if (fd < 0) {
         return false;
     }
     contents.clear();
-    // One allocation for a regular file of known size, read straight into the string.
+    // One allocation for a file of known size, read straight into the string.
     size_t expected = 0;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
         expected = static_cast<size_t>(st.st_size);
     }
     contents.reserve(expected + spare);
@@ -114,7 +153,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, std
                          unsigned newFileMode) {
     auto fail = [&](const char* what, int err) {
         if (error != nullptr) {
-            *error = std::string(what) + " " + path + ": " + std::system_category().message(err);
+            *error = std::string(what) + SystemErrorText(err);
         }
         errno = err;
         return false;
@@ -123,13 +162,16 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, std
     mode_t mode = static_cast<mode_t>(newFileMode);
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            return fail("", S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFileError);
+        }
         mode = st.st_mode & 07777;
     }
 
     std::string temp = path + ".tmp-XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
-        return fail("Cannot create a temporary file for", errno);
+        return fail("не удалось создать временный файл рядом с ним: ", errno);
     }
     bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, contents) && ::fsync(fd) == 0;
     int err = errno;
@@ -139,12 +181,12 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, std
     }
     if (!ok) {
         ::unlink(temp.c_str());
-        return fail("Cannot write", err);
+        return fail("", err);
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         err = errno;
         ::unlink(temp.c_str());
-        return fail("Cannot replace", err);
+        return fail("не удалось заменить его новым: ", err);
     }
     // Make the rename itself durable.
     int dirFd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

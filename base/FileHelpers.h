@@ -11,15 +11,37 @@ std::string GetCurrentFolder();
 // folder + "/" + name; the slash only when the folder is not empty and does not end with one.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
-// Reads a whole file; false when it cannot be opened or read. `spare` bytes of room are kept
-// after the contents, for a caller that appends to them.
+// Owns a file descriptor (-1: none) and closes it when it goes, leaving errno as it was.
+class CFileDescriptor {
+public:
+    explicit CFileDescriptor(int fd) : fd_(fd) {}
+    CFileDescriptor(const CFileDescriptor&) = delete;
+    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
+    ~CFileDescriptor();
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Opens a regular file as open(2) does with `flags` (O_CLOEXEC and O_NOCTTY added), but never
+// waits: a named pipe or a device cannot hold the open, and anything but a regular file is
+// refused (errno EISDIR for a folder, kNotRegularFileError of base/SystemErrors.h otherwise).
+// O_TRUNC empties the file only once it is known to be a regular file. Returns a blocking
+// descriptor, or -1 with errno.
+int OpenRegularFile(const std::string& path, int flags, unsigned mode = 0644);
+
+// Reads a whole regular file (opened with OpenRegularFile); false with errno when it cannot be
+// opened or read. `spare` bytes of room are kept after the contents, for a caller that appends
+// to them.
 bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare = 0);
 
 // Writes a file so that a crash or a full disk never leaves it half-written: the bytes go to a
 // temporary file in the same folder, which is flushed to disk and renamed over the old file.
-// An existing file keeps its permission bits; a new one is created with `newFileMode`.
+// An existing file keeps its permission bits; a new one is created with `newFileMode`; a path
+// that names anything but a regular file is refused and left as it is.
 // On failure the old file is untouched, the temporary file is removed, errno tells why and
-// `error` (when given) receives a readable reason.
+// `error` (when given) receives the reason in Russian (SystemErrorText).
 bool WriteFileAtomically(const std::string& path, std::string_view contents,
                          std::string* error = nullptr, unsigned newFileMode = 0644);
 

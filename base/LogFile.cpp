@@ -71,7 +71,7 @@ bool CLogFile::Open(const std::string& name, bool inFolder) {
     std::lock_guard<std::mutex> lock(lock_);
     folder_ = DefaultFolder();
     path_ = inFolder ? JoinPath(folder_, name) : name;
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    fd_ = OpenRegularFile(path_, O_WRONLY | O_CREAT | O_APPEND, 0600);
     active_ = fd_ >= 0;
     return fd_ >= 0;
 }

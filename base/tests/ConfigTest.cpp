@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <csignal>
 #include <filesystem>
 
+#include "FileConditions.h"
 #include "TempFolder.h"
 #include "base/Config.h"
 #include "base/FileHelpers.h"
@@ -92,6 +94,25 @@ TEST(ConfigFile, FailedSaveKeepsTheOldFile) {
         ++files;
     }
     EXPECT_EQ(files, 1) << "the temporary file was left behind";
+}
+
+// An ini file that is a named pipe or a folder is neither read nor replaced, and nothing waits
+// on the pipe.
+TEST(ConfigFile, AFileThatIsNoFileIsNeitherReadNorReplaced) {
+    testsupport::TempFolder dir;
+    testsupport::NamedPipe pipe(dir.File("pipe.ini"));
+    ASSERT_EQ(::mkdir(dir.File("folder.ini").c_str(), 0700), 0);
+    for (const char* name : {"pipe.ini", "folder.ini"}) {
+        SCOPED_TRACE(name);
+        CConfig config;
+        config.SetFolder(dir.Path());
+        EXPECT_FALSE(config.Load(name));
+        config.SetValue("Main", "Timeout", "9");
+        EXPECT_FALSE(config.Save());
+    }
+    EXPECT_FALSE(pipe.WasWaitedOn());
+    EXPECT_TRUE(pipe.Exists());
+    EXPECT_TRUE(IsDirectory(dir.File("folder.ini")));
 }
 
 TEST(ConfigFile, SaveIntoMissingFolderFails) {

@@ -1,15 +1,17 @@
-// Reading a whole file: regular files of any size, and a pipe whose size is not known up front.
+// Reading and writing whole files: regular files of any size; anything else is refused.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
-#include <thread>
+#include <vector>
 
+#include "FileConditions.h"
 #include "TempFolder.h"
 #include "base/FileHelpers.h"
+#include "base/SystemErrors.h"
 
 namespace {
 
@@ -35,23 +37,57 @@ TEST(FileHelpersTest, ReadWholeFileReadsEveryByteAndKeepsTheSpareRoom) {
     }
 }
 
-TEST(FileHelpersTest, ReadWholeFileReadsAPipeToItsEnd) {
+// A named pipe, a folder or a device is never read, opened for writing nor replaced, and the
+// call does not wait on it: it is refused at once with its reason and stays as it was.
+TEST(FileHelpersTest, AnythingButARegularFileIsRefusedAtOnceAndStaysAsItWas) {
     testsupport::TempFolder folder;
-    const std::string path = folder.File("fifo");
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    const std::string bytes = Pattern(150000);
-    std::thread writer([&] {
-        std::FILE* fifo = std::fopen(path.c_str(), "wb");
-        if (fifo != nullptr) {
-            std::fwrite(bytes.data(), 1, bytes.size(), fifo);
-            std::fclose(fifo);
-        }
-    });
-    std::string read;
-    const bool ok = ReadWholeFile(path, read);
-    writer.join();
-    ASSERT_TRUE(ok);
-    EXPECT_EQ(read, bytes);
+    testsupport::NamedPipe pipe(folder.File("pipe"));
+    const std::string subfolder = folder.File("folder");
+    ASSERT_EQ(::mkdir(subfolder.c_str(), 0700), 0);
+    const struct {
+        std::string path;
+        int error;
+    } cases[] = {
+        {pipe.Path(), kNotRegularFileError},
+        {subfolder, EISDIR},
+        {"/dev/null", kNotRegularFileError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string read = "kept";
+        errno = 0;
+        EXPECT_FALSE(ReadWholeFile(c.path, read));
+        EXPECT_EQ(errno, c.error);
+        errno = 0;
+        EXPECT_EQ(OpenRegularFile(c.path, O_WRONLY | O_CREAT | O_TRUNC), -1);
+        EXPECT_EQ(errno, c.error);
+        std::string error;
+        errno = 0;
+        EXPECT_FALSE(WriteFileAtomically(c.path, "new", &error));
+        EXPECT_EQ(errno, c.error);
+        EXPECT_EQ(error, SystemErrorText(c.error));
+    }
+    EXPECT_FALSE(pipe.WasWaitedOn());
+    EXPECT_TRUE(pipe.Exists());
+    EXPECT_TRUE(IsDirectory(subfolder));
+    std::vector<std::string> files;
+    ASSERT_TRUE(FindFiles(folder.Path(), "*", files, false));
+    EXPECT_TRUE(files.empty()) << "no temporary file is left";
+}
+
+// A regular file opened for writing with O_TRUNC is emptied; its descriptor blocks as usual.
+TEST(FileHelpersTest, ARegularFileOpensAndIsEmptiedOnlyWhenAsked) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.Write("file", "old bytes");
+    const int kept = OpenRegularFile(path, O_WRONLY);
+    ASSERT_GE(kept, 0);
+    EXPECT_EQ(::fcntl(kept, F_GETFL) & O_NONBLOCK, 0);
+    ::close(kept);
+    EXPECT_EQ(folder.Read("file"), "old bytes");
+    const int emptied = OpenRegularFile(path, O_WRONLY | O_TRUNC);
+    ASSERT_GE(emptied, 0);
+    ::close(emptied);
+    EXPECT_EQ(folder.Read("file"), "");
 }
 
 TEST(FileHelpersTest, ReadWholeFileOfAMissingFileFails) {

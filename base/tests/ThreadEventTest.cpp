@@ -103,8 +103,8 @@ TEST(EventFd, PollableManualReset) {
 TEST(Exception, Win32ExceptionCarriesErrnoText) {
     CWin32Exception e("CEvent::Set()", ENOENT);
     EXPECT_EQ(e.GetErrorCode(), ENOENT);
-    EXPECT_EQ(e.GetMessage(), "No such file or directory");
-    EXPECT_STREQ(e.what(), "CEvent::Set(): No such file or directory");
+    EXPECT_EQ(e.GetMessage(), "нет такого файла или папки");
+    EXPECT_STREQ(e.what(), "CEvent::Set(): нет такого файла или папки");
 }
 
 TEST(NodeList, PushPopAndRemove) {

@@ -1,8 +1,7 @@
 // The main window's connection to the station server ("сервер ПЦН").
-#include <cerrno>
-#include <system_error>
 
 #include "base/Config.h"
+#include "devices/SettingsSaving.h"
 #include "station/RVC_ClientProxy.h"
 #include "ui/ConnectDlg.h"
 #include "ui/MainFrame.h"
@@ -46,10 +45,7 @@ void CMainFrame::OnServerConnect() {
 }
 
 void CMainFrame::SaveSettings() {
-    CConfig& config = helper_->GetConfig();
-    if (!config.Save()) {
-        ui_.ReportSaveFailure(config.GetPath(), std::system_category().message(errno));
-    }
+    SaveSettingsOrReport(helper_->GetConfig(), ui_);
 }
 
 CStationConnection::Result CMainFrame::ConnectToServer(const CStationConnection::Login& login) {

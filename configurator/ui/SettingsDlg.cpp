@@ -3,11 +3,10 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cerrno>
-#include <system_error>
 
 #include "base/Config.h"
 #include "devices/DeviceHelper.h"
+#include "devices/SettingsSaving.h"
 #include "link/ConnectorDevice.h"
 #include "ui/ConnectionSettings.h"
 #include "ui/SerialPorts.h"
@@ -148,8 +147,5 @@ void CSettingsDlg::OnValueChanged(qint32 id, const QString& value) {
 }
 
 void CSettingsDlg::Save() {
-    if (!config_.Save()) {
-        const std::string reason = std::system_category().message(errno);
-        ui_.ReportSaveFailure(config_.GetPath(), reason);
-    }
+    SaveSettingsOrReport(config_, ui_);
 }

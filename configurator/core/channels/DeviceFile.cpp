@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/Exception.h"
+#include "base/SystemErrors.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ std::string DescribeOpenFailure(const std::string& path, int error) {
         case ENOTTY:
             return path + " не является последовательным портом";
         default:
-            return path + ": " + SockTools::GetErrorText(error);
+            return path + ": " + SystemErrorText(error);
     }
 }
 

@@ -3,12 +3,12 @@
 #include <ctime>
 #include <future>
 #include <string>
-#include <system_error>
 
 #include <unistd.h>
 
 #include "base/Cp1251.h"
 #include "base/FileHelpers.h"
+#include "base/SystemErrors.h"
 #include "devices/DeviceHelper.h"
 
 namespace {
@@ -58,10 +58,11 @@ bool CDeviceHelper::KeepUnreadableFile(const std::string& path, const std::strin
                                        const std::string& consequence) {
     const std::string aside = MakeAsideName(path);
     if (std::rename(path.c_str(), aside.c_str()) != 0) {
-        const std::string error = std::system_category().message(errno);
+        const int error = errno;
+        connector_.LogSystemError("Cannot rename " + path, error);
         ui_.ShowMessage("Ошибка",
                         "Не удалось прочитать файл \"" + path + "\": " + reason +
-                            ".\nФайл не удалось переименовать (" + error +
+                            ".\nФайл не удалось переименовать (" + SystemErrorText(error) +
                             "), поэтому он не будет перезаписан.",
                         CUserInterface::MessageIcon::kError);
         return false;
@@ -71,6 +72,13 @@ bool CDeviceHelper::KeepUnreadableFile(const std::string& path, const std::strin
                         ".\nФайл сохранён под именем \"" + aside + "\". " + consequence,
                     CUserInterface::MessageIcon::kError);
     return true;
+}
+
+void CDeviceHelper::RefuseNotAFile(const std::string& path, const std::string& reason) {
+    ui_.ShowMessage(
+        "Ошибка",
+        "Не удалось прочитать файл \"" + path + "\": " + reason + ".\nОн не будет перезаписан.",
+        CUserInterface::MessageIcon::kError);
 }
 
 bool CDeviceHelper::LoadStore() {
@@ -91,6 +99,9 @@ bool CDeviceHelper::LoadStore() {
     if (result != XmlLoadResult::kLoaded) {
         if (result == XmlLoadResult::kUnreadable) {
             storeWritable_ = KeepUnreadableFile(path, reason, "Список устройств начат заново.");
+        } else if (result == XmlLoadResult::kNotAFile) {
+            RefuseNotAFile(path, reason);
+            storeWritable_ = false;
         }
         store_.ParseXmlText(std::string(kDefaultStoreText));
         if (storeWritable_ && !SaveStore()) {
@@ -118,6 +129,7 @@ bool CDeviceHelper::SaveStore() {
     }
     std::string error;
     if (!store_.SaveXmlFile(path, &error)) {
+        connector_.LogSystemError("Cannot save " + path, errno);
         ui_.ReportSaveFailure(path, error);
         return false;
     }
@@ -192,6 +204,9 @@ bool CDeviceHelper::SaveTemplate(CDeviceObject* object, const std::string& path)
     }
     CXmlHelper document;
     const XmlLoadResult result = document.LoadXmlFile(path);
+    if (result == XmlLoadResult::kNotAFile) {
+        return false;
+    }
     if (result == XmlLoadResult::kUnreadable &&
         !KeepUnreadableFile(path, document.GetLoadError(), "Шаблон будет записан заново.")) {
         return false;

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "base/Config.h"
 #include "base/Cp1251.h"
 #include "base/FileHelpers.h"
+#include "base/SystemErrors.h"
 
 namespace {
 
@@ -277,8 +277,9 @@ XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path) {
         if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) {
             return XmlLoadResult::kMissing;
         }
-        loadError_ = std::system_category().message(error);
-        return XmlLoadResult::kUnreadable;
+        loadError_ = SystemErrorText(error);
+        return error == EISDIR || error == kNotRegularFileError ? XmlLoadResult::kNotAFile
+                                                                : XmlLoadResult::kUnreadable;
     }
     return ParseXmlText(std::move(bytes)) ? XmlLoadResult::kLoaded : XmlLoadResult::kUnreadable;
 }

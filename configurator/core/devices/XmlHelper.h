@@ -15,6 +15,7 @@ enum class XmlLoadResult {
     kLoaded,
     kMissing,     // no such file
     kUnreadable,  // the file exists but cannot be read or parsed
+    kNotAFile,    // the path names a folder, a named pipe or a device: never read nor replaced
 };
 
 // An XML document of the object store, a template or the tab help texts. Texts are kept in the

@@ -87,7 +87,12 @@ bool CDeviceJobs::UploadFirmware(CDeviceObject* object, const std::string& path,
     // A file that cannot be used is refused, with its reason, before the channel is touched.
     FirmwareJob job;
     std::string error;
-    if (!ReadFirmwareFile(path, job.data, error)) {
+    int systemError = 0;
+    if (!ReadFirmwareFile(path, job.data, error, &systemError)) {
+        if (systemError != 0) {
+            helper_.GetConnector().LogSystemError("Cannot read the firmware file " + path,
+                                                  systemError);
+        }
         ui_.ShowMessage(CJobSetup::kErrorCaption, error, CUserInterface::MessageIcon::kError);
         return false;
     }

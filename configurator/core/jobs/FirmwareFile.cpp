@@ -6,31 +6,22 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 
+#include "base/FileHelpers.h"
+#include "base/SystemErrors.h"
 #include "protocol/ProtocolConstants.h"
 #include "protocol/Whitening.h"
-
-namespace {
-
-// Closes a descriptor when it goes out of scope.
-struct FileCloser {
-    int fd;
-    ~FileCloser() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-};
-
-}  // namespace
 
 bool IsFirmwareFileSizeValid(size_t size) {
     return size >= kMinFirmwareFileSize && size <= kMaxFirmwareFileSize;
 }
 
-bool ReadFirmwareFile(const std::string& path, std::vector<uint8_t>& file, std::string& error) {
+bool ReadFirmwareFile(const std::string& path, std::vector<uint8_t>& file, std::string& error,
+                      int* systemError) {
     file.clear();
+    int ignored = 0;
+    int& cause = systemError != nullptr ? *systemError : ignored;
+    cause = 0;
     if (path.empty()) {
         error = "Не задан файл ПО";
         return false;
@@ -40,15 +31,14 @@ bool ReadFirmwareFile(const std::string& path, std::vector<uint8_t>& file, std::
         error = what + " " + path + ": " + reason;
         return false;
     };
-    const std::string cannotOpen = "Невозможно открыть файл ПО";
-    // Without O_NONBLOCK a pipe would hold the open until someone writes into it.
-    FileCloser input{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    auto failSystem = [&](const std::string& what, int code) {
+        cause = code;
+        return fail(what, SystemErrorText(code));
+    };
+    const CFileDescriptor input(OpenRegularFile(path, O_RDONLY));
     struct stat info {};
-    if (input.fd < 0 || ::fstat(input.fd, &info) != 0) {
-        return fail(cannotOpen, std::system_category().message(errno));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return fail(cannotOpen, "не является файлом");
+    if (input.Get() < 0 || ::fstat(input.Get(), &info) != 0) {
+        return failSystem("Невозможно открыть файл ПО", errno);
     }
     const size_t size = static_cast<size_t>(info.st_size);
     if (!IsFirmwareFileSizeValid(size)) {
@@ -59,14 +49,13 @@ bool ReadFirmwareFile(const std::string& path, std::vector<uint8_t>& file, std::
     file.resize(size);
     size_t done = 0;
     while (done < file.size()) {
-        ssize_t n = ::read(input.fd, file.data() + done, file.size() - done);
+        ssize_t n = ::read(input.Get(), file.data() + done, file.size() - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
             // An error, or the file became shorter while it was read.
-            return fail("Невозможно прочитать файл ПО",
-                        std::system_category().message(n < 0 ? errno : EIO));
+            return failSystem("Невозможно прочитать файл ПО", n < 0 ? errno : EIO);
         }
         done += static_cast<size_t>(n);
     }

@@ -25,8 +25,10 @@ inline constexpr const char* kBadFirmwareSizeText = "Неверный разме
 bool IsFirmwareFileSizeValid(size_t size);
 // Reads a whole firmware file. False for a file that cannot be used, with the user's message in
 // `error`: no name, a path that cannot be opened or is no regular file, a size that is not valid
-// (checked before anything is read), or a read that fails.
-bool ReadFirmwareFile(const std::string& path, std::vector<uint8_t>& file, std::string& error);
+// (checked before anything is read), or a read that fails; `systemError` (when given) gets the
+// system's error code of a failed open or read, 0 for the other refusals.
+bool ReadFirmwareFile(const std::string& path, std::vector<uint8_t>& file, std::string& error,
+                      int* systemError = nullptr);
 // Fills a file shorter than the header up to the header's size.
 void PadFirmwareHeader(std::vector<uint8_t>& file);
 

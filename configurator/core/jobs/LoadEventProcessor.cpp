@@ -1,15 +1,15 @@
 #include "jobs/LoadEventProcessor.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <system_error>
 #include <vector>
 
 #include "base/ByteBuffer.h"
+#include "base/FileHelpers.h"
+#include "base/SystemErrors.h"
 #include "jobs/EventRecords.h"
 #include "jobs/TransferJobHost.h"
 #include "protocol/Connector.h"
@@ -24,31 +24,28 @@ constexpr size_t kPageHeaderSize = 6;
 
 constexpr const char* kCannotOpenLog = "Невозможно открыть журнал событий";
 
-std::string SystemReason(int error) {
-    return std::system_category().message(error);
-}
-
 }  // namespace
 
-// The output file: opened (created when missing) before connecting, so that a name that cannot
-// be written is known before the device is disturbed, and emptied once the log is open.
+// The output file: a regular file, opened (created when missing) before connecting, so that a
+// name that cannot be written is known before the device is disturbed, and emptied once the log
+// is open. A folder, a named pipe or a device is refused without waiting on it. Failures are
+// told in Russian; the connector's log keeps the system's own text.
 class CLoadEventProcessor::COutputFile {
 public:
-    explicit COutputFile(const std::string& path) : path_(path) {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        error_ = fd_ < 0 ? errno : 0;
+    COutputFile(const std::string& path, CConnector& connector)
+        : path_(path), connector_(connector) {
+        fd_ = OpenRegularFile(path, O_WRONLY | O_CREAT);
+        if (fd_ < 0) {
+            error_ = errno;
+            connector_.LogSystemError("Cannot create " + path_, error_);
+        }
     }
     COutputFile(const COutputFile&) = delete;
     COutputFile& operator=(const COutputFile&) = delete;
     ~COutputFile() { Close(); }
 
     bool IsOpen() const { return fd_ >= 0; }
-    // Empties a regular file; other files (a terminal, a pipe) have nothing to empty.
-    bool Truncate() {
-        struct stat info {};
-        return Check(::fstat(fd_, &info) == 0) &&
-               (!S_ISREG(info.st_mode) || Check(::ftruncate(fd_, 0) == 0));
-    }
+    bool Truncate() { return Check(::ftruncate(fd_, 0) == 0); }
     bool Write(const std::string& text) {
         const char* data = text.data();
         size_t left = text.size();
@@ -74,22 +71,24 @@ public:
         return Check(::close(fd) == 0);
     }
     std::string CreateFailure() const {
-        return "Невозможно создать файл " + path_ + ": " + SystemReason(error_);
+        return "Невозможно создать файл " + path_ + ": " + SystemErrorText(error_);
     }
     std::string WriteFailure() const {
         return "Невозможно записать файл " + path_ + ": " +
-               SystemReason(error_ != 0 ? error_ : EIO);
+               SystemErrorText(error_ != 0 ? error_ : EIO);
     }
 
 private:
     bool Check(bool ok) {
         if (!ok) {
             error_ = errno;
+            connector_.LogSystemError("Cannot write " + path_, error_);
         }
         return ok;
     }
 
     std::string path_;
+    CConnector& connector_;
     int fd_ = -1;
     int error_ = 0;
 };
@@ -104,7 +103,7 @@ CLoadEventProcessor::~CLoadEventProcessor() {
 
 unsigned CLoadEventProcessor::Run() {
     CConnector& connector = host_.GetConnector();
-    COutputFile file(fileName_);
+    COutputFile file(fileName_, connector);
     if (!file.IsOpen()) {
         connector.PostResult(file.CreateFailure(), -1, true);
         connector.SetDeviceId(-1);

@@ -6,6 +6,7 @@
 #include <random>
 #include <utility>
 
+#include "base/SystemErrors.h"
 #include "link/ConnectorDevice.h"
 #include "protocol/PacketLog.h"
 #include "protocol/ProtocolConstants.h"
@@ -48,6 +49,10 @@ CConnector::CConnector() : random_(DrawSystemRandom) {
 CConnector::~CConnector() {
     logLines_.Flush();
     log_.Close();
+}
+
+void CConnector::LogSystemError(std::string_view what, int error) {
+    log_.Write(std::string(what) + ": " + SystemErrorLogText(error));
 }
 
 void CConnector::SetRandomSource(RandomSource source) {

@@ -58,6 +58,9 @@ public:
     // Closes the channel; success sets the device ID to -1.
     bool Close();
 
+    // A line of the connector's log naming what failed and the system's own text of `error`.
+    void LogSystemError(std::string_view what, int error);
+
     void PostProgress(std::string text, int code);
     void PostResult(std::string text, int code, bool failed);
     // The oldest message, or null when the queue is empty.

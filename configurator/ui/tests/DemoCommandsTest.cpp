@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DemoTest.h"
+#include "ProgressDialogs.h"
 #include "base/CodeTables.h"
 #include "ui/DeviceMenu.h"
 #include "ui/LoadEventLogDlg.h"
@@ -68,13 +69,15 @@ protected:
                         CDeviceMenu::GetCommandText(c.command).toStdString());
         }
 
-        // Every command of the transmitter at once; writing the connection password asks for it.
+        // Every command of the transmitter at once; writing the connection password asks for it
+        // while the job runs, as late as the job's own time limit.
         uitest::WhenModalOpens([](QWidget* w) { return w->objectName() == "CPasswordDlg"; },
                                [](QWidget* dialog) {
                                    auto* edit = Find<QLineEdit>(dialog, "id1010");
                                    uitest::TypeText(edit, "85207");
                                    uitest::Press(edit, Qt::Key_Return);
-                               });
+                               },
+                               uitest::kJobLimitMs);
         ExpectAllOk(RunEveryCommandOf(TransmitterItem(deviceId)), "the transmitter's commands");
     }
 

@@ -1,10 +1,12 @@
 // "Записать ПО" of the context menu end to end: the file typed into "Загрузка ПО", the real job
 // set-up and the transmitter simulator over TCP on 127.0.0.1.
 #include <QLineEdit>
+#include <clocale>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FileConditions.h"
 #include "FirmwareImage.h"
 #include "FirmwareReceiver.h"
 #include "JobTestSupport.h"
@@ -58,11 +60,13 @@ protected:
     devsim::CFirmwareReceiver receiver_;
 };
 
-// An empty name, a missing file, a folder and a file too short: the user reads why, no job
-// dialog opens and the device receives nothing.
+// An empty name, a missing file, a folder, a named pipe and a file too short: the user reads why
+// in Russian whatever the locale, at once, no job dialog opens and the device receives nothing.
 TEST_F(MenuFirmwareTest, AFileThatCannotBeUsedIsToldAndNothingIsSent) {
+    std::setlocale(LC_ALL, "C");
     const std::string missing = temp_.File("нет.sbin");
     const std::string folder = temp_.Path();
+    testsupport::NamedPipe pipe(temp_.File("pipe.sbin"));
     const std::string tooShort = temp_.Write("short.sbin", std::string(11, '\x5A'));
     struct Case {
         std::string path;
@@ -71,9 +75,10 @@ TEST_F(MenuFirmwareTest, AFileThatCannotBeUsedIsToldAndNothingIsSent) {
     const Case cases[] = {
         {"", "Не задан файл ПО"},
         {missing, QString::fromStdString("Невозможно открыть файл ПО " + missing +
-                                         ": No such file or directory")},
-        {folder,
-         QString::fromStdString("Невозможно открыть файл ПО " + folder + ": не является файлом")},
+                                         ": нет такого файла или папки")},
+        {folder, QString::fromStdString("Невозможно открыть файл ПО " + folder + ": это папка")},
+        {pipe.Path(), QString::fromStdString("Невозможно открыть файл ПО " + pipe.Path() +
+                                             ": это не обычный файл")},
         {tooShort, QString::fromStdString("Неверный размер файла ПО " + tooShort +
                                           ": 11 байт (допустимо от 12 до 1048576 байт)")},
     };
@@ -86,6 +91,7 @@ TEST_F(MenuFirmwareTest, AFileThatCannotBeUsedIsToldAndNothingIsSent) {
         EXPECT_EQ(Boxes()[0].text, c.text);
         EXPECT_EQ(Boxes()[0].icon, QMessageBox::Critical);
     }
+    EXPECT_FALSE(pipe.WasWaitedOn());
     EXPECT_TRUE(simulator_.GetEngine().GetRequests().empty());
     EXPECT_TRUE(receiver_.GetBlocks().empty());
 }

@@ -22,12 +22,15 @@ inline std::vector<std::string> ProgressRows(const CProcessCommandDlg& dialog) {
     return rows;
 }
 
+// How long a job of a test may run.
+inline constexpr int kJobLimitMs = 20000;
+
 // Watches the progress dialog of class Dialog once it opens (the job's start comes after this
 // call): `whileRunning` first, then, once the job has ended, `atEnd` and "Выход". A job still
 // running after `limitMs` fails the test and is stopped.
 template <class Dialog>
 void CloseWhenFinished(std::function<void(Dialog&)> atEnd,
-                       std::function<void(Dialog&)> whileRunning = {}, int limitMs = 20000) {
+                       std::function<void(Dialog&)> whileRunning = {}, int limitMs = kJobLimitMs) {
     WhenDialogOpens<Dialog>([atEnd, whileRunning, limitMs](Dialog& dialog) {
         if (whileRunning) {
             whileRunning(dialog);

@@ -1,9 +1,14 @@
 // Templates from the context menu on the real main window, read back from the files on disk.
+#include <sys/stat.h>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "FileConditions.h"
 #include "MenuTest.h"
 #include "base/FileHelpers.h"
 #include "ui/DeviceMenu.h"
@@ -185,6 +190,29 @@ TEST_F(TemplateMenuTest, AnUnreadableTemplateIsSetAsideNotReplaced) {
     const std::string fresh = ReadData("Старый.dvt");
     EXPECT_NE(fresh.find("<listitem ID=\"0\" Type=\"SPI.TEST.01\">"), std::string::npos);
     EXPECT_EQ(Load(1, -1), QStringList{"Старый"});
+}
+
+// A template name whose file is a named pipe or a folder: not offered for loading, not saved
+// into, nothing waits on the pipe and both stay as they were.
+TEST_F(TemplateMenuTest, ATemplateThatIsNoFileIsNeitherOfferedNorReplaced) {
+    StartWith(uitest::kSampleTree);
+    testsupport::NamedPipe pipe(DataFile("Канал.dvt"));
+    ASSERT_EQ(::mkdir(DataFile("Папка.dvt").c_str(), 0700), 0);
+    EXPECT_EQ(Load(1, -1), QStringList{});
+    for (const QString name : {"Канал", "Папка"}) {
+        SCOPED_TRACE(name.toStdString());
+        ClearBoxes();
+        SaveAs(1, name);
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].caption, "");
+        EXPECT_EQ(Boxes()[0].text, "Невозможно сохранить шаблон");
+    }
+    EXPECT_FALSE(pipe.WasWaitedOn());
+    EXPECT_TRUE(pipe.Exists());
+    EXPECT_TRUE(IsDirectory(DataFile("Папка.dvt")));
+    std::vector<std::string> aside;
+    ASSERT_TRUE(FindFiles(DataFolder(), "*.unreadable-*", aside, false));
+    EXPECT_TRUE(aside.empty());
 }
 
 }  // namespace

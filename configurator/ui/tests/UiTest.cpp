@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 #include "QtWarnings.h"
 
@@ -41,8 +42,8 @@ void Press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
 }
 
 void WhenModalOpens(const std::function<bool(QWidget*)>& isWanted,
-                    std::function<void(QWidget*)> drive) {
-    // Looks every 10 ms, at most 500 times.
+                    std::function<void(QWidget*)> drive, int limitMs) {
+    // Looks every 10 ms until the limit.
     auto attempt = std::make_shared<std::function<void(int)>>();
     *attempt = [=](int left) {
         QWidget* modal = QApplication::activeModalWidget();
@@ -56,7 +57,7 @@ void WhenModalOpens(const std::function<bool(QWidget*)>& isWanted,
         }
         QTimer::singleShot(10, [attempt, left] { (*attempt)(left - 1); });
     };
-    QTimer::singleShot(0, [attempt] { (*attempt)(500); });
+    QTimer::singleShot(0, [attempt, limitMs] { (*attempt)(std::max(limitMs / 10, 1)); });
 }
 
 void PickWithKeys(QComboBox* box, int index) {

@@ -57,9 +57,9 @@ void TypeText(QWidget* widget, const QString& text);
 void Press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 
 // Runs `drive` on the modal dialog of class Dialog as soon as it is open (the call that opens it
-// comes after this one); fails the test when none opens within a few seconds.
+// comes after this one); fails the test when none opens within `limitMs`.
 void WhenModalOpens(const std::function<bool(QWidget*)>& isWanted,
-                    std::function<void(QWidget*)> drive);
+                    std::function<void(QWidget*)> drive, int limitMs = 5000);
 template <class Dialog>
 void WhenDialogOpens(std::function<void(Dialog&)> drive) {
     WhenModalOpens(

@@ -46,18 +46,6 @@ std::vector<std::string> SplitAtLineEnds(std::string_view text) {
 }
 
 // Closes a file descriptor when it goes out of scope.
-struct OpenFile {
-    explicit OpenFile(int descriptor) : fd(descriptor) {}
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-    int fd;
-};
-
 }  // namespace
 
 KeyEntry SplitKeyEntry(std::string_view value) {
@@ -103,13 +91,10 @@ KeyBaseImport ParseKeyBaseFile(std::string_view bytes, size_t slots) {
 }
 
 KeyFileRead ReadKeyBaseFile(const std::string& path, std::string& bytes, size_t limit) {
-    OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    const int fd = file.fd;
-    if (fd < 0) {
-        return KeyFileRead::CannotOpen;
-    }
+    const CFileDescriptor file(OpenRegularFile(path, O_RDONLY));
+    const int fd = file.Get();
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
         return KeyFileRead::CannotOpen;
     }
     if (static_cast<unsigned long long>(info.st_size) > limit) {

@@ -4,9 +4,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "base/SystemErrors.h"
 #include "panel/codecs/KeyText.h"
 #include "panel/codecs/PartitionBlocks.h"
 #include "panel/pages/HelpTexts.h"
@@ -142,9 +144,12 @@ void CFrame_Access::ImportKeys() {
     if (!path.isEmpty()) {
         std::string bytes;
         switch (ReadKeyBaseFile(path.toStdString(), bytes)) {
-            case KeyFileRead::CannotOpen:
-                failure = QStringLiteral("Не удалось открыть файл %1.").arg(path);
+            case KeyFileRead::CannotOpen: {
+                const int error = errno;
+                failure = QStringLiteral("Не удалось открыть файл %1: %2.")
+                              .arg(path, QString::fromStdString(SystemErrorText(error)));
                 break;
+            }
             case KeyFileRead::TooLarge:
                 failure = QStringLiteral("Файл %1 больше %2 байт и не может быть базой ключей.")
                               .arg(path)

@@ -1,12 +1,16 @@
 // devices.xml through the device helper and the test plug-ins.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "DeviceTestSupport.h"
+#include "FileConditions.h"
 #include "base/Cp1251.h"
 
 namespace {
@@ -338,7 +342,48 @@ TEST_F(StoreTest, UnreadableStoreIsKeptAsideAndReported) {
     }
 }
 
+// A devices.xml that is a named pipe or a folder is never read nor replaced: the start neither
+// waits on it nor renames it, the user is told, and the store goes on empty without saving.
+TEST_F(StoreTest, AStoreThatIsNoFileIsToldAndLeftAsItIs) {
+    const struct {
+        const char* what;
+        const char* reason;
+    } cases[] = {{"pipe", "это не обычный файл"}, {"folder", "это папка"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<testsupport::NamedPipe> pipe;
+        if (std::string(c.what) == "pipe") {
+            pipe = std::make_unique<testsupport::NamedPipe>(StorePath());
+        } else {
+            ASSERT_EQ(::mkdir(StorePath().c_str(), 0700), 0);
+        }
+        ui_.ClearCalls();
+        Start();
+        EXPECT_TRUE(helper_->GetObjects().empty());
+        EXPECT_EQ(ui_.GetCalls(CallKind::kMessage).size(), 1u);
+        for (const Call& message : ui_.GetCalls(CallKind::kMessage)) {
+            EXPECT_EQ(message.text, "Не удалось прочитать файл \"" + StorePath() + "\": " +
+                                        c.reason + ".\nОн не будет перезаписан.");
+        }
+        EXPECT_NE(helper_->CreateObject(-1, "SPI.TEST.01", nullptr), nullptr);
+        EXPECT_FALSE(ui_.GetCalls(CallKind::kSaveFailure).empty()) << "the save is refused";
+        EXPECT_TRUE(UnreadableCopies(DataFolder()).empty());
+        struct stat info {};
+        ASSERT_EQ(::lstat(StorePath().c_str(), &info), 0);
+        if (pipe) {
+            EXPECT_TRUE(S_ISFIFO(info.st_mode));
+            EXPECT_FALSE(pipe->WasWaitedOn());
+        } else {
+            EXPECT_TRUE(S_ISDIR(info.st_mode));
+        }
+        helper_.reset();
+        pipe.reset();
+        std::remove(StorePath().c_str());
+    }
+}
+
 TEST_F(StoreTest, FailedSaveIsReported) {
+    std::setlocale(LC_ALL, "C");
     Start();
     CDeviceObject* object = Add("SPI.TEST.01", 100, -1);
     ASSERT_TRUE(ui_.GetCalls(CallKind::kSaveFailure).empty());
@@ -349,7 +394,8 @@ TEST_F(StoreTest, FailedSaveIsReported) {
     const std::vector<Call> failures = ui_.GetCalls(CallKind::kSaveFailure);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].caption, StorePath());
-    EXPECT_FALSE(failures[0].text.empty());
+    EXPECT_EQ(failures[0].text,
+              "не удалось создать временный файл рядом с ним: нет такого файла или папки");
 }
 
 TEST_F(StoreTest, ObjectWithoutListItemIsNotSaved) {

@@ -1,10 +1,12 @@
 // Templates (*.dvt) and the tab help texts of IrvakConfigurator.xml.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "DeviceTestSupport.h"
+#include "FileConditions.h"
 #include "base/Cp1251.h"
 
 namespace {
@@ -153,6 +155,11 @@ TEST_F(TabTextTest, HelpTextsComeFromTheFileOrFallBackToTypeAndCaption) {
                   Utf8ToCp1251("Оповещение") + "\">" + Utf8ToCp1251("Один&lt;br&gt;Два") +
                   "</Tab></SPI.TEST.01></Devices>");
     EXPECT_EQ(helper_->GetTabText("SPI.TEST.01", "Оповещение"), "Один\r\nДва");
+    // A named pipe in its place is not waited on: the fallback.
+    std::remove(DataFile(CDeviceHelper::kTabTextFileName).c_str());
+    testsupport::NamedPipe pipe(DataFile(CDeviceHelper::kTabTextFileName));
+    EXPECT_EQ(helper_->GetTabText("SPI.TEST.01", "Оповещение"), "SPI.TEST.01/Оповещение");
+    EXPECT_FALSE(pipe.WasWaitedOn());
 }
 
 // The file that comes with the program answers when the data folder has none; a file of the

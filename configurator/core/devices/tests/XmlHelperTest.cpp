@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "FileConditions.h"
 #include "TempFolder.h"
 #include "base/Cp1251.h"
 #include "devices/XmlHelper.h"
@@ -222,7 +223,13 @@ TEST(XmlHelperTest, LoadingTellsMissingFromUnreadable) {
     EXPECT_FALSE(document.GetLoadError().empty());
     EXPECT_EQ(document.LoadXmlFile(temp.Write("text.xml", "just text")),
               XmlLoadResult::kUnreadable);
-    EXPECT_EQ(document.LoadXmlFile(temp.Path()), XmlLoadResult::kUnreadable);  // a folder
+    // A folder or a named pipe is no file: refused at once, never waited on.
+    testsupport::NamedPipe pipe(temp.File("pipe.xml"));
+    EXPECT_EQ(document.LoadXmlFile(temp.Path()), XmlLoadResult::kNotAFile);
+    EXPECT_EQ(document.GetLoadError(), "это папка");
+    EXPECT_EQ(document.LoadXmlFile(pipe.Path()), XmlLoadResult::kNotAFile);
+    EXPECT_EQ(document.GetLoadError(), "это не обычный файл");
+    EXPECT_FALSE(pipe.WasWaitedOn());
     // CR LF line ends read as TinyXML reads files.
     ASSERT_EQ(document.LoadXmlFile(
                   temp.Write("crlf.xml", "<list>\r\n<var name=\"A\">x</var>\r\n</list>\r\n")),

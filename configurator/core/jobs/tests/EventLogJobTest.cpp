@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <clocale>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "EventLogDevice.h"
+#include "FileConditions.h"
 #include "NetSession.h"
 #include "ScopedLogFolder.h"
 #include "TcpDeviceSimulator.h"
@@ -260,12 +262,40 @@ TEST_F(EventLogJobTest, FailuresAreFailureLines) {
     }
 }
 
-TEST_F(EventLogJobTest, AFileThatCannotBeCreatedStopsBeforeConnecting) {
-    const std::string path = JoinPath(folder_.Path(), "no-such-folder/event.log");
-    EXPECT_EQ(Download(10, 0, path),
-              (std::vector<std::string>{"2|-1|Невозможно создать файл " + path +
-                                        ": No such file or directory"}));
+// An output file that cannot be created stops the job before it connects, with the reason in
+// Russian whatever the locale and the system's own text in the connector's log; a folder, a
+// named pipe or a device is refused at once, and stays as it was.
+TEST_F(EventLogJobTest, AnOutputFileThatCannotBeCreatedIsToldInRussianBeforeConnecting) {
+    std::setlocale(LC_ALL, "C");
+    testsupport::NamedPipe pipe(folder_.File("pipe.log"));
+    const std::string locked = folder_.File("locked");
+    ASSERT_EQ(::mkdir(locked.c_str(), 0500), 0);
+    const struct {
+        std::string path;
+        const char* reason;
+        const char* logged;
+    } cases[] = {
+        {folder_.File("no-such-folder/event.log"), "нет такого файла или папки",
+         "No such file or directory (errno 2)"},
+        {JoinPath(locked, "event.log"), "нет прав доступа", "Permission denied (errno 13)"},
+        {folder_.Path(), "это папка", "Is a directory (errno 21)"},
+        {pipe.Path(), "это не обычный файл", "not a regular file (errno -1000)"},
+        {"/dev/null", "это не обычный файл", "not a regular file (errno -1000)"},
+    };
+    testsupport::ScopedFilePermissions permissions;
+    ASSERT_TRUE(permissions.IsActive());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(Download(10, 0, c.path),
+                  (std::vector<std::string>{"2|-1|Невозможно создать файл " + c.path + ": " +
+                                            c.reason}));
+        EXPECT_NE(folder_.Read(CConnector::kLogName).find("Cannot create " + c.path + ": " +
+                                                          c.logged),
+                  std::string::npos);
+    }
     EXPECT_EQ(simulator_.GetConnectionCount(), 0);
+    EXPECT_FALSE(pipe.WasWaitedOn());
+    EXPECT_TRUE(pipe.Exists());
 }
 
 TEST_F(EventLogJobTest, AFailedOpenEndsTheJob) {
@@ -275,17 +305,37 @@ TEST_F(EventLogJobTest, AFailedOpenEndsTheJob) {
               (std::vector<std::string>{kOpening, "2|-1|Невозможно открыть устройство"}));
 }
 
-TEST_F(EventLogJobTest, AFileThatCannotBeWrittenIsAFailure) {
-    struct stat info {};
-    if (::stat("/dev/full", &info) != 0) {
-        GTEST_SKIP() << "no /dev/full";
+// The download on a full disk: the lines of the first page cannot be written, which ends the
+// job with the reason in Russian; nothing more is read.
+class EventLogOnAFullDiskTest : public EventLogJobTest {
+protected:
+    void SetUp() override {
+        // Before any thread starts: a process enters a mount namespace of its own only alone.
+        ASSERT_EQ(::mkdir(fullFolder_.c_str(), 0700), 0);
+        disk_ = std::make_unique<testsupport::FullDisk>(fullFolder_);
+        if (!disk_->IsMounted()) {
+            GTEST_SKIP() << disk_->Why();
+        }
+        EventLogJobTest::SetUp();
     }
+    void TearDown() override { disk_.reset(); }
+
+    const std::string fullFolder_ = folder_.File("full");
+    std::unique_ptr<testsupport::FullDisk> disk_;
+};
+
+TEST_F(EventLogOnAFullDiskTest, ALogThatCannotBeWrittenIsToldInRussian) {
+    std::setlocale(LC_ALL, "C");
     log_.SetBank(0, ScriptedLog());
-    auto lines = Download(10, 0, "/dev/full");
+    const std::string path = JoinPath(fullFolder_, "event.log");
+    auto lines = Download(10, 0, path);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[lines.size() - 3],
-              "2|-1|Невозможно записать файл /dev/full: No space left on device");
+              "2|-1|Невозможно записать файл " + path + ": нет места на диске");
     EXPECT_EQ(log_.GetReadPositions().size(), 1u);  // nothing more was read
+    EXPECT_NE(folder_.Read(CConnector::kLogName)
+                  .find("Cannot write " + path + ": No space left on device (errno 28)"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
+#include "FileConditions.h"
 #include "JobTestSupport.h"
 #include "channels/LanServerClient.h"
 #include "jobs/FirmwareFile.h"
@@ -242,9 +244,13 @@ TEST_F(JobSetupTest, FirmwareFilesThatCannotBeUsedAreToldBeforeConnecting) {
         EXPECT_EQ(std::string(data.begin(), data.end()), bytes);
     }
 
-    const std::string fifo = temp_.File("fifo.sbin");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The reasons are Russian whatever the locale; a named pipe or a device is refused without
+    // waiting for a writer.
+    std::setlocale(LC_ALL, "C");
+    testsupport::NamedPipe pipe(temp_.File("fifo.sbin"));
     const std::string plain = temp_.Write("plain.txt", "x");
+    const std::string locked = WriteFirmware(200);
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
     struct Case {
         std::string path;
         std::string message;
@@ -259,12 +265,16 @@ TEST_F(JobSetupTest, FirmwareFilesThatCannotBeUsedAreToldBeforeConnecting) {
          "Неверный размер файла ПО " + temp_.File("fw1048577.sbin") +
              ": 1048577 байт (допустимо от 12 до 1048576 байт)"},
         {temp_.File("missing.sbin"), "Невозможно открыть файл ПО " + temp_.File("missing.sbin") +
-                                         ": No such file or directory"},
-        {plain + "/fw.sbin", "Невозможно открыть файл ПО " + plain + "/fw.sbin: Not a directory"},
-        {temp_.Path(), "Невозможно открыть файл ПО " + temp_.Path() + ": не является файлом"},
-        // Nobody writes into the pipe: opening it must not wait for a writer.
-        {fifo, "Невозможно открыть файл ПО " + fifo + ": не является файлом"},
+                                         ": нет такого файла или папки"},
+        {locked, "Невозможно открыть файл ПО " + locked + ": нет прав доступа"},
+        {plain + "/fw.sbin",
+         "Невозможно открыть файл ПО " + plain + "/fw.sbin: часть пути не является папкой"},
+        {temp_.Path(), "Невозможно открыть файл ПО " + temp_.Path() + ": это папка"},
+        {pipe.Path(), "Невозможно открыть файл ПО " + pipe.Path() + ": это не обычный файл"},
+        {"/dev/zero", "Невозможно открыть файл ПО /dev/zero: это не обычный файл"},
     };
+    testsupport::ScopedFilePermissions permissions;
+    ASSERT_TRUE(permissions.IsActive());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         std::vector<uint8_t> data;
@@ -275,6 +285,12 @@ TEST_F(JobSetupTest, FirmwareFilesThatCannotBeUsedAreToldBeforeConnecting) {
         EXPECT_FALSE(Jobs().UploadFirmware(transmitter_, c.path, false));
         EXPECT_EQ(UiCalls(), std::vector<std::string>{Message(c.message)});
     }
+    EXPECT_FALSE(pipe.WasWaitedOn());
+    // The connector's log keeps the system's own text.
+    EXPECT_NE(temp_.Read(CConnector::kLogName)
+                  .find("Cannot read the firmware file " + temp_.File("missing.sbin") +
+                        ": No such file or directory (errno 2)"),
+              std::string::npos);
     ExpectNothingStarted();
     EXPECT_TRUE(Engine().GetRequests().empty());
 }

@@ -5,10 +5,15 @@
 #include <QPushButton>
 
 #include <array>
+#include <clocale>
+#include <string>
+#include <vector>
 
+#include "FileConditions.h"
 #include "PageFixture.h"
 #include "TempFolder.h"
 #include "base/Cp1251.h"
+#include "base/FileHelpers.h"
 #include "base/TextHelpers.h"
 #include "panel/codecs/KeyText.h"
 #include "panel/pages/KeyFileDialogs.h"
@@ -254,18 +259,27 @@ TEST_F(KeyBasePageTest, LinesWithoutAValidKeyAreLoadedAsTheyStandAndNamed) {
     EXPECT_EQ(Edits(), (std::vector<std::pair<int32_t, int32_t>>(4, {kObjectId, 129})));
 }
 
+// A file too large, missing, a folder or a named pipe: nothing is imported and the user reads
+// why, in Russian whatever the locale; the pipe is refused without waiting for a writer.
 TEST_F(KeyBasePageTest, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
+    std::setlocale(LC_ALL, "C");
     OpenKeys("PAR.Irvak.R6.03");
     Device().SetParameterText(513, ";kept");
     Reattach();
     const std::string big(70000, ';');
+    testsupport::NamedPipe pipe(folder_.File("pipe.txt"));
     struct Case {
         std::string path;
         QString says;
     } cases[] = {
         {folder_.Write("big.txt", big), "больше 64536 байт"},
-        {folder_.File("missing.txt"), "Не удалось открыть файл"},
-        {folder_.Path(), "Не удалось открыть файл"},
+        {folder_.File("missing.txt"), "Не удалось открыть файл " +
+                                          QString::fromStdString(folder_.File("missing.txt")) +
+                                          ": нет такого файла или папки."},
+        {folder_.Path(),
+         "Не удалось открыть файл " + QString::fromStdString(folder_.Path()) + ": это папка."},
+        {pipe.Path(), "Не удалось открыть файл " + QString::fromStdString(pipe.Path()) +
+                          ": это не обычный файл."},
     };
     for (const Case& c : cases) {
         messages_.clear();
@@ -279,6 +293,7 @@ TEST_F(KeyBasePageTest, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
         EXPECT_EQ(Entry(1), "");
     }
     EXPECT_TRUE(Edits().empty());
+    EXPECT_FALSE(pipe.WasWaitedOn());
 
     chosenPath_.clear();  // the user cancels
     messages_.clear();
@@ -296,13 +311,38 @@ TEST_F(KeyBasePageTest, AnOwnerIsAnyTextOfAnyLength) {
     EXPECT_TRUE(messages_.empty());
 }
 
+// An export into a missing folder, a folder or a named pipe is told with its reason in Russian
+// whatever the locale; the pipe and the folder stay as they were, nothing waits on the pipe.
 TEST_F(KeyBasePageTest, AFailedExportIsReported) {
+    std::setlocale(LC_ALL, "C");
     OpenKeys("PAR.Irvak.N3");
-    chosenPath_ = QString::fromStdString(folder_.File("no/such/folder/keys.txt"));
-    Click("id1010");
-    ASSERT_EQ(messages_.size(), 1U);
-    EXPECT_TRUE(messages_[0].text.startsWith("Не удалось сохранить базу ключей"));
-    EXPECT_EQ(messages_[0].caption, "Ошибка");
+    testsupport::NamedPipe pipe(folder_.File("pipe.txt"));
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {folder_.File("no/such/folder/keys.txt"),
+         "не удалось создать временный файл рядом с ним: нет такого файла или папки"},
+        {folder_.Path(), "это папка"},
+        {pipe.Path(), "это не обычный файл"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        messages_.clear();
+        chosenPath_ = QString::fromStdString(c.path);
+        Click("id1010");
+        ASSERT_EQ(messages_.size(), 1U);
+        EXPECT_EQ(messages_[0].text,
+                  QString::fromStdString("Не удалось сохранить базу ключей в файл " + c.path +
+                                         ": " + c.reason));
+        EXPECT_EQ(messages_[0].caption, "Ошибка");
+    }
+    EXPECT_FALSE(pipe.WasWaitedOn());
+    EXPECT_TRUE(pipe.Exists());
+    EXPECT_TRUE(IsDirectory(folder_.Path()));
+    std::vector<std::string> files;
+    ASSERT_TRUE(FindFiles(folder_.Path(), "*", files, false));
+    EXPECT_TRUE(files.empty()) << "nothing was written";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "FileConditions.h"
 #include "PseudoTerminal.h"
 #include "TempFolder.h"
 #include "channels/serial/LineSpeed.h"
@@ -188,31 +189,6 @@ TEST(CommPort, SaysWhyAPortCannotBeOpened) {
     EXPECT_TRUE(port.Open(line.Path(), 9600)) << port.GetOpenFailure();
 }
 
-// Runs `child` in a forked process and returns what it wrote to the pipe.
-template <typename Child>
-std::string RunInChild(Child child) {
-    int pipeFds[2];
-    EXPECT_EQ(::pipe(pipeFds), 0);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipeFds[0]);
-        std::string text = child();
-        (void)!::write(pipeFds[1], text.data(), text.size());
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string text;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof(buffer))) > 0) {
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return text;
-}
-
 TEST(CommPort, APortWithoutPermissionNamesTheOwningGroup) {
     PseudoTerminal line;
     struct stat info {};
@@ -221,23 +197,14 @@ TEST(CommPort, APortWithoutPermissionNamesTheOwningGroup) {
     ASSERT_NE(owner, nullptr);
     const std::string expected = "нет прав доступа к " + line.Path() +
                                  " (пользователь должен входить в группу " + owner->gr_name + ")";
-    std::string failure;
-    if (::geteuid() == 0) {
-        // The superuser may open anything: try it as an unprivileged user.
-        failure = RunInChild([&] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
-                return std::string("cannot drop privileges");
-            }
-            CCommPort port;
-            return port.Open(line.Path(), 9600) ? std::string("opened") : port.GetOpenFailure();
-        });
-    } else {
-        ASSERT_EQ(::chmod(line.Path().c_str(), 0), 0);
-        CCommPort port;
-        EXPECT_FALSE(port.Open(line.Path(), 9600));
-        failure = port.GetOpenFailure();
-        ::chmod(line.Path().c_str(), info.st_mode & 07777);
-    }
+    // Even the superuser obeys the permission bits here.
+    testsupport::ScopedFilePermissions permissions;
+    ASSERT_TRUE(permissions.IsActive());
+    ASSERT_EQ(::chmod(line.Path().c_str(), 0), 0);
+    CCommPort port;
+    EXPECT_FALSE(port.Open(line.Path(), 9600));
+    const std::string failure = port.GetOpenFailure();
+    ::chmod(line.Path().c_str(), info.st_mode & 07777);
     EXPECT_EQ(failure, expected);
 }
 

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace testsupport {
+
+// A named pipe for tests of code that must never wait on one. Should the code open it anyway
+// and wait, a watchdog opens the pipe's other end after `limitMs` and closes it again, so that
+// the test goes on and fails instead of hanging: WasWaitedOn tells.
+class NamedPipe {
+public:
+    explicit NamedPipe(std::string path, int limitMs = 5000);
+    NamedPipe(const NamedPipe&) = delete;
+    NamedPipe& operator=(const NamedPipe&) = delete;
+    ~NamedPipe();
+
+    const std::string& Path() const { return path_; }
+    bool Exists() const;
+    bool WasWaitedOn() const { return waitedOn_; }
+
+private:
+    void Watch(int limitMs);
+
+    const std::string path_;
+    std::mutex lock_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::atomic<bool> waitedOn_{false};
+    std::thread watchdog_;
+};
+
+// While it lives, the calling thread, and every thread it starts meanwhile, obey the permission
+// bits of files even when the test runs as the superuser: the capabilities that override them
+// leave the thread's effective set, and come back at the end. Nothing to do for other users.
+class ScopedFilePermissions {
+public:
+    ScopedFilePermissions();
+    ScopedFilePermissions(const ScopedFilePermissions&) = delete;
+    ScopedFilePermissions& operator=(const ScopedFilePermissions&) = delete;
+    ~ScopedFilePermissions();
+
+    // False when the capabilities could not be set aside.
+    bool IsActive() const { return active_; }
+
+private:
+    bool active_ = false;
+    bool restore_ = false;
+};
+
+// While it lives, `folder` (which must exist) is a file system of a few kilobytes, full, for
+// this process (in a mount namespace of its own, which needs a process with a single thread),
+// so that writing a file there fails for want of space.
+class FullDisk {
+public:
+    explicit FullDisk(std::string folder);
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    ~FullDisk();
+
+    // False when this machine does not allow it; Why tells the reason.
+    bool IsMounted() const { return mounted_; }
+    const std::string& Why() const { return why_; }
+
+private:
+    const std::string folder_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+}  // namespace testsupport
