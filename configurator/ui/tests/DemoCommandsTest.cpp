@@ -75,7 +75,10 @@ protected:
                                [](QWidget* dialog) {
                                    auto* edit = Find<QLineEdit>(dialog, "id1010");
                                    uitest::TypeText(edit, "85207");
-                                   uitest::Press(edit, Qt::Key_Return);
+                                   // Enter without running the events it queues: the dialog's
+                                   // loop ends before the watch of the job's dialog can start
+                                   // inside it and wait for the job that waits for this dialog.
+                                   QTest::keyClick(edit, Qt::Key_Return);
                                },
                                uitest::kJobLimitMs);
         ExpectAllOk(RunEveryCommandOf(TransmitterItem(deviceId)), "the transmitter's commands");

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "UiTest.h"
@@ -36,7 +38,16 @@ void CloseWhenFinished(std::function<void(Dialog&)> atEnd,
             whileRunning(dialog);
         }
         if (!QTest::qWaitFor([&] { return dialog.IsFinished(); }, limitMs)) {
-            ADD_FAILURE() << "the job did not end";
+            QWidget* modal = QApplication::activeModalWidget();
+            std::string shown;
+            if constexpr (std::is_same_v<Dialog, CProcessCommandDlg>) {
+                for (const std::string& row : ProgressRows(dialog)) {
+                    shown += "\n  " + row;
+                }
+            }
+            ADD_FAILURE() << "the job did not end; the window on top is "
+                          << (modal != nullptr ? modal->objectName().toStdString() : "none")
+                          << shown;
             QTest::mouseClick(dialog.GetButton(), Qt::LeftButton);
             EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.IsFinished(); }, limitMs));
         }
