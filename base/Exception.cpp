@@ -4,17 +4,13 @@
 
 namespace SockTools {
 
-std::string GetErrorText(int errorCode) {
-    return SystemErrorText(errorCode);
-}
-
 namespace Win32 {
 
 CException::CException(std::string where, std::string message)
     : where_(std::move(where)), message_(std::move(message)), what_(where_ + ": " + message_) {}
 
 CWin32Exception::CWin32Exception(std::string where, int errorCode)
-    : CException(std::move(where), GetErrorText(errorCode)), errorCode_(errorCode) {}
+    : CException(std::move(where), SystemErrorText(errorCode)), errorCode_(errorCode) {}
 
 }  // namespace Win32
 }  // namespace SockTools

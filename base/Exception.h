@@ -5,9 +5,6 @@
 
 namespace SockTools {
 
-// The reason of an error number (errno) as the user is told it, in Russian; thread-safe.
-std::string GetErrorText(int errorCode);
-
 namespace Win32 {
 
 // A failed operation: where it failed and why.
@@ -26,7 +23,7 @@ private:
     std::string what_;
 };
 
-// A failed system call: the error number and its text.
+// A failed system call: the error number and its reason as the user is told it.
 class CWin32Exception : public CException {
 public:
     CWin32Exception(std::string where, int errorCode);

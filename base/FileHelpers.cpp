@@ -111,7 +111,8 @@ int OpenRegularFile(const std::string& path, int flags, unsigned mode) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare) {
-    int fd = OpenRegularFile(path, O_RDONLY);
+    const CFileDescriptor file(OpenRegularFile(path, O_RDONLY));
+    const int fd = file.Get();
     if (fd < 0) {
         return false;
     }
@@ -143,9 +144,6 @@ bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare)
             break;
         }
     }
-    int savedErrno = errno;
-    ::close(fd);
-    errno = savedErrno;
     return ok;
 }
 

@@ -5,7 +5,7 @@
 namespace devsim {
 
 CStreamSession::CStreamSession(std::shared_ptr<CDeviceEngine> engine)
-    : engines_{std::move(engine)} {}
+    : CStreamSession(std::vector{std::move(engine)}) {}
 
 CStreamSession::CStreamSession(std::vector<std::shared_ptr<CDeviceEngine>> engines)
     : engines_(std::move(engines)) {}
