@@ -49,7 +49,8 @@ TEST(Scenario, ReadsAnIniFile) {
     const char* text =
         "[Device]\r\nDeviceID=77\r\nPassword=1111\r\nAddress=1\r\nModel=12\r\n"
         "Version=3.14.B.2\r\nAddressed=1\r\n[Children]\r\n2=7,1.0.C.9\r\n"
-        "[Blocks]\r\n1.16=0A0b0C\r\n2.18= AA 3C00  01 \r\n[Results]\r\n59=7\r\n";
+        "[Blocks]\r\n1.16=0A0b0C\r\n2.18= AA 3C00  01 \r\n[Results]\r\n59=7\r\n"
+        "[Station]\r\nState=alarm\r\n";
     DeviceScenario scenario;
     std::string error;
     ASSERT_TRUE(devsim::ParseScenario(text, scenario, error)) << error;
@@ -66,10 +67,11 @@ TEST(Scenario, ReadsAnIniFile) {
     EXPECT_EQ(scenario.blocks[std::make_pair(2, 18)],
               (std::vector<uint8_t>{0xAA, 0x3C, 0x00, 0x01}));
     EXPECT_EQ(scenario.results[59], 7);
+    EXPECT_EQ(scenario.station, devsim::StationState::kAlarm);
 
     for (const char* bad :
          {"[Device]\r\nModel=x\r\n", "[Device]\r\nVersion=1.2\r\n", "[Blocks]\r\n1.16=0A0\r\n",
-          "[Blocks]\r\n1.16=0A0 B\r\n", "[Children]\r\n2=7\r\n"}) {
+          "[Blocks]\r\n1.16=0A0 B\r\n", "[Children]\r\n2=7\r\n", "[Station]\r\nState=maybe\r\n"}) {
         DeviceScenario s;
         EXPECT_FALSE(devsim::ParseScenario(bad, s, error)) << bad;
         EXPECT_FALSE(error.empty());
@@ -241,24 +243,28 @@ private:
     std::string firstLine_;
 };
 
-// The executable listens on 127.0.0.1, prints its port and serves a real connector.
+// The executable listens on 127.0.0.1, prints its port and serves a real connector, each of
+// its transmitters by the DeviceID that the connector names.
 TEST(Executable, ServesAConnectorUntilStopped) {
     testsupport::TempFolder folder;
     ScopedLogFolder logFolder(folder.Path());
-    std::string scenario = folder.Write("device.ini", "[Device]\r\nDeviceID=555\r\nModel=9\r\n");
-    RunningSimulator simulator({"--scenario", scenario});
+    const std::string first = folder.Write("first.ini", "[Device]\r\nDeviceID=555\r\nModel=9\r\n");
+    const std::string second =
+        folder.Write("second.ini", "[Device]\r\nDeviceID=556\r\nModel=43\r\n");
+    RunningSimulator simulator({"--scenario", first, "--scenario", second});
     unsigned port = 0;
     ASSERT_EQ(std::sscanf(simulator.FirstLine().c_str(), "Listening on 127.0.0.1:%u", &port), 1)
         << simulator.FirstLine();
-    {
-        NetSession session(static_cast<uint16_t>(port), 555,
-                           devsim::DerivePasswordKey("85207", 555));
+    for (const auto& [deviceId, model] : {std::pair{556, 43}, std::pair{555, 9}}) {
+        SCOPED_TRACE(deviceId);
+        NetSession session(static_cast<uint16_t>(port), deviceId,
+                           devsim::DerivePasswordKey("85207", static_cast<uint32_t>(deviceId)));
         CConnector& connector = session.connector;
         EXPECT_TRUE(connector.Open());
         CRequestPacket packet;
         packet.InitCommand(0, 14, 2000);
         ASSERT_TRUE(connector.Transact(&packet));
-        EXPECT_EQ(packet.GetAnswer().GetCurrent()[4], 9);  // the scenario's model
+        EXPECT_EQ(packet.GetAnswer().GetCurrent()[4], model);  // that scenario's model
         EXPECT_TRUE(connector.Close());
     }
     EXPECT_TRUE(simulator.Stop());
