@@ -205,8 +205,9 @@ PacketReply CDeviceEngine::HandlePacket(const uint8_t* bytes, size_t length) {
         request.deviceId != static_cast<uint32_t>(scenario_.deviceId)) {
         return reject();
     }
-    // A packet of the session opens with the session key; an authentication packet with the
-    // password key.
+    // An authentication packet opens with the password key; a packet of the session with the
+    // session key. The scrambler's key reaches only the first bytes, so an authentication opens
+    // with one session key in about 65536 as well: it is tried as one first.
     const uint8_t* payload = bytes + kPacketHeader;
     const size_t payloadLength = length - kPacketHeader;
     std::vector<uint8_t> plain;
@@ -215,16 +216,13 @@ PacketReply CDeviceEngine::HandlePacket(const uint8_t* bytes, size_t length) {
         std::lock_guard<std::mutex> lock(lock_);
         sessionKey = sessionKey_;
     }
-    bool opened = sessionKey && OpenPayload(payload, payloadLength, *sessionKey, plain) &&
-                  DecodeRequest(plain, request);
+    const SimRequest header = request;
+    bool opened = OpenPayload(payload, payloadLength, passwordKey_, plain) &&
+                  DecodeRequest(plain, request) && request.kind == kAuthenticationKind;
     if (!opened) {
-        uint32_t deviceId = request.deviceId;
-        uint32_t sessionWord = request.sessionWord;
-        request = SimRequest{};
-        request.deviceId = deviceId;
-        request.sessionWord = sessionWord;
-        opened = OpenPayload(payload, payloadLength, passwordKey_, plain) &&
-                 DecodeRequest(plain, request) && request.kind == kAuthenticationKind;
+        request = header;
+        opened = sessionKey && OpenPayload(payload, payloadLength, *sessionKey, plain) &&
+                 DecodeRequest(plain, request);
     }
     if (!opened) {
         return reject();

@@ -8,6 +8,7 @@
 #include "ChannelTestSupport.h"
 #include "NetSession.h"
 #include "ScopedLogFolder.h"
+#include "SimWire.h"
 #include "TcpDeviceSimulator.h"
 #include "TempFolder.h"
 #include "base/FileHelpers.h"
@@ -297,6 +298,38 @@ TEST_F(NetChannelTest, AuthenticationFailures) {
     connector_->SetDeviceId(1234);
     EXPECT_FALSE(connector_->Open());
     EXPECT_GT(Engine().GetRejectedCount(), 0);
+}
+
+// An authentication packet is sealed with the password key. For one session key in about 65536,
+// it also opens with the key of the device's last session (the scrambler's key reaches only the
+// first bytes); the device must still take it as the authentication it is, or every later
+// connection fails.
+TEST_F(NetChannelTest, AnAuthenticationThatAlsoOpensWithTheLastSessionKeyOpensANewSession) {
+    constexpr uint16_t kSecondWord = 0x0222;
+    constexpr uint32_t kSecondKey = 0x22222222;
+    std::vector<uint8_t> secondAuthentication;
+    devsim::PutU16(secondAuthentication, kSecondWord);
+    secondAuthentication.push_back(CRequestPacket::kAuthenticationKind);
+    devsim::PutU32(secondAuthentication, kSecondKey);
+    devsim::SealPayload(secondAuthentication, kPasswordKey);
+    uint32_t firstKey = 1;
+    std::vector<uint8_t> plain;
+    while (firstKey < (1u << 24) &&
+           !devsim::OpenPayload(secondAuthentication.data(), secondAuthentication.size(), firstKey,
+                                plain)) {
+        ++firstKey;
+    }
+    ASSERT_LT(firstKey, 1u << 24) << "no session key that opens the second authentication";
+
+    connector_->SetRandomSource(FixedRandom({0x0111, firstKey, kSecondWord, kSecondKey}));
+    for (const uint32_t key : {firstKey, kSecondKey}) {
+        connector_->SetDeviceId(1234);
+        ASSERT_TRUE(connector_->Open()) << testing::PrintToString(TakeLines(*connector_));
+        EXPECT_EQ(Engine().GetSessionKey(), key);
+        CRequestPacket query;
+        EXPECT_TRUE(Command(query, 14));
+        EXPECT_TRUE(connector_->Close());
+    }
 }
 
 TEST_F(NetChannelTest, LogsHoldNeitherThePasswordNorTheSessionKey) {
