@@ -213,11 +213,8 @@ std::map<std::string, std::string> DemoTest::DemoParameters(int32_t deviceId) {
 
 void ExpectAllOk(const std::vector<std::string>& rows, const std::string& what) {
     SCOPED_TRACE(what);
-    std::string shown;
-    for (const std::string& row : rows) {
-        shown += "\n  " + row;
-    }
-    ASSERT_GE(rows.size(), 3u) << "the opening, a command and the closing; shown:" << shown;
+    ASSERT_GE(rows.size(), 3u) << "the opening, a command and the closing; shown:"
+                               << DescribeRows(rows);
     for (const std::string& row : rows) {
         EXPECT_TRUE(row.size() >= 6 && row.compare(row.size() - 6, 6, "| - OK") == 0) << row;
     }

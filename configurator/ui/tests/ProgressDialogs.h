@@ -24,6 +24,15 @@ inline std::vector<std::string> ProgressRows(const CProcessCommandDlg& dialog) {
     return rows;
 }
 
+// Rows as a message shows them, one indented line each.
+inline std::string DescribeRows(const std::vector<std::string>& rows) {
+    std::string shown;
+    for (const std::string& row : rows) {
+        shown += "\n  " + row;
+    }
+    return shown;
+}
+
 // How long a job of a test may run.
 inline constexpr int kJobLimitMs = 20000;
 
@@ -41,9 +50,7 @@ void CloseWhenFinished(std::function<void(Dialog&)> atEnd,
             QWidget* modal = QApplication::activeModalWidget();
             std::string shown;
             if constexpr (std::is_same_v<Dialog, CProcessCommandDlg>) {
-                for (const std::string& row : ProgressRows(dialog)) {
-                    shown += "\n  " + row;
-                }
+                shown = DescribeRows(ProgressRows(dialog));
             }
             ADD_FAILURE() << "the job did not end; the window on top is "
                           << (modal != nullptr ? modal->objectName().toStdString() : "none")

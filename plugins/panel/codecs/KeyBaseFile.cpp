@@ -45,7 +45,6 @@ std::vector<std::string> SplitAtLineEnds(std::string_view text) {
     return lines;
 }
 
-// Closes a file descriptor when it goes out of scope.
 }  // namespace
 
 KeyEntry SplitKeyEntry(std::string_view value) {
