@@ -133,7 +133,8 @@ TEST(SocketClient, PeerClosingClearsConnectedAndSendsFail) {
     CRecordingClient client(1);
     ConnectTo(server, client);
     server.CloseClient();
-    ASSERT_TRUE(Eventually([&] { return !client.IsConnected(); }));
+    // The notice comes right after the state has changed and the socket is closed.
+    ASSERT_TRUE(Eventually([&] { return !client.IsConnected() && client.Disconnects() > 0; }));
     EXPECT_EQ(client.Disconnects(), 1);
     const uint8_t byte = 1;
     EXPECT_FALSE(client.Send(&byte, 1));  // no SIGPIPE
