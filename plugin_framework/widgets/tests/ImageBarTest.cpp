@@ -4,8 +4,8 @@
 #include <QSignalSpy>
 #include <QToolTip>
 
-#include "widgets/ImageBar.h"
 #include "WidgetTest.h"
+#include "widgets/ImageBar.h"
 
 namespace {
 
@@ -104,17 +104,19 @@ TEST_F(ImageBarTest, TheCellUnderTheMouseIsFramedUntilTheMouseLeaves) {
     EXPECT_EQ(Picture().pixel(72, 10), palette.color(QPalette::Button).rgb());
 }
 
+// The tips come as a user gets them, from the application's own wake-up after a mouse move; a
+// help event sent by hand would race with that wake-up, which shows the first cell's tip again.
 TEST_F(ImageBarTest, AHotCellShowsItsToolTip) {
     QTest::mouseMove(bar_, QPoint(30, 12));
-    QHelpEvent help(QEvent::ToolTip, QPoint(30, 12), bar_->mapToGlobal(QPoint(30, 12)));
-    QApplication::sendEvent(bar_, &help);
-    EXPECT_TRUE(QToolTip::isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
     EXPECT_EQ(QToolTip::text(), "Датчик тепла");
 
+    QTest::mouseMove(bar_, QPoint(100, 12));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000))
+        << "no tip for that image";
     QHelpEvent none(QEvent::ToolTip, QPoint(100, 12), bar_->mapToGlobal(QPoint(100, 12)));
     QApplication::sendEvent(bar_, &none);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000))
-        << "no tip for that image";
+    EXPECT_FALSE(QToolTip::isVisible()) << "no tip for that image";
 }
 
 TEST_F(ImageBarTest, ADragAsksTheParentAndDropsWhereItIsAllowed) {

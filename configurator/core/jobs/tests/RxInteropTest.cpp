@@ -21,9 +21,13 @@ namespace {
 // rx sends no final answer after EOT, so the received file is what counts, and once rx has ended
 // the job is cancelled as a user would. rx is started when the job has opened the port and waits
 // for it, as a boot loader would be switched on: a ready character sent before would be lost
-// while the port is still being set up. rx empties its input after each acknowledgement, which
-// now and then swallows the next block; it asks for it again after 5 s of silence, so the job
-// waits longer than that for an answer.
+// while the port is still being set up. rx empties its input right after each answer it writes:
+// - A block that comes before that is swallowed. rx asks for it again with a NAK after 5 s of
+//   silence and 1 s more of emptying its input, so the job waits well longer than that for an
+//   answer; a loaded machine stretches those seconds.
+// - A first block swallowed could not be asked for again (rx would send its ready character once
+//   more, which ends the transfer), so the job leaves rx time to empty its input after asking,
+//   even when it is slow to get the processor back.
 TEST(RxInterop, ReceivedFileIsTheFilePaddedWithFF) {
     testsupport::TempFolder folder;
     ScopedLogFolder logFolder(folder.Path());
@@ -35,14 +39,18 @@ TEST(RxInterop, ReceivedFileIsTheFilePaddedWithFF) {
     const std::vector<uint8_t> file = devsim::MakeFirmwareFile(spec);
 
     ChannelTimings timings;
-    timings.softAnswerMs = 7000;
+    timings.softAnswerMs = 20000;
     timings.softFinalAnswerMs = 100;
     BootLoaderSession session(rx.Path(), timings);
     CConnector& connector = session.connector;
     CTestJobHost host(connector);
     CLoadSoftwareProcessor job(host, file, false);
     job.SetBlockSize(0);
-    job.SetTimings({30, 1000, 1, 1});
+    job.SetTimings({.syncAttempts = 30,
+                    .syncMs = 1000,
+                    .busyRetryMs = 1,
+                    .continuousPauseMs = 1,
+                    .readySettleMs = 500});
     bool started = false;
     bool received = false;
     std::thread watcher;
@@ -62,7 +70,8 @@ TEST(RxInterop, ReceivedFileIsTheFilePaddedWithFF) {
         watcher.join();
     }
     ASSERT_TRUE(started) << "lrzsz's rx cannot start";
-    EXPECT_TRUE(received) << "rx did not take the whole transfer";
+    EXPECT_TRUE(received) << "rx did not take the whole transfer: "
+                          << ::testing::PrintToString(lines);
     EXPECT_EQ(connector.GetDeviceId(), -1);
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[lines.size() - 5], "0|-1|ПАКЕТ: 41") << ::testing::PrintToString(lines);
