@@ -1,5 +1,6 @@
 #include "base/Config.h"
 
+#include <cerrno>
 #include <climits>
 #include <utility>
 
@@ -30,8 +31,14 @@ std::string CConfig::GetPath() const {
 
 bool CConfig::Read() {
     Clear();
+    readError_ = 0;
     std::string text;
     if (!ReadWholeFile(GetPath(), text)) {
+        const int error = errno;
+        if (error != ENOENT && error != ENOTDIR) {
+            readError_ = error;
+        }
+        errno = error;
         return false;
     }
     ParseText(text);
@@ -128,6 +135,10 @@ std::string CConfig::ToText() const {
 }
 
 bool CConfig::Save() const {
+    if (readError_ != 0) {
+        errno = readError_;
+        return false;
+    }
     // Written beside the old file and renamed over it: a failure leaves the old file intact.
     return WriteFileAtomically(GetPath(), ToText());
 }

@@ -33,8 +33,14 @@ public:
     virtual ~CConfig() = default;
 
     bool Load(const char* fileName);
+    // Replaces the store by the file's contents; false when there is no file or it cannot be read.
     bool Read();
+    // Writes the file; false with errno. A file that exists but could not be read (see
+    // GetReadError) is never replaced, so that nothing of it is lost.
     bool Save() const;
+    // Why the last Read could not read a file that is there (errno; EFBIG for a file above the
+    // size bound), or 0.
+    int GetReadError() const { return readError_; }
 
     bool GetValue(std::string_view section, std::string_view key, std::string& value) const;
     std::string GetString(std::string_view section, std::string_view key,
@@ -51,7 +57,10 @@ public:
     const ConfigEntry* FindEntry(std::string_view section, std::string_view key) const;
 
     const std::string& GetFolder() const { return folder_; }
-    void SetFolder(std::string folder) { folder_ = std::move(folder); }
+    void SetFolder(std::string folder) {
+        folder_ = std::move(folder);
+        readError_ = 0;
+    }
     const std::string& GetFileName() const { return fileName_; }
     std::string GetPath() const;
     const std::vector<ConfigSection>& GetSections() const { return sections_; }
@@ -75,6 +84,7 @@ private:
     std::vector<ConfigSection> sections_;
     std::string folder_;
     std::string fileName_;
+    int readError_ = 0;
 };
 
 // The leading decimal number of a text after leading blanks and an optional sign; 0 when there

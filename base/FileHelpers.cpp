@@ -10,10 +10,16 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <new>
 
 #include "base/SystemErrors.h"
 
 namespace {
+
+// Tries at opening a file that another program replaces between the look and the open.
+constexpr int kOpenAttempts = 3;
+// As many links as the system itself follows in one path.
+constexpr int kMaxLinkHops = 40;
 
 std::string StripTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/') {
@@ -82,35 +88,48 @@ CFileDescriptor::~CFileDescriptor() {
 
 int OpenRegularFile(const std::string& path, int flags, unsigned mode) {
     const bool truncate = (flags & O_TRUNC) != 0;
-    int fd = ::open(path.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                    static_cast<mode_t>(mode));
-    struct stat info {};
-    if (fd < 0) {
-        // Opening a named pipe for writing without a reader fails at once with ENXIO.
-        const int error = errno;
-        errno = error == ENXIO && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)
-                    ? kNotRegularFileError
-                    : error;
-        return -1;
+    // A device is refused before it is opened: opening a serial port alone already toggles its
+    // modem lines. The open itself never waits, and what it opened must be the file looked at.
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        struct stat named {};
+        const bool exists = ::stat(path.c_str(), &named) == 0;
+        if (!exists && (errno != ENOENT || (flags & O_CREAT) == 0)) {
+            return -1;
+        }
+        if (exists && !S_ISREG(named.st_mode)) {
+            errno = S_ISDIR(named.st_mode) ? EISDIR : kNotRegularFileError;
+            return -1;
+        }
+        const int fd = ::open(path.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                              static_cast<mode_t>(mode));
+        if (fd < 0) {
+            return -1;
+        }
+        struct stat opened {};
+        int error = 0;
+        if (::fstat(fd, &opened) != 0) {
+            error = errno;
+        } else if (!S_ISREG(opened.st_mode)) {
+            error = S_ISDIR(opened.st_mode) ? EISDIR : kNotRegularFileError;
+        } else if (exists && (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)) {
+            ::close(fd);  // replaced in between by another file: look again
+            continue;
+        } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+                   (truncate && ::ftruncate(fd, 0) != 0)) {
+            error = errno;
+        }
+        if (error != 0) {
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        return fd;
     }
-    int error = 0;
-    if (::fstat(fd, &info) != 0) {
-        error = errno;
-    } else if (!S_ISREG(info.st_mode)) {
-        error = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFileError;
-    } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
-               (truncate && ::ftruncate(fd, 0) != 0)) {
-        error = errno;
-    }
-    if (error != 0) {
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
+    errno = EAGAIN;
+    return -1;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare) {
+bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare, size_t limit) {
     const CFileDescriptor file(OpenRegularFile(path, O_RDONLY));
     const int fd = file.Get();
     if (fd < 0) {
@@ -121,30 +140,58 @@ bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare)
     size_t expected = 0;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        if (static_cast<unsigned long long>(st.st_size) > limit) {
+            errno = EFBIG;
+            return false;
+        }
         expected = static_cast<size_t>(st.st_size);
     }
-    contents.reserve(expected + spare);
     constexpr size_t kChunk = 65536;
-    bool ok = true;
-    for (;;) {
-        const size_t used = contents.size();
-        // The file's size first, then (should it have grown) a chunk at a time.
-        const size_t room = used < expected ? expected - used : kChunk;
-        contents.resize(used + room);
-        ssize_t n = ::read(fd, contents.data() + used, room);
-        contents.resize(used + static_cast<size_t>(std::max<ssize_t>(n, 0)));
-        if (n < 0 && errno == EINTR) {
-            continue;
+    try {
+        contents.reserve(expected + spare);
+        for (;;) {
+            const size_t used = contents.size();
+            if (used > limit) {  // grew while it was read
+                contents = std::string();
+                errno = EFBIG;
+                return false;
+            }
+            // The file's size first, then (should it have grown) a chunk at a time.
+            const size_t room = used < expected ? expected - used : kChunk;
+            contents.resize(used + room);
+            ssize_t n = ::read(fd, contents.data() + used, room);
+            contents.resize(used + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return n == 0;
+            }
         }
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
+    } catch (const std::bad_alloc&) {
+        contents = std::string();
+        errno = ENOMEM;
+        return false;
     }
-    return ok;
+}
+
+bool FollowLinks(const std::string& path, std::string& target) {
+    target = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return true;  // the file itself, or nothing yet: it is made there
+        }
+        std::string link(static_cast<size_t>(PATH_MAX), '\0');
+        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n < 0) {
+            return false;
+        }
+        link.resize(static_cast<size_t>(n));
+        target = link.starts_with('/') ? link : JoinPath(FolderOf(target), link);
+    }
+    errno = ELOOP;
+    return false;
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error,
@@ -157,16 +204,21 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, std
         return false;
     };
 
+    // A link stays a link: the file it names is the one replaced.
+    std::string target;
+    if (!FollowLinks(path, target)) {
+        return fail("", errno);
+    }
     mode_t mode = static_cast<mode_t>(newFileMode);
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
+    if (::stat(target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
             return fail("", S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFileError);
         }
         mode = st.st_mode & 07777;
     }
 
-    std::string temp = path + ".tmp-XXXXXX";
+    std::string temp = target + ".tmp-XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         return fail("не удалось создать временный файл рядом с ним: ", errno);
@@ -181,13 +233,13 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, std
         ::unlink(temp.c_str());
         return fail("", err);
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
         err = errno;
         ::unlink(temp.c_str());
         return fail("не удалось заменить его новым: ", err);
     }
     // Make the rename itself durable.
-    int dirFd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dirFd = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);

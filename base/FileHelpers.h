@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,20 +25,33 @@ private:
     int fd_;
 };
 
-// Opens a regular file as open(2) does with `flags` (O_CLOEXEC and O_NOCTTY added), but never
-// waits: a named pipe or a device cannot hold the open, and anything but a regular file is
-// refused (errno EISDIR for a folder, kNotRegularFileError of base/SystemErrors.h otherwise).
+// The largest file that a whole-file read takes: far above any store, template or settings file
+// in real use, and small enough to be held in memory.
+inline constexpr size_t kWholeFileSizeLimit = size_t{64} << 20;
+
+// Opens a regular file as open(2) does with `flags` (O_CLOEXEC and O_NOCTTY added), following
+// symbolic links, but never waits and never opens anything else: a path that names anything but
+// a regular file is refused before it is opened (errno EISDIR for a folder, kNotRegularFileError
+// of base/SystemErrors.h otherwise), and the file opened is checked to be the one looked at.
 // O_TRUNC empties the file only once it is known to be a regular file. Returns a blocking
 // descriptor, or -1 with errno.
 int OpenRegularFile(const std::string& path, int flags, unsigned mode = 0644);
 
 // Reads a whole regular file (opened with OpenRegularFile); false with errno when it cannot be
-// opened or read. `spare` bytes of room are kept after the contents, for a caller that appends
-// to them.
-bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare = 0);
+// opened or read, EFBIG when it is larger than `limit` bytes (nothing of it is read) and ENOMEM
+// when there is no memory for it. `spare` bytes of room are kept after the contents, for a
+// caller that appends to them.
+bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare = 0,
+                   size_t limit = kWholeFileSizeLimit);
+
+// The file that a path names once every symbolic link in its last part is followed (the path
+// itself when it is no link; a file that does not exist yet where a link points at nothing).
+// False with errno (ELOOP for a loop of links) when a link cannot be read.
+bool FollowLinks(const std::string& path, std::string& target);
 
 // Writes a file so that a crash or a full disk never leaves it half-written: the bytes go to a
 // temporary file in the same folder, which is flushed to disk and renamed over the old file.
+// A symbolic link is followed and stays: the file it names is written, in that file's folder.
 // An existing file keeps its permission bits; a new one is created with `newFileMode`; a path
 // that names anything but a regular file is refused and left as it is.
 // On failure the old file is untouched, the temporary file is removed, errno tells why and

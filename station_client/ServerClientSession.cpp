@@ -9,6 +9,7 @@
 #include "XmlRender.h"
 #include "base/Cp1251.h"
 #include "base/FileHelpers.h"
+#include "base/SystemErrors.h"
 #include "base/TextHelpers.h"
 
 namespace rvc {
@@ -39,6 +40,11 @@ CServerClientSession::CServerClientSession(int loginNumber, RvcHostCallback call
         options_.logFolder.empty() ? CLogFile::DefaultFolder() : options_.logFolder;
     log_.Open(JoinPath(logFolder, kLogFile), false);
     log_.Write(kLineStart);
+    if (settings_.GetReadError() != 0) {
+        // The settings stay as they are; the session goes on with its defaults.
+        log_.Printf("Cannot read %s: %s", settings_.GetPath().c_str(),
+                    SystemErrorLogText(settings_.GetReadError()).c_str());
+    }
     worker_.Start();
 }
 

@@ -98,4 +98,97 @@ TEST(FileHelpersTest, ReadWholeFileOfAMissingFileFails) {
     EXPECT_EQ(errno, ENOENT);
 }
 
+// A save through a symbolic link lands in the file the link names, in that file's folder, and
+// the link stays a link; a read follows it too.
+TEST(FileHelpersTest, ALinkIsFollowedAndStays) {
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(MakeFolders(folder.File("elsewhere")));
+    const struct {
+        const char* name;
+        std::string target;  // as the link holds it
+        std::string file;    // the file it comes to
+    } cases[] = {
+        {"absolute", folder.File("elsewhere/a.xml"), folder.File("elsewhere/a.xml")},
+        {"relative", "elsewhere/b.xml", folder.File("elsewhere/b.xml")},
+        {"chain", "relative", folder.File("elsewhere/b.xml")},
+        {"dangling", "elsewhere/new.xml", folder.File("elsewhere/new.xml")},
+    };
+    folder.Write("elsewhere/a.xml", "old a");
+    folder.Write("elsewhere/b.xml", "old b");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string link = folder.File(c.name);
+        ASSERT_TRUE(testsupport::MakeLink(c.target, link));
+        const std::string bytes = std::string("saved through ") + c.name;
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomically(link, bytes, &error)) << error;
+        EXPECT_TRUE(testsupport::IsLink(link));
+        std::string read;
+        ASSERT_TRUE(ReadWholeFile(c.file, read));
+        EXPECT_EQ(read, bytes);
+        ASSERT_TRUE(ReadWholeFile(link, read));
+        EXPECT_EQ(read, bytes);
+    }
+    std::vector<std::string> files;
+    ASSERT_TRUE(FindFiles(folder.File("elsewhere"), "*", files, false));
+    EXPECT_EQ(files, (std::vector<std::string>{"a.xml", "b.xml", "new.xml"}))
+        << "no temporary file is left";
+
+    // Links that lead round in a circle name no file: nothing is written anywhere.
+    ASSERT_TRUE(testsupport::MakeLink("loop-b", folder.File("loop-a")));
+    ASSERT_TRUE(testsupport::MakeLink("loop-a", folder.File("loop-b")));
+    std::string error;
+    errno = 0;
+    EXPECT_FALSE(WriteFileAtomically(folder.File("loop-a"), "x", &error));
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(error, SystemErrorText(ELOOP));
+    EXPECT_TRUE(testsupport::IsLink(folder.File("loop-a")));
+}
+
+// A path that names a device, itself or through a link, is refused before it is opened: opening
+// a serial port alone would toggle its modem lines.
+TEST(FileHelpersTest, ADeviceIsRefusedWithoutBeingOpened) {
+    testsupport::TempFolder folder;
+    testsupport::WatchedDevice device;
+    ASSERT_TRUE(device.IsReady());
+    const std::string link = folder.File("devices.xml");
+    ASSERT_TRUE(testsupport::MakeLink(device.Path(), link));
+    for (const std::string& path : {device.Path(), link}) {
+        SCOPED_TRACE(path);
+        std::string read;
+        errno = 0;
+        EXPECT_FALSE(ReadWholeFile(path, read));
+        EXPECT_EQ(errno, kNotRegularFileError);
+        errno = 0;
+        EXPECT_EQ(OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC), -1);
+        EXPECT_EQ(errno, kNotRegularFileError);
+        errno = 0;
+        EXPECT_FALSE(WriteFileAtomically(path, "new"));
+        EXPECT_EQ(errno, kNotRegularFileError);
+    }
+    EXPECT_FALSE(device.WasOpened());
+    EXPECT_TRUE(testsupport::IsLink(link));
+}
+
+// A whole-file read takes no file above its bound, however large the file claims to be: it is
+// refused at once and left as it is.
+TEST(FileHelpersTest, AFileAboveTheBoundIsRefusedUnread) {
+    testsupport::TempFolder folder;
+    const std::string huge = folder.File("huge.xml");
+    const unsigned long long hugeSize = 64ULL << 30;
+    ASSERT_TRUE(testsupport::MakeSparseFile(huge, hugeSize));
+    std::string read = "kept";
+    errno = 0;
+    EXPECT_FALSE(ReadWholeFile(huge, read));
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(testsupport::FileSize(huge), static_cast<long long>(hugeSize));
+
+    const std::string small = folder.Write("small.xml", std::string(100, 'x'));
+    errno = 0;
+    EXPECT_FALSE(ReadWholeFile(small, read, 0, 99));
+    EXPECT_EQ(errno, EFBIG);
+    ASSERT_TRUE(ReadWholeFile(small, read, 0, 100));
+    EXPECT_EQ(read, std::string(100, 'x'));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "FileConditions.h"
 #include "TempFolder.h"
 #include "base/LogFile.h"
 #include "base/TextHelpers.h"
@@ -57,6 +58,21 @@ TEST_F(LogFileTest, AppendsToEarlierRuns) {
     std::string text = dir_.Read("test.log");
     EXPECT_NE(text.find("one\r\n"), std::string::npos);
     EXPECT_NE(text.find("two\r\n"), std::string::npos);
+}
+
+// A log behind a link goes on in the file that the link names; a device is never opened.
+TEST_F(LogFileTest, ALinkIsFollowedAndADeviceIsNeverOpened) {
+    ASSERT_TRUE(testsupport::MakeLink("kept.log", dir_.File("linked.log")));
+    { CLogFile("linked.log").Printf("through the link"); }
+    EXPECT_NE(dir_.Read("kept.log").find("through the link\r\n"), std::string::npos);
+    EXPECT_TRUE(testsupport::IsLink(dir_.File("linked.log")));
+
+    testsupport::WatchedDevice device;
+    ASSERT_TRUE(device.IsReady());
+    ASSERT_TRUE(testsupport::MakeLink(device.Path(), dir_.File("device.log")));
+    CLogFile log;
+    EXPECT_FALSE(log.Open("device.log"));
+    EXPECT_FALSE(device.WasOpened());
 }
 
 TEST_F(LogFileTest, UnopenedAndDisabledLogsWriteNothing) {

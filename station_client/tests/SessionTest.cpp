@@ -4,10 +4,13 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <future>
 
+#include "FileConditions.h"
 #include "SessionFixture.h"
 #include "base/Cp1251.h"
+#include "base/FileHelpers.h"
 
 namespace {
 
@@ -513,6 +516,50 @@ TEST(SessionSettings, PortAndHostDefaults) {
         EXPECT_EQ(server.host, c.host) << c.ini;
         EXPECT_EQ(server.port, c.port) << c.ini;
     }
+}
+
+// The settings file behind a link is read and written where the link points, and the link
+// stays; a device is never opened, and a file far too large is neither read nor replaced: the
+// log tells why and the session goes on with what it is given.
+TEST_F(StationSession, SettingsBehindALinkADeviceOrAHugeFile) {
+    const std::string name = "rv_serverclientlib.ini";
+    ASSERT_TRUE(MakeFolders(folder_.File("kept")));
+    folder_.Write("kept/" + name, "[Other]\r\nKey=1\r\n");
+    ASSERT_TRUE(testsupport::MakeLink("kept/" + name, folder_.File(name)));
+    ASSERT_EQ(library_->Close(OpenSession()), 0);
+    EXPECT_TRUE(testsupport::IsLink(folder_.File(name)));
+    const std::string kept = folder_.Read("kept/" + name);
+    EXPECT_NE(kept.find("[Other]\r\nKey=1"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("UserName=op\r\n"), std::string::npos) << kept;
+
+    testsupport::WatchedDevice device;
+    ASSERT_TRUE(device.IsReady());
+    const long long hugeSize = 64LL << 30;
+    const struct {
+        const char* what;
+        std::string logged;
+    } cases[] = {
+        {"device", "Cannot read " + folder_.File(name) + ": not a regular file (errno -1000)"},
+        {"huge", "Cannot read " + folder_.File(name) + ": File too large (errno 27)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(folder_.File(name).c_str());
+        if (std::string(c.what) == "device") {
+            ASSERT_TRUE(testsupport::MakeLink(device.Path(), folder_.File(name)));
+        } else {
+            ASSERT_TRUE(testsupport::MakeSparseFile(folder_.File(name),
+                                                    static_cast<unsigned long long>(hugeSize)));
+        }
+        library_->Finalize();  // a new session reads the file again
+        library_->Initialize(&CallbackRecorder::Callback);
+        const int32_t h = OpenSession();
+        EXPECT_EQ(library_->IsConnected(h), 0);
+        EXPECT_NE(LogText().find(c.logged), std::string::npos) << LogText();
+        ASSERT_EQ(library_->Close(h), 0);
+    }
+    EXPECT_FALSE(device.WasOpened());
+    EXPECT_EQ(testsupport::FileSize(folder_.File(name)), hugeSize);
 }
 
 }  // namespace

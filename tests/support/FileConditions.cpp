@@ -4,6 +4,8 @@
 #include <linux/capability.h>
 #include <sched.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -159,6 +161,65 @@ FullDisk::~FullDisk() {
     if (mounted_) {
         ::umount2(folder_.c_str(), MNT_DETACH);
     }
+}
+
+WatchedDevice::WatchedDevice() {
+    controller_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (controller_ < 0 || ::grantpt(controller_) != 0 || ::unlockpt(controller_) != 0) {
+        return;
+    }
+    char name[128] = {};
+    if (::ptsname_r(controller_, name, sizeof name) != 0) {
+        return;
+    }
+    path_ = name;
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch >= 0 && ::inotify_add_watch(watch, path_.c_str(), IN_OPEN) < 0) {
+        ::close(watch);
+        return;
+    }
+    watch_ = watch;
+}
+
+WatchedDevice::~WatchedDevice() {
+    if (watch_ >= 0) {
+        ::close(watch_);
+    }
+    if (controller_ >= 0) {
+        ::close(controller_);
+    }
+}
+
+bool WatchedDevice::WasOpened() const {
+    alignas(inotify_event) char events[4096];
+    if (watch_ >= 0 && ::read(watch_, events, sizeof events) > 0) {
+        opened_ = true;
+    }
+    return opened_;
+}
+
+bool MakeSparseFile(const std::string& path, unsigned long long size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    const bool made = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+    ::close(fd);
+    return made;
+}
+
+long long FileSize(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+}
+
+bool MakeLink(const std::string& target, const std::string& link) {
+    return ::symlink(target.c_str(), link.c_str()) == 0;
+}
+
+bool IsLink(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 }  // namespace testsupport

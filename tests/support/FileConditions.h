@@ -71,4 +71,37 @@ private:
     std::string why_;
 };
 
+// A device node that a test points a path at: the terminal side of a pseudo-terminal. It tells
+// whether anything opened the node since it was made, which code that must refuse a device
+// before opening it never does.
+class WatchedDevice {
+public:
+    WatchedDevice();
+    WatchedDevice(const WatchedDevice&) = delete;
+    WatchedDevice& operator=(const WatchedDevice&) = delete;
+    ~WatchedDevice();
+
+    // False when this machine gives no pseudo-terminal or cannot watch it.
+    bool IsReady() const { return watch_ >= 0; }
+    // The node's path (/dev/pts/N).
+    const std::string& Path() const { return path_; }
+    bool WasOpened() const;
+
+private:
+    int controller_ = -1;
+    int watch_ = -1;
+    std::string path_;
+    mutable bool opened_ = false;
+};
+
+// Makes a file of `size` bytes that holds no data (a hole), so that a test can name a file far
+// larger than the disk; false when the file system does not allow it.
+bool MakeSparseFile(const std::string& path, unsigned long long size);
+// The size of a file as the system tells it, following links; -1 when there is none.
+long long FileSize(const std::string& path);
+// Makes `link` a symbolic link to `target`.
+bool MakeLink(const std::string& target, const std::string& link);
+// Whether the path itself is a symbolic link.
+bool IsLink(const std::string& path);
+
 }  // namespace testsupport

@@ -5,6 +5,7 @@
 
 #include "base/CodeTables.h"
 #include "base/FileHelpers.h"
+#include "base/SystemErrors.h"
 #include "base/TextHelpers.h"
 
 namespace {
@@ -45,7 +46,11 @@ CDeviceHelper::CDeviceHelper(CUserInterface& ui, Folders folders)
       netChannel_(&config_, CConnectorDevice::kNetSection),
       modules_(IRVAK_PLUGIN_CLASS_NAME, OrProgramPluginFolder(std::move(folders.plugins))) {
     config_.SetFolder(folder_);
-    config_.Load(kIniFileName);
+    if (!config_.Load(kIniFileName) && config_.GetReadError() != 0) {
+        const int error = config_.GetReadError();
+        connector_.LogSystemError("Cannot read " + config_.GetPath(), error);
+        RefuseFile(config_.GetPath(), SystemErrorText(error));
+    }
     connector_.SetChannel(&portChannel_);
     portChannel_.SetDeviceId(connector_.GetDeviceId());
     portChannel_.AttachProtocol(connector_.CreateStreamProtocol());

@@ -228,9 +228,10 @@ private:
     // Renames an unreadable file aside and tells the user; false when it could not be moved.
     bool KeepUnreadableFile(const std::string& path, const std::string& reason,
                             const std::string& consequence);
-    // Tells the user that a path which should be a file names a folder, a named pipe or a
-    // device, and that it stays as it is.
-    void RefuseNotAFile(const std::string& path, const std::string& reason);
+    // Tells the user that a file is not read, for a reason that renaming it aside would not mend
+    // (a folder, a named pipe or a device, a file above the size bound, no right to read it), and
+    // that it stays as it is.
+    void RefuseFile(const std::string& path, const std::string& reason);
     void FillDeviceRecord(const CDeviceObject* object, DeviceRecord& record) const;
     bool AnswerSiblingQuery(int32_t code, CDeviceObject* asking, void* output, uint32_t outputSize,
                             uint32_t* outputLength);

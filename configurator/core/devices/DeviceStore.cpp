@@ -56,8 +56,11 @@ TiXmlElement* LoadTemplateList(CXmlHelper& document, const std::string& path) {
 
 bool CDeviceHelper::KeepUnreadableFile(const std::string& path, const std::string& reason,
                                        const std::string& consequence) {
-    const std::string aside = MakeAsideName(path);
-    if (std::rename(path.c_str(), aside.c_str()) != 0) {
+    // Behind a link the file it names goes aside, and the link stays for the new file.
+    std::string file;
+    const bool followed = FollowLinks(path, file);
+    const std::string aside = MakeAsideName(file);
+    if (!followed || std::rename(file.c_str(), aside.c_str()) != 0) {
         const int error = errno;
         connector_.LogSystemError("Cannot rename " + path, error);
         ui_.ShowMessage("Ошибка",
@@ -74,7 +77,7 @@ bool CDeviceHelper::KeepUnreadableFile(const std::string& path, const std::strin
     return true;
 }
 
-void CDeviceHelper::RefuseNotAFile(const std::string& path, const std::string& reason) {
+void CDeviceHelper::RefuseFile(const std::string& path, const std::string& reason) {
     ui_.ShowMessage(
         "Ошибка",
         "Не удалось прочитать файл \"" + path + "\": " + reason + ".\nОн не будет перезаписан.",
@@ -99,8 +102,8 @@ bool CDeviceHelper::LoadStore() {
     if (result != XmlLoadResult::kLoaded) {
         if (result == XmlLoadResult::kUnreadable) {
             storeWritable_ = KeepUnreadableFile(path, reason, "Список устройств начат заново.");
-        } else if (result == XmlLoadResult::kNotAFile) {
-            RefuseNotAFile(path, reason);
+        } else if (result == XmlLoadResult::kRefused) {
+            RefuseFile(path, reason);
             storeWritable_ = false;
         }
         store_.ParseXmlText(std::string(kDefaultStoreText));
@@ -204,7 +207,7 @@ bool CDeviceHelper::SaveTemplate(CDeviceObject* object, const std::string& path)
     }
     CXmlHelper document;
     const XmlLoadResult result = document.LoadXmlFile(path);
-    if (result == XmlLoadResult::kNotAFile) {
+    if (result == XmlLoadResult::kRefused) {
         return false;
     }
     if (result == XmlLoadResult::kUnreadable &&

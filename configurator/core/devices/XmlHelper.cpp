@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -278,10 +279,18 @@ XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path) {
             return XmlLoadResult::kMissing;
         }
         loadError_ = SystemErrorText(error);
-        return error == EISDIR || error == kNotRegularFileError ? XmlLoadResult::kNotAFile
-                                                                : XmlLoadResult::kUnreadable;
+        const bool refused =
+            error == EISDIR || error == kNotRegularFileError || error == EFBIG || error == ENOMEM;
+        return refused ? XmlLoadResult::kRefused : XmlLoadResult::kUnreadable;
     }
-    return ParseXmlText(std::move(bytes)) ? XmlLoadResult::kLoaded : XmlLoadResult::kUnreadable;
+    try {
+        return ParseXmlText(std::move(bytes)) ? XmlLoadResult::kLoaded : XmlLoadResult::kUnreadable;
+    } catch (const std::bad_alloc&) {
+        Clear();
+        hasByteOrderMark_ = false;
+        loadError_ = SystemErrorText(ENOMEM);
+        return XmlLoadResult::kRefused;
+    }
 }
 
 bool CXmlHelper::ParseXmlText(std::string text) {

@@ -15,7 +15,9 @@ enum class XmlLoadResult {
     kLoaded,
     kMissing,     // no such file
     kUnreadable,  // the file exists but cannot be read or parsed
-    kNotAFile,    // the path names a folder, a named pipe or a device: never read nor replaced
+    // never read nor replaced: the path names a folder, a named pipe or a device, or the file is
+    // larger than a whole-file read takes, or there is no memory to hold it
+    kRefused,
 };
 
 // An XML document of the object store, a template or the tab help texts. Texts are kept in the

@@ -192,14 +192,21 @@ TEST_F(TemplateMenuTest, AnUnreadableTemplateIsSetAsideNotReplaced) {
     EXPECT_EQ(Load(1, -1), QStringList{"Старый"});
 }
 
-// A template name whose file is a named pipe or a folder: not offered for loading, not saved
-// into, nothing waits on the pipe and both stay as they were.
+// A template name whose file is a named pipe, a folder, a device or far too large: not offered
+// for loading, not saved into, nothing waits on the pipe, the device is never opened and all
+// stay as they were.
 TEST_F(TemplateMenuTest, ATemplateThatIsNoFileIsNeitherOfferedNorReplaced) {
     StartWith(uitest::kSampleTree);
     testsupport::NamedPipe pipe(DataFile("Канал.dvt"));
     ASSERT_EQ(::mkdir(DataFile("Папка.dvt").c_str(), 0700), 0);
+    testsupport::WatchedDevice device;
+    ASSERT_TRUE(device.IsReady());
+    ASSERT_TRUE(testsupport::MakeLink(device.Path(), DataFile("Порт.dvt")));
+    const long long hugeSize = 64LL << 30;
+    ASSERT_TRUE(testsupport::MakeSparseFile(DataFile("Огромный.dvt"),
+                                            static_cast<unsigned long long>(hugeSize)));
     EXPECT_EQ(Load(1, -1), QStringList{});
-    for (const QString name : {"Канал", "Папка"}) {
+    for (const QString name : {"Канал", "Папка", "Порт", "Огромный"}) {
         SCOPED_TRACE(name.toStdString());
         ClearBoxes();
         SaveAs(1, name);
@@ -210,6 +217,8 @@ TEST_F(TemplateMenuTest, ATemplateThatIsNoFileIsNeitherOfferedNorReplaced) {
     EXPECT_FALSE(pipe.WasWaitedOn());
     EXPECT_TRUE(pipe.Exists());
     EXPECT_TRUE(IsDirectory(DataFile("Папка.dvt")));
+    EXPECT_FALSE(device.WasOpened());
+    EXPECT_EQ(testsupport::FileSize(DataFile("Огромный.dvt")), hugeSize);
     std::vector<std::string> aside;
     ASSERT_TRUE(FindFiles(DataFolder(), "*.unreadable-*", aside, false));
     EXPECT_TRUE(aside.empty());

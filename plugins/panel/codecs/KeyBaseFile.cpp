@@ -1,10 +1,7 @@
 #include "panel/codecs/KeyBaseFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <utility>
 
 #include "base/Cp1251.h"
 #include "base/FileHelpers.h"
@@ -90,32 +87,9 @@ KeyBaseImport ParseKeyBaseFile(std::string_view bytes, size_t slots) {
 }
 
 KeyFileRead ReadKeyBaseFile(const std::string& path, std::string& bytes, size_t limit) {
-    const CFileDescriptor file(OpenRegularFile(path, O_RDONLY));
-    const int fd = file.Get();
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0) {
-        return KeyFileRead::CannotOpen;
-    }
-    if (static_cast<unsigned long long>(info.st_size) > limit) {
-        return KeyFileRead::TooLarge;
-    }
     std::string content;
-    char buffer[4096];
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return KeyFileRead::CannotOpen;
-        }
-        if (got == 0) {
-            break;
-        }
-        content.append(buffer, static_cast<size_t>(got));
-        if (content.size() > limit) {
-            return KeyFileRead::TooLarge;  // grew while being read
-        }
+    if (!ReadWholeFile(path, content, 0, limit)) {
+        return errno == EFBIG ? KeyFileRead::TooLarge : KeyFileRead::CannotOpen;
     }
     bytes = std::move(content);
     return KeyFileRead::Ok;

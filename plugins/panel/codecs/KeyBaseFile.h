@@ -47,7 +47,7 @@ KeyBaseImport ParseKeyBaseFile(std::string_view bytes, size_t slots);
 
 enum class KeyFileRead { Ok, CannotOpen, TooLarge };
 // Reads a whole regular file of at most `limit` bytes; CannotOpen leaves errno telling why (a
-// folder, a named pipe or a device is refused without waiting on it).
+// folder, a named pipe or a device is refused without being opened).
 KeyFileRead ReadKeyBaseFile(const std::string& path, std::string& bytes,
                             size_t limit = kKeyFileSizeLimit);
 // Writes the file atomically; a new file gets the mode 0600 since it holds keys and passwords.

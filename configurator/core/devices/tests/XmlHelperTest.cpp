@@ -225,9 +225,9 @@ TEST(XmlHelperTest, LoadingTellsMissingFromUnreadable) {
               XmlLoadResult::kUnreadable);
     // A folder or a named pipe is no file: refused at once, never waited on.
     testsupport::NamedPipe pipe(temp.File("pipe.xml"));
-    EXPECT_EQ(document.LoadXmlFile(temp.Path()), XmlLoadResult::kNotAFile);
+    EXPECT_EQ(document.LoadXmlFile(temp.Path()), XmlLoadResult::kRefused);
     EXPECT_EQ(document.GetLoadError(), "это папка");
-    EXPECT_EQ(document.LoadXmlFile(pipe.Path()), XmlLoadResult::kNotAFile);
+    EXPECT_EQ(document.LoadXmlFile(pipe.Path()), XmlLoadResult::kRefused);
     EXPECT_EQ(document.GetLoadError(), "это не обычный файл");
     EXPECT_FALSE(pipe.WasWaitedOn());
     // CR LF line ends read as TinyXML reads files.

@@ -286,16 +286,45 @@ TEST_F(EventLogJobTest, AnOutputFileThatCannotBeCreatedIsToldInRussianBeforeConn
     ASSERT_TRUE(permissions.IsActive());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(Download(10, 0, c.path),
-                  (std::vector<std::string>{"2|-1|Невозможно создать файл " + c.path + ": " +
-                                            c.reason}));
-        EXPECT_NE(folder_.Read(CConnector::kLogName).find("Cannot create " + c.path + ": " +
-                                                          c.logged),
-                  std::string::npos);
+        EXPECT_EQ(
+            Download(10, 0, c.path),
+            (std::vector<std::string>{"2|-1|Невозможно создать файл " + c.path + ": " + c.reason}));
+        EXPECT_NE(
+            folder_.Read(CConnector::kLogName).find("Cannot create " + c.path + ": " + c.logged),
+            std::string::npos);
     }
     EXPECT_EQ(simulator_.GetConnectionCount(), 0);
     EXPECT_FALSE(pipe.WasWaitedOn());
     EXPECT_TRUE(pipe.Exists());
+}
+
+// The output file behind a link is the file that the link names, and the link stays; a device,
+// even behind a link, is refused before it is opened and before connecting.
+TEST_F(EventLogJobTest, AnOutputFileBehindALinkIsWrittenAndADeviceIsNeverOpened) {
+    log_.SetBank(0, ScriptedLog());
+    const std::string kept = folder_.File("kept/event.log");
+    ASSERT_TRUE(MakeFolders(folder_.File("kept")));
+    ASSERT_TRUE(testsupport::MakeLink(kept, OutputPath()));
+    EXPECT_EQ(Download(100, 0, OutputPath()),
+              Expected(7, "0|-1|Загрузка журнала событий закончена. Загружено 14 событий"));
+    EXPECT_TRUE(testsupport::IsLink(OutputPath()));
+    std::string golden;
+    ASSERT_TRUE(ReadWholeFile(
+        IRVAK_SOURCE_DIR "/configurator/core/jobs/tests/data/EventLogGolden.txt", golden));
+    EXPECT_EQ(folder_.Read("kept/event.log"), golden);
+
+    testsupport::WatchedDevice device;
+    ASSERT_TRUE(device.IsReady());
+    const std::string deviceLink = folder_.File("device.log");
+    ASSERT_TRUE(testsupport::MakeLink(device.Path(), deviceLink));
+    for (const std::string& path : {device.Path(), deviceLink}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Download(10, 0, path),
+                  (std::vector<std::string>{"2|-1|Невозможно создать файл " + path +
+                                            ": это не обычный файл"}));
+    }
+    EXPECT_FALSE(device.WasOpened());
+    EXPECT_EQ(simulator_.GetConnectionCount(), 1);
 }
 
 TEST_F(EventLogJobTest, AFailedOpenEndsTheJob) {

@@ -155,8 +155,8 @@ TEST_F(JobSetupTest, TheLanChannelNeedsTheServerConnection) {
 
 TEST_F(JobSetupTest, TheModemNeedsAPhoneNumber) {
     StartWithChannel("Channel.Modem");
-    EXPECT_FALSE(Jobs().ExecuteCommands(transmitter_, {{transmitter_->GetObjectId(), 16, 0}},
-                                          false, false));
+    EXPECT_FALSE(
+        Jobs().ExecuteCommands(transmitter_, {{transmitter_->GetObjectId(), 16, 0}}, false, false));
     EXPECT_EQ(UiCalls(),
               (std::vector<std::string>{Message("Не задан номер телефона для дозвона")}));
     ExpectNothingStarted();
@@ -243,11 +243,21 @@ TEST_F(JobSetupTest, FirmwareFilesThatCannotBeUsedAreToldBeforeConnecting) {
         ASSERT_TRUE(ReadWholeFile(path, bytes));
         EXPECT_EQ(std::string(data.begin(), data.end()), bytes);
     }
+    // A link is followed.
+    ASSERT_TRUE(testsupport::MakeLink(WriteFirmware(200), temp_.File("linked.sbin")));
+    std::vector<uint8_t> linked;
+    std::string linkError;
+    EXPECT_TRUE(ReadFirmwareFile(temp_.File("linked.sbin"), linked, linkError)) << linkError;
+    EXPECT_EQ(linked.size(), 200U);
 
     // The reasons are Russian whatever the locale; a named pipe or a device is refused without
-    // waiting for a writer.
+    // waiting for a writer, a device without even being opened.
     std::setlocale(LC_ALL, "C");
     testsupport::NamedPipe pipe(temp_.File("fifo.sbin"));
+    testsupport::WatchedDevice device;
+    ASSERT_TRUE(device.IsReady());
+    const std::string huge = temp_.File("huge.sbin");
+    ASSERT_TRUE(testsupport::MakeSparseFile(huge, 64ULL << 30));
     const std::string plain = temp_.Write("plain.txt", "x");
     const std::string locked = WriteFirmware(200);
     ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
@@ -272,6 +282,9 @@ TEST_F(JobSetupTest, FirmwareFilesThatCannotBeUsedAreToldBeforeConnecting) {
         {temp_.Path(), "Невозможно открыть файл ПО " + temp_.Path() + ": это папка"},
         {pipe.Path(), "Невозможно открыть файл ПО " + pipe.Path() + ": это не обычный файл"},
         {"/dev/zero", "Невозможно открыть файл ПО /dev/zero: это не обычный файл"},
+        {device.Path(), "Невозможно открыть файл ПО " + device.Path() + ": это не обычный файл"},
+        {huge, "Неверный размер файла ПО " + huge +
+                   ": 68719476736 байт (допустимо от 12 до 1048576 байт)"},
     };
     testsupport::ScopedFilePermissions permissions;
     ASSERT_TRUE(permissions.IsActive());
@@ -286,6 +299,7 @@ TEST_F(JobSetupTest, FirmwareFilesThatCannotBeUsedAreToldBeforeConnecting) {
         EXPECT_EQ(UiCalls(), std::vector<std::string>{Message(c.message)});
     }
     EXPECT_FALSE(pipe.WasWaitedOn());
+    EXPECT_FALSE(device.WasOpened());
     // The connector's log keeps the system's own text.
     EXPECT_NE(temp_.Read(CConnector::kLogName)
                   .find("Cannot read the firmware file " + temp_.File("missing.sbin") +

@@ -302,6 +302,57 @@ TEST_F(KeyBasePageTest, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
     EXPECT_TRUE(messages_.empty());
 }
 
+// A key file behind a link is written and read where the link points, and the link stays; a
+// device is refused before it is opened, and a huge file unread; neither changes.
+TEST_F(KeyBasePageTest, LinksAreFollowedDevicesNeverOpenedAndHugeFilesRefused) {
+    std::setlocale(LC_ALL, "C");
+    OpenKeys("PAR.Irvak.R6.03");
+    Device().SetParameterText(513, ";Иванов");
+    Reattach();
+    ASSERT_TRUE(MakeFolders(folder_.File("kept")));
+    const std::string link = folder_.File("keys.txt");
+    ASSERT_TRUE(testsupport::MakeLink("kept/keys.txt", link));
+    chosenPath_ = QString::fromStdString(link);
+    Click("id1010");
+    EXPECT_TRUE(testsupport::IsLink(link));
+    EXPECT_TRUE(folder_.Read("kept/keys.txt").starts_with(Utf8ToCp1251(";Иванов\r\n")));
+    Device().SetParameterText(513, "");
+    Reattach();
+    Click("id1009");
+    EXPECT_EQ(Entry(0), ";Иванов");
+    EXPECT_TRUE(messages_.empty());
+
+    testsupport::WatchedDevice device;
+    ASSERT_TRUE(device.IsReady());
+    const std::string huge = folder_.File("huge.txt");
+    const long long hugeSize = 64LL << 30;
+    ASSERT_TRUE(testsupport::MakeSparseFile(huge, static_cast<unsigned long long>(hugeSize)));
+    const QString devicePath = QString::fromStdString(device.Path());
+    const struct {
+        QString path;
+        const char* button;
+        QString says;
+    } cases[] = {
+        {devicePath, "id1009", "Не удалось открыть файл " + devicePath + ": это не обычный файл."},
+        {devicePath, "id1010",
+         "Не удалось сохранить базу ключей в файл " + devicePath + ": это не обычный файл"},
+        {QString::fromStdString(huge), "id1009",
+         "Файл " + QString::fromStdString(huge) +
+             " больше 64536 байт и не может быть базой ключей."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says.toStdString());
+        messages_.clear();
+        chosenPath_ = c.path;
+        Click(c.button);
+        ASSERT_EQ(messages_.size(), 1U);
+        EXPECT_EQ(messages_[0].text, c.says);
+        EXPECT_EQ(Entry(0), ";Иванов");
+    }
+    EXPECT_FALSE(device.WasOpened());
+    EXPECT_EQ(testsupport::FileSize(huge), hugeSize);
+}
+
 TEST_F(KeyBasePageTest, AnOwnerIsAnyTextOfAnyLength) {
     OpenKeys("PAR.Irvak.R6");
     const QString owner = QString(70, QChar(u'Ж')) + QStringLiteral("; отдел №2");
