@@ -1,6 +1,8 @@
 // The object store, templates and tab texts (devices.xml, *.dvt, IrvakConfigurator.xml): every
 // document that loads is valid UTF-8 to the program, and after a value is written and the
-// document saved, the saved text loads to the same objects and values.
+// document saved, the saved text loads to the same objects and values; a refused one is told in
+// Russian.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,7 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(input.RestText());
     CXmlHelper document;
     if (!document.ParseXmlText(bytes)) {
-        fuzz::Check(!document.GetLoadError().empty(), "a refused document gives no reason");
+        const std::string& reason = document.GetLoadError();
+        fuzz::Check(!reason.empty(), "a refused document gives no reason");
+        fuzz::Check(std::none_of(reason.begin(), reason.end(),
+                                 [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }),
+                    "a refused document's reason is not Russian", reason);
         return 0;
     }
     Read(document);

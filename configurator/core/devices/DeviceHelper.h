@@ -114,7 +114,7 @@ public:
     // The help text of a page tab from IrvakConfigurator.xml, lines apart by CR LF; type id "/"
     // caption when the file has none. The file of the data folder is read; when there is none,
     // the one that comes with the program.
-    std::string GetTabText(std::string_view typeId, std::string_view caption) const;
+    std::string GetTabText(std::string_view typeId, std::string_view caption);
 
     // ---- Device objects ----
 
@@ -223,6 +223,9 @@ private:
     // The configuration lines every object gets at creation.
     std::string MakeCreationConfig(int32_t objectId) const;
     bool SaveStore();
+    // Loads an XML file into a document; the system's or the parser's own text of a file that
+    // cannot be read or does not parse goes to the connector's log.
+    XmlLoadResult LoadXmlDocument(CXmlHelper& document, const std::string& path);
     // Takes a record out of the list; it is deleted when the lock is let go.
     void DeleteRecord(CDeviceObject* object);
     // Renames an unreadable file aside and tells the user; false when it could not be moved.

@@ -47,12 +47,20 @@ bool VisitDeviceItems(TiXmlElement* list, Visit&& visit) {
     return false;
 }
 
-// The list of a template file, or null when it cannot be loaded or has none.
-TiXmlElement* LoadTemplateList(CXmlHelper& document, const std::string& path) {
-    return document.LoadXmlFile(path) == XmlLoadResult::kLoaded ? document.GetList() : nullptr;
+// The list of a template file, or null when it did not load or has none.
+TiXmlElement* TemplateList(CXmlHelper& document, XmlLoadResult loaded) {
+    return loaded == XmlLoadResult::kLoaded ? document.GetList() : nullptr;
 }
 
 }  // namespace
+
+XmlLoadResult CDeviceHelper::LoadXmlDocument(CXmlHelper& document, const std::string& path) {
+    const XmlLoadResult result = document.LoadXmlFile(path);
+    if (!document.GetLoadLogText().empty()) {
+        connector_.LogFailure("Cannot load " + path, document.GetLoadLogText());
+    }
+    return result;
+}
 
 bool CDeviceHelper::KeepUnreadableFile(const std::string& path, const std::string& reason,
                                        const std::string& consequence) {
@@ -92,7 +100,7 @@ bool CDeviceHelper::LoadStore() {
     // document's many small blocks come from the heap the objects are made in.
     std::future<bool> loaded =
         std::async(std::launch::async, [this] { return modules_.LoadAll(); });
-    XmlLoadResult result = store_.LoadXmlFile(path);
+    XmlLoadResult result = LoadXmlDocument(store_, path);
     loaded.get();
     std::string reason = store_.GetLoadError();
     if (result == XmlLoadResult::kLoaded && store_.GetList() == nullptr) {
@@ -193,7 +201,8 @@ void CDeviceHelper::RemoveObject(CDeviceObject* object) {
 
 bool CDeviceHelper::ApplyTemplate(CDeviceObject* object, const std::string& path) {
     CXmlHelper document;
-    TiXmlElement* list = object != nullptr ? LoadTemplateList(document, path) : nullptr;
+    TiXmlElement* list =
+        object != nullptr ? TemplateList(document, LoadXmlDocument(document, path)) : nullptr;
     return list != nullptr && VisitDeviceItems(list, [object](TiXmlElement* item) {
                // A listitem that does not import lets the search go on.
                return object->GetTypeId() == item->Attribute("Type") &&
@@ -206,7 +215,7 @@ bool CDeviceHelper::SaveTemplate(CDeviceObject* object, const std::string& path)
         return false;
     }
     CXmlHelper document;
-    const XmlLoadResult result = document.LoadXmlFile(path);
+    const XmlLoadResult result = LoadXmlDocument(document, path);
     if (result == XmlLoadResult::kRefused) {
         return false;
     }
@@ -245,7 +254,7 @@ bool CDeviceHelper::SaveTemplate(CDeviceObject* object, const std::string& path)
 
 bool CDeviceHelper::ListTemplateTypes(const std::string& path, std::vector<std::string>& types) {
     CXmlHelper document;
-    TiXmlElement* list = LoadTemplateList(document, path);
+    TiXmlElement* list = TemplateList(document, LoadXmlDocument(document, path));
     if (list == nullptr) {
         return false;
     }
@@ -256,13 +265,13 @@ bool CDeviceHelper::ListTemplateTypes(const std::string& path, std::vector<std::
     return true;
 }
 
-std::string CDeviceHelper::GetTabText(std::string_view typeId, std::string_view caption) const {
+std::string CDeviceHelper::GetTabText(std::string_view typeId, std::string_view caption) {
     std::string result = std::string(typeId) + "/" + std::string(caption);
     CXmlHelper document;
-    XmlLoadResult loaded = document.LoadXmlFile(JoinPath(folder_, kTabTextFileName));
+    XmlLoadResult loaded = LoadXmlDocument(document, JoinPath(folder_, kTabTextFileName));
     // The data folder's own file wins, even an unreadable one; without one, the program's copy.
     if (loaded == XmlLoadResult::kMissing) {
-        loaded = document.LoadXmlFile(JoinPath(programFolder_, kTabTextFileName));
+        loaded = LoadXmlDocument(document, JoinPath(programFolder_, kTabTextFileName));
     }
     if (loaded != XmlLoadResult::kLoaded) {
         return result;

@@ -98,7 +98,7 @@ private:
 // Turns the bytes from `start` on into the parser text, mostly in place; false with the reason
 // when a zero byte comes first.
 bool MakeParserText(std::string bytes, size_t start, bool asUtf8, ParserText& parsed,
-                    std::string& error) {
+                    XmlParseError& error) {
     ParserTextSink out(bytes);
     const size_t size = bytes.size();
     const char* data = bytes.data();
@@ -120,7 +120,7 @@ bool MakeParserText(std::string bytes, size_t start, bool asUtf8, ParserText& pa
         }
         const char c = data[pos];
         if (c == '\0') {
-            error = "в тексте нулевой байт (позиция " + std::to_string(pos - start) + ")";
+            error = {"в тексте нулевой байт (позиция " + std::to_string(pos - start) + ")", ""};
             return false;
         }
         if (c == '\r') {
@@ -270,6 +270,7 @@ XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path) {
     Clear();
     ClearError();
     loadError_.clear();
+    loadLogText_.clear();
     hasByteOrderMark_ = false;
     std::string bytes;
     if (!ReadWholeFile(path, bytes, kParserPadding)) {
@@ -279,6 +280,7 @@ XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path) {
             return XmlLoadResult::kMissing;
         }
         loadError_ = SystemErrorText(error);
+        loadLogText_ = SystemErrorLogText(error);
         const bool refused =
             error == EISDIR || error == kNotRegularFileError || error == EFBIG || error == ENOMEM;
         return refused ? XmlLoadResult::kRefused : XmlLoadResult::kUnreadable;
@@ -289,6 +291,7 @@ XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path) {
         Clear();
         hasByteOrderMark_ = false;
         loadError_ = SystemErrorText(ENOMEM);
+        loadLogText_ = SystemErrorLogText(ENOMEM);
         return XmlLoadResult::kRefused;
     }
 }
@@ -299,11 +302,14 @@ bool CXmlHelper::ParseXmlText(std::string text) {
     // document is handed over without it, and read byte by byte.
     const bool cp1251 = DeclaresCp1251(text, hasByteOrderMark_ ? kByteOrderMark.size() : 0);
     const size_t start = cp1251 && hasByteOrderMark_ ? kByteOrderMark.size() : 0;
-    if (!ParseXmlBytes(*this, std::move(text), start, !cp1251, TIXML_ENCODING_UNKNOWN,
-                       loadError_)) {
+    XmlParseError error;
+    if (!ParseXmlBytes(*this, std::move(text), start, !cp1251, TIXML_ENCODING_UNKNOWN, error)) {
+        loadError_ = std::move(error.reason);
+        loadLogText_ = std::move(error.logText);
         hasByteOrderMark_ = false;
         return false;
     }
+    loadLogText_.clear();
     if (RootElement() == nullptr) {
         loadError_ = "нет ни одного элемента";
         Clear();
@@ -351,12 +357,12 @@ std::string XmlTextAsReadBack(std::string value, bool utf8) {
 }
 
 bool ParseXmlBytes(TiXmlDocument& document, std::string_view bytes, bool asUtf8,
-                   TiXmlEncoding encoding, std::string& error) {
+                   TiXmlEncoding encoding, XmlParseError& error) {
     return ParseXmlBytes(document, std::string(bytes), 0, asUtf8, encoding, error);
 }
 
 bool ParseXmlBytes(TiXmlDocument& document, std::string bytes, size_t start, bool asUtf8,
-                   TiXmlEncoding encoding, std::string& error) {
+                   TiXmlEncoding encoding, XmlParseError& error) {
     document.Clear();
     document.ClearError();
     ParserText parsed;
@@ -365,9 +371,7 @@ bool ParseXmlBytes(TiXmlDocument& document, std::string bytes, size_t start, boo
     }
     document.Parse(parsed.text.c_str(), nullptr, encoding);
     if (document.Error()) {
-        error = std::string(document.ErrorDesc()) + " (строка " +
-                std::to_string(document.ErrorRow()) + ", позиция " +
-                std::to_string(document.ErrorCol()) + ")";
+        error = DescribeXmlParseError(document);
         document.Clear();
         document.ClearError();
         return false;

@@ -5,6 +5,8 @@
 
 #include <tinyxml.h>
 
+#include "devices/XmlParseErrors.h"
+
 // The text of a new object store and of a new template: a declaration without an encoding (so
 // its texts are UTF-8) and the empty list.
 inline constexpr std::string_view kDefaultStoreText =
@@ -29,7 +31,7 @@ public:
     ~CXmlHelper() override = default;
 
     // Replaces the document by the file's contents. On kUnreadable the document is empty and
-    // GetLoadError tells why.
+    // GetLoadError tells why (GetLoadLogText too, when the system or the parser did).
     XmlLoadResult LoadXmlFile(const std::string& path);
     // Replaces the document by a parsed text (see ParseXmlBytes; a text whose declaration names
     // windows-1251 is read as it is, any other as UTF-8); false (and an empty document, the
@@ -44,10 +46,14 @@ public:
     // The first element named "list" at document level, or null.
     TiXmlElement* GetList();
     const std::string& GetLoadError() const { return loadError_; }
+    // The system's or the parser's own text of the last failure, for a log; empty when the
+    // reason is neither's.
+    const std::string& GetLoadLogText() const { return loadLogText_; }
 
 private:
     bool hasByteOrderMark_ = false;
     std::string loadError_;
+    std::string loadLogText_;
 };
 
 // Parses outside bytes so that TinyXML never reads past them and whatever loads prints as a text
@@ -58,11 +64,11 @@ private:
 // False, with the reason in `error` and the document empty, when the bytes hold a zero byte or do
 // not parse.
 bool ParseXmlBytes(TiXmlDocument& document, std::string_view bytes, bool asUtf8,
-                   TiXmlEncoding encoding, std::string& error);
+                   TiXmlEncoding encoding, XmlParseError& error);
 // The same for the bytes of `bytes` from `start` on, reusing the string's memory for the text
 // the parser reads.
 bool ParseXmlBytes(TiXmlDocument& document, std::string bytes, size_t start, bool asUtf8,
-                   TiXmlEncoding encoding, std::string& error);
+                   TiXmlEncoding encoding, XmlParseError& error);
 
 // The value that a text node holding `value` has once its document is printed and read again:
 // TinyXML condenses the blanks of a text (none at either end, one for a run; every other white

@@ -52,7 +52,11 @@ CConnector::~CConnector() {
 }
 
 void CConnector::LogSystemError(std::string_view what, int error) {
-    log_.Write(std::string(what) + ": " + SystemErrorLogText(error));
+    LogFailure(what, SystemErrorLogText(error));
+}
+
+void CConnector::LogFailure(std::string_view what, std::string_view ownText) {
+    log_.Write(std::string(what) + ": " + std::string(ownText));
 }
 
 void CConnector::SetRandomSource(RandomSource source) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "base/DeferredLog.h"
 #include "base/LogFile.h"
@@ -60,6 +61,9 @@ public:
 
     // A line of the connector's log naming what failed and the system's own text of `error`.
     void LogSystemError(std::string_view what, int error);
+    // A line of the connector's log naming what failed and why, in the failing part's own words
+    // (a parser's text, say).
+    void LogFailure(std::string_view what, std::string_view ownText);
 
     void PostProgress(std::string text, int code);
     void PostResult(std::string text, int code, bool failed);

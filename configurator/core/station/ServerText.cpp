@@ -35,6 +35,6 @@ std::string_view TextInBuffer(std::span<const char> buffer) {
 }
 
 bool ParseUtf8Xml(std::string_view text, TiXmlDocument& document) {
-    std::string error;
+    XmlParseError error;
     return ParseXmlBytes(document, text, true, TIXML_ENCODING_UTF8, error);
 }

@@ -8,6 +8,7 @@
 
 #include "DeviceTestSupport.h"
 #include "FileConditions.h"
+#include "ScopedLogFolder.h"
 #include "devices/SettingsSaving.h"
 
 namespace {
@@ -57,6 +58,15 @@ protected:
     std::string Reason() const {
         return GetParam() == Stand::kDevice ? "это не обычный файл" : "файл слишком велик";
     }
+    // The system's own text of the refusal, as the connector's log keeps it.
+    std::string LoggedText() const {
+        return GetParam() == Stand::kDevice ? "not a regular file (errno -1000)"
+                                            : "File too large (errno 27)";
+    }
+    bool Logged(const std::string& line) const {
+        return temp_.Read(CConnector::kLogName).find(line + ": " + LoggedText()) !=
+               std::string::npos;
+    }
     std::string RefusalText(const std::string& path) const {
         return "Не удалось прочитать файл \"" + path + "\": " + Reason() +
                ".\nОн не будет перезаписан.";
@@ -85,6 +95,7 @@ protected:
         return texts;
     }
 
+    ScopedLogFolder logs_{temp_.Path()};
     testsupport::WatchedDevice device_;
 };
 
@@ -104,6 +115,7 @@ TEST_P(FileKindsTest, TheStore) {
         return;
     }
     EXPECT_EQ(Messages(), std::vector<std::string>{RefusalText(StorePath())});
+    EXPECT_TRUE(Logged("Cannot load " + StorePath()));
     EXPECT_TRUE(helper_->GetObjects().empty());
     EXPECT_NE(helper_->CreateObject(-1, "SPI.TEST.01", nullptr), nullptr);
     EXPECT_FALSE(ui_.GetCalls(CallKind::kSaveFailure).empty()) << "the save is refused";
@@ -150,6 +162,7 @@ TEST_P(FileKindsTest, TheSettings) {
     }
     EXPECT_FALSE(saved);
     EXPECT_EQ(Messages(), std::vector<std::string>{RefusalText(path)});
+    EXPECT_TRUE(Logged("Cannot read " + path));
     const auto failures = ui_.GetCalls(CallKind::kSaveFailure);
     ASSERT_EQ(failures.size(), 1U);
     EXPECT_EQ(failures[0].text, Reason());

@@ -11,6 +11,7 @@
 
 #include "DeviceTestSupport.h"
 #include "FileConditions.h"
+#include "ScopedLogFolder.h"
 #include "base/Cp1251.h"
 
 namespace {
@@ -342,6 +343,40 @@ TEST_F(StoreTest, UnreadableStoreIsKeptAsideAndReported) {
     }
 }
 
+// A store that does not parse is told in Russian whatever the locale; the parser's own text, with
+// its error id and place, goes to the connector's log.
+TEST_F(StoreTest, ParseErrorIsToldInRussianAndLoggedInTheParsersWords) {
+    std::setlocale(LC_ALL, "C");
+    ScopedLogFolder logs(temp_.Path());
+    const std::string whole = StoreText(ListItemText(1, "SPI.TEST.01", {{"Name", "Склад"}}));
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+        const char* logged;
+    } cases[] = {
+        {"cut short", whole.substr(0, whole.size() - 4),
+         "ошибка чтения закрывающего тега (строка 6, позиция 1)",
+         "Error reading end tag. (TinyXML error 8, line 6, column 1)"},
+        {"empty", "", "документ пуст или начинается не с тега",
+         "Error document empty. (TinyXML error 12, line 0, column 0)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectKeptAsideAndReported(c.bytes, c.reason);
+        const std::vector<std::string> copies = UnreadableCopies(DataFolder());
+        const std::vector<Call> messages = ui_.GetCalls(CallKind::kMessage);
+        ASSERT_EQ(copies.size(), 1u);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, "Не удалось прочитать файл \"" + StorePath() +
+                                        "\": " + c.reason + ".\nФайл сохранён под именем \"" +
+                                        DataFile(copies[0]) + "\". Список устройств начат заново.");
+        const std::string log = temp_.Read(CConnector::kLogName);
+        EXPECT_NE(log.find("Cannot load " + StorePath() + ": " + c.logged), std::string::npos)
+            << log;
+    }
+}
+
 // A devices.xml that is a named pipe or a folder is never read nor replaced: the start neither
 // waits on it nor renames it, the user is told, and the store goes on empty without saving.
 TEST_F(StoreTest, AStoreThatIsNoFileIsToldAndLeftAsItIs) {
@@ -362,8 +397,8 @@ TEST_F(StoreTest, AStoreThatIsNoFileIsToldAndLeftAsItIs) {
         EXPECT_TRUE(helper_->GetObjects().empty());
         EXPECT_EQ(ui_.GetCalls(CallKind::kMessage).size(), 1u);
         for (const Call& message : ui_.GetCalls(CallKind::kMessage)) {
-            EXPECT_EQ(message.text, "Не удалось прочитать файл \"" + StorePath() + "\": " +
-                                        c.reason + ".\nОн не будет перезаписан.");
+            EXPECT_EQ(message.text, "Не удалось прочитать файл \"" + StorePath() +
+                                        "\": " + c.reason + ".\nОн не будет перезаписан.");
         }
         EXPECT_NE(helper_->CreateObject(-1, "SPI.TEST.01", nullptr), nullptr);
         EXPECT_FALSE(ui_.GetCalls(CallKind::kSaveFailure).empty()) << "the save is refused";

@@ -1,12 +1,14 @@
 // Templates (*.dvt) and the tab help texts of IrvakConfigurator.xml.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "DeviceTestSupport.h"
 #include "FileConditions.h"
+#include "ScopedLogFolder.h"
 #include "base/Cp1251.h"
 
 namespace {
@@ -118,6 +120,48 @@ TEST_F(TemplateTest, SavingOverAnUnreadableTemplateKeepsItAside) {
     WriteData("nolist.dvt", "<devices/>");
     EXPECT_FALSE(helper_->SaveTemplate(object_, TemplatePath("nolist")));
     EXPECT_EQ(temp_.Read("data/nolist.dvt"), "<devices/>");
+}
+
+// With the connector's log in the test's folder.
+class TemplateLogTest : public TemplateTest {
+protected:
+    size_t CountLogLines(const std::string& text) const {
+        const std::string log = temp_.Read(CConnector::kLogName);
+        size_t count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+    ScopedLogFolder logs_{temp_.Path()};
+};
+
+// Every read of a template or of the tab texts that does not parse leaves the parser's own text
+// in the connector's log; the user, told only when a template is saved over, reads Russian.
+TEST_F(TemplateLogTest, ParserTextsOfBrokenTemplatesAndTabTextsAreLogged) {
+    std::setlocale(LC_ALL, "C");
+    WriteData("old.dvt", "<list><listitem");
+    WriteData(CDeviceHelper::kTabTextFileName, "<Devices><SPI.TEST.01>");
+    std::vector<std::string> types;
+    EXPECT_FALSE(helper_->ListTemplateTypes(TemplatePath("old"), types));
+    EXPECT_FALSE(helper_->ApplyTemplate(object_, TemplatePath("old")));
+    EXPECT_EQ(helper_->GetTabText("SPI.TEST.01", "Оповещение"), "SPI.TEST.01/Оповещение");
+    ASSERT_TRUE(helper_->SaveTemplate(object_, TemplatePath("old")));
+
+    const auto messages = ui_.GetCalls(CallKind::kMessage);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text.find("Не удалось прочитать файл \"" + TemplatePath("old") +
+                                    "\": не удалось прочитать имя элемента (строка 1, позиция 8)."
+                                    "\nФайл сохранён под именем"),
+              0u)
+        << messages[0].text;
+    EXPECT_EQ(CountLogLines("Cannot load " + TemplatePath("old") +
+                            ": Failed to read Element name (TinyXML error 4, line 1, column 8)"),
+              3u);
+    EXPECT_EQ(CountLogLines("Cannot load " + DataFile(CDeviceHelper::kTabTextFileName) +
+                            ": Error reading Element value. (TinyXML error 5, line 0, column 0)"),
+              1u);
 }
 
 class TabTextTest : public HelperFixture {};

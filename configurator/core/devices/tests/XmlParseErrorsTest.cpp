@@ -1,0 +1,115 @@
+// Why an XML file does not load: a Russian reason for the user whatever the locale, the parser's
+// own text for the log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <set>
+#include <string>
+
+#include "TempFolder.h"
+#include "devices/XmlHelper.h"
+
+namespace {
+
+bool HasLatinLetter(const std::string& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+// Every error id of the parser has a reason of its own, also those that no file causes (opening
+// a file, which the helper does itself, or a document added inside another).
+TEST(XmlParseErrorsTest, EveryParserErrorHasItsOwnRussianReason) {
+    std::set<std::string> reasons;
+    for (int id = TiXmlBase::TIXML_ERROR; id < TiXmlBase::TIXML_ERROR_STRING_COUNT; ++id) {
+        SCOPED_TRACE(id);
+        const std::string reason = XmlErrorText(id);
+        EXPECT_FALSE(HasLatinLetter(reason)) << reason;
+        EXPECT_NE(reason, "ошибка разбора " + std::to_string(id)) << "no reason of its own";
+        reasons.insert(reason);
+    }
+    EXPECT_EQ(reasons.size(), static_cast<size_t>(TiXmlBase::TIXML_ERROR_STRING_COUNT - 1));
+    EXPECT_EQ(XmlErrorText(TiXmlBase::TIXML_ERROR_READING_END_TAG),
+              "ошибка чтения закрывающего тега");
+    EXPECT_EQ(XmlErrorText(TiXmlBase::TIXML_ERROR_PARSING_CDATA),
+              "ошибка разбора раздела символьных данных");
+    EXPECT_EQ(XmlErrorText(42), "ошибка разбора 42");
+}
+
+// One file for each way a file can fail to parse, each read from disk: the reason names the line
+// and position where the parser gives them, and the log gets the parser's own words.
+TEST(XmlParseErrorsTest, EachBrokenFileIsToldInRussianWithItsPlace) {
+    std::setlocale(LC_ALL, "C");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+        const char* logged;  // "" when the reason is not the parser's
+    };
+    const Case cases[] = {
+        {"cut short in an end tag",
+         "<?xml version=\"1.0\" ?>\n<list name=\"Devices\">\n"
+         "    <listitem ID=\"1\" Type=\"SPI.TEST.01\">\n"
+         "        <var name=\"Name\">Склад</var>\n    </listitem>\n</li",
+         "ошибка чтения закрывающего тега (строка 6, позиция 1)",
+         "Error reading end tag. (TinyXML error 8, line 6, column 1)"},
+        {"end tag of another element", "<list>\n<var name=\"a\">1</vra>\n</list>\n",
+         "ошибка чтения закрывающего тега (строка 2, позиция 16)",
+         "Error reading end tag. (TinyXML error 8, line 2, column 16)"},
+        {"empty", "", "документ пуст или начинается не с тега",
+         "Error document empty. (TinyXML error 12, line 0, column 0)"},
+        {"text at the top level", "Список устройств\n<list/>\n",
+         "документ пуст или начинается не с тега",
+         "Error document empty. (TinyXML error 12, line 0, column 0)"},
+        {"cut short after an element name", "<list>\n<listitem",
+         "не удалось прочитать имя элемента (строка 2, позиция 2)",
+         "Failed to read Element name (TinyXML error 4, line 2, column 2)"},
+        {"cut short in a value", "<list>\n<var name=\"Name\">Скла",
+         "ошибка чтения содержимого элемента",
+         "Error reading Element value. (TinyXML error 5, line 0, column 0)"},
+        {"attribute without a value", "<list>\n<var name/>\n</list>\n",
+         "ошибка чтения атрибутов (строка 2, позиция 10)",
+         "Error reading Attributes. (TinyXML error 6, line 2, column 10)"},
+        {"attribute twice", "<list>\n<var name=\"a\" name=\"b\">1</var>\n</list>\n",
+         "ошибка разбора элемента (строка 2, позиция 15)",
+         "Error parsing Element. (TinyXML error 3, line 2, column 15)"},
+        {"bad empty-element tag", "<list>\n<var name=\"a\"/ >\n</list>\n",
+         "ошибка в теге пустого элемента (строка 2, позиция 15)",
+         "Error: empty tag. (TinyXML error 7, line 2, column 15)"},
+        {"comment without an end", "<list>\n<!-- без конца\n</list>\n",
+         "ошибка чтения содержимого элемента",
+         "Error reading Element value. (TinyXML error 5, line 0, column 0)"},
+        {"character data without an end", "<list>\n<![CDATA[x]>\n</list>\n",
+         "ошибка чтения содержимого элемента",
+         "Error reading Element value. (TinyXML error 5, line 0, column 0)"},
+        {"unknown construct without an end", "<list>\n<!x\n</list\n",
+         "ошибка чтения содержимого элемента",
+         "Error reading Element value. (TinyXML error 5, line 0, column 0)"},
+        // TinyXML takes these for a declaration or a comment running to the end: no element.
+        {"declaration without an end", "<?xml version=\"1.0\"\n<list/>\n", "нет ни одного элемента",
+         ""},
+        {"comment at the top without an end", "<!-- без конца\n<list/>\n", "нет ни одного элемента",
+         ""},
+        {"zero byte", std::string("<list>\0</list>", 14), "в тексте нулевой байт (позиция 6)", ""},
+    };
+    testsupport::TempFolder temp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CXmlHelper document;
+        EXPECT_EQ(document.LoadXmlFile(temp.Write("broken.xml", c.bytes)),
+                  XmlLoadResult::kUnreadable);
+        EXPECT_EQ(document.GetLoadError(), c.reason);
+        EXPECT_FALSE(HasLatinLetter(document.GetLoadError()));
+        EXPECT_EQ(document.GetLoadLogText(), c.logged);
+        EXPECT_EQ(document.FirstChild(), nullptr);
+    }
+    // A later load carries nothing of an earlier failure.
+    CXmlHelper document;
+    ASSERT_EQ(document.LoadXmlFile(temp.Write("broken.xml", "<list>")), XmlLoadResult::kUnreadable);
+    EXPECT_FALSE(document.GetLoadLogText().empty());
+    EXPECT_EQ(document.LoadXmlFile(temp.File("none.xml")), XmlLoadResult::kMissing);
+    EXPECT_EQ(document.GetLoadError(), "");
+    EXPECT_EQ(document.GetLoadLogText(), "");
+}
+
+}  // namespace
