@@ -3,8 +3,8 @@
 #include <atomic>
 #include <string>
 
-#include "link/ConnectorDevice.h"
 #include "channels/LanServerClient.h"
+#include "link/ConnectorDevice.h"
 
 // The LAN channel: reaches a device through the monitoring-station server. It carries no frames
 // and no protocol object; payloads travel without CRC and scrambling, and it opens without
@@ -33,5 +33,9 @@ public:
     CLanServerClient* GetServerClient() const { return client_; }
 
 private:
+    // The reason of a failed server request: the library's text, or one of the channel's own
+    // when the library has none.
+    void SetServerFailure(CLanServerClient& client, int result);
+
     std::atomic<CLanServerClient*> client_{nullptr};
 };

@@ -1,6 +1,6 @@
 #include "channels/NetConnectorDevice.h"
 
-#include "base/Config.h"
+#include "link/SettingsCheck.h"
 
 void CNetConnectorDevice::SetTimings(const ChannelTimings& timings) {
     CStreamConnectorDevice::SetTimings(timings);
@@ -9,16 +9,12 @@ void CNetConnectorDevice::SetTimings(const ChannelTimings& timings) {
 }
 
 bool CNetConnectorDevice::Open(int /*deviceId*/) {
-    if (GetConfig() == nullptr) {
-        return false;
-    }
-    std::string host = GetConfig()->GetString(GetSectionName(), "Host");
-    int port = GetConfig()->GetInt(GetSectionName(), "Port", 0);
-    if (host.empty() || port <= 0) {
-        return false;  // missing settings: the error text stays as it was
-    }
-    if (port > 0xFFFF) {
-        SetError("Невозможно открыть устройство");
+    // Nothing is touched while a setting is missing.
+    CSettingsCheck settings(GetConfig(), GetSectionName());
+    const std::string host = settings.RequireText("Host", "Адрес");
+    const int port = settings.RequireNumber("Port", "Порт", 0xFFFF);
+    if (!settings.Passed()) {
+        SetError(settings.Describe(kSettingsWindow));
         return false;
     }
     port_.SetAddress(host, static_cast<uint16_t>(port));

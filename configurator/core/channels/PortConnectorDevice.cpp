@@ -2,6 +2,7 @@
 
 #include "base/Config.h"
 #include "channels/serial/Modem.h"
+#include "link/SettingsCheck.h"
 
 CPortConnectorDevice::CPortConnectorDevice(CConfig* config, std::string sectionName,
                                            std::unique_ptr<CModemLowerDevice> modem)
@@ -23,11 +24,13 @@ bool CPortConnectorDevice::OpenForFirmware(int /*deviceId*/) {
 }
 
 bool CPortConnectorDevice::OpenPort(bool checkPresence) {
-    std::string port =
-        GetConfig() != nullptr ? GetConfig()->GetString(GetSectionName(), "Port") : std::string();
-    int speed = GetConfig() != nullptr ? GetConfig()->GetInt(GetSectionName(), "Speed", 0) : 0;
-    if (port.empty() || speed <= 0) {
-        return false;  // missing settings: the error text stays as it was
+    // Nothing is touched while a setting is missing.
+    CSettingsCheck settings(GetConfig(), GetSectionName());
+    const std::string port = settings.RequireText("Port", "Порт");
+    const int speed = settings.RequireNumber("Speed", "Скорость");
+    if (!settings.Passed()) {
+        SetError(settings.Describe(kSettingsWindow));
+        return false;
     }
     if (!modem_ || !modem_->Open(port, speed)) {
         std::string reason = modem_ ? modem_->GetOpenFailure() : std::string();

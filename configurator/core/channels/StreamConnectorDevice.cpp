@@ -24,6 +24,7 @@ void CStreamConnectorDevice::BindProtocol(std::shared_ptr<CProtocol> protocol) {
 bool CStreamConnectorDevice::Transact(CRequestPacket* packet) {
     auto protocol = std::dynamic_pointer_cast<CIrvakStreamProtocol>(GetProtocol());
     if (packet == nullptr || !protocol) {
+        SetError(kTextNotSent);
         return false;
     }
     // The frame's data is the header and the payload; a payload the connector left unscrambled
@@ -61,8 +62,12 @@ bool CStreamConnectorDevice::Transact(CRequestPacket* packet) {
         SetError("Неверная контрольная сумма заголовка");
         return false;
     }
-    return packet->SetAnswer(bytes + CRequestPacket::kHeaderSize,
-                             length - CRequestPacket::kHeaderSize);
+    if (!packet->SetAnswer(bytes + CRequestPacket::kHeaderSize,
+                           length - CRequestPacket::kHeaderSize)) {
+        SetError(kTextAnswerNotKept);
+        return false;
+    }
+    return true;
 }
 
 int CStreamConnectorDevice::SoftRequest(const uint8_t* data, size_t length, int& blockIndex,

@@ -30,6 +30,13 @@ public:
     static constexpr const char* kLanSection = "Channel.Lan";
     static constexpr const char* kNetSection = "Channel.NET";
 
+    // The window where a user sets a channel's parameters.
+    static constexpr const char* kSettingsWindow = "Настройки";
+    // Reasons shared by the channels.
+    static constexpr const char* kTextNotSent = "Не удалось передать запрос";
+    static constexpr const char* kTextAnswerNotKept =
+        "Не удалось принять ответ: недостаточно памяти";
+
     // The ini store is not owned and must outlive the channel.
     CConnectorDevice(CConfig* config, std::string sectionName);
     CConnectorDevice(const CConnectorDevice&) = delete;

@@ -15,6 +15,20 @@
 namespace {
 
 constexpr const char* kOk = " - OK";
+constexpr const char* kTextCannotOpen = "Невозможно открыть порт соединения";
+
+// Clears a channel's error text before one of its operations, so that a failure never shows
+// the reason of an earlier one.
+CConnectorDevice& Fresh(CConnectorDevice& channel) {
+    channel.SetError({});
+    return channel;
+}
+
+// The reason of a failed channel operation: the channel's own, or `general` when it gave none.
+std::string FailureOf(const CConnectorDevice& channel, const char* general) {
+    std::string text = channel.GetErrorText();
+    return text.empty() ? std::string(general) : text;
+}
 
 // Bytes of a payload before the data of a command: random word, kind, address, code.
 size_t CommandPrefixLength(const CRequestPacket& packet) {
@@ -104,8 +118,8 @@ bool CConnector::Open() {
     stop_ = false;
     PostProgress("Открытие соединения (" + DescribeChannel(channel->GetSectionName()) + ") ...",
                  -1);
-    if (!channel->Open(deviceId)) {
-        PostResult(channel->GetErrorText(), -1, true);
+    if (!Fresh(*channel).Open(deviceId)) {
+        PostResult(FailureOf(*channel, kTextCannotOpen), -1, true);
         return false;
     }
     if (channel->GetFlags() & CConnectorDevice::kNoAuthentication) {
@@ -122,8 +136,8 @@ bool CConnector::Open() {
     packet.SealPayload(passwordKey_);
 
     std::string failure;
-    if (!channel->Transact(&packet)) {
-        failure = channel->GetErrorText();
+    if (!Fresh(*channel).Transact(&packet)) {
+        failure = FailureOf(*channel, CConnectorDevice::kTextNotSent);
     } else {
         if (packet.GetAnswerBytes().size() <= 4) {
             failure = "Неверный формат ответа";
@@ -159,8 +173,11 @@ bool CConnector::OpenForFirmware() {
     }
     PostProgress("Открытие соединения (" + DescribeChannel(channel->GetSectionName()) + ") ...",
                  -1);
-    if (!channel->OpenForFirmware(deviceId)) {
-        PostResult("Невозможно открыть порт соединения", -1, true);
+    if (!Fresh(*channel).OpenForFirmware(deviceId)) {
+        // The channel's reason follows, when it gave one (a missing setting, say).
+        const std::string reason = channel->GetErrorText();
+        PostResult(reason.empty() ? kTextCannotOpen : std::string(kTextCannotOpen) + ": " + reason,
+                   -1, true);
         return false;
     }
     PostResult(kOk, -1, false);
@@ -202,8 +219,8 @@ bool CConnector::Transact(CRequestPacket* packet) {
     } else if (!plain) {
         packet->SealPayload(sessionKey_);
     }
-    if (!channel->Transact(packet)) {
-        PostResult(channel->GetErrorText(), code, true);
+    if (!Fresh(*channel).Transact(packet)) {
+        PostResult(FailureOf(*channel, CConnectorDevice::kTextNotSent), code, true);
         return false;
     }
 
@@ -248,8 +265,8 @@ bool CConnector::Close() {
         return false;
     }
     PostProgress("Закрытие соединения ...", -1);
-    if (!channel->Close()) {
-        PostResult(channel->GetErrorText(), -1, true);
+    if (!Fresh(*channel).Close()) {
+        PostResult(FailureOf(*channel, "Невозможно закрыть соединение"), -1, true);
         return false;
     }
     PostResult(kOk, -1, false);

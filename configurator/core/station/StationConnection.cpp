@@ -2,8 +2,35 @@
 
 #include <utility>
 
+#include "link/SettingsCheck.h"
 #include "station/RVC_ClientProxy.h"
 #include "station/ServerStateListener.h"
+
+namespace {
+
+// The reason of a login that failed. The library tells why a connection or login failed; a
+// login it refuses before trying leaves no text of its own (the text it holds may be that of an
+// earlier failure).
+std::string DescribeOpenFailure(CRVC_Adapter& adapter, const CStationConnection::Login& login,
+                                int result) {
+    if (result == RVC_BAD_ARGUMENT) {
+        CSettingsCheck settings;
+        if (login.host.empty()) {
+            settings.Missing("Адрес сервера");
+        }
+        if (login.port <= 0 || login.port > 0xFFFF) {
+            settings.Unusable("Порт сервера");
+        }
+        if (!settings.Passed()) {
+            return settings.Describe(CStationConnection::kLoginWindow);
+        }
+        return "Недопустимые символы в параметрах соединения с сервером";
+    }
+    std::string text = adapter.QueryText();
+    return text.empty() ? "Невозможно подсоединиться к серверу" : text;
+}
+
+}  // namespace
 
 CStationConnection::CStationConnection(CServerStateListener* listener, AdapterChanged changed)
     : listener_(listener), changed_(std::move(changed)) {}
@@ -44,8 +71,9 @@ CStationConnection::Result CStationConnection::Connect(CRVC_ClientProxy* library
     adapter->StartEvents();
     CRVC_Adapter* current = adapter.get();
     SetAdapter(std::move(adapter));
-    if (current->Open(login.host, login.port, login.user, login.password) != RVC_OK) {
-        errorText = current->QueryText();
+    const int result = current->Open(login.host, login.port, login.user, login.password);
+    if (result != RVC_OK) {
+        errorText = DescribeOpenFailure(*current, login, result);
         return Result::kOpenFailed;
     }
     if (listener_ != nullptr) {

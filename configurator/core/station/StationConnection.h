@@ -17,6 +17,8 @@ class CServerStateListener;
 class CStationConnection {
 public:
     static constexpr const char* kTextNoLibrary = "Невозможно загрузить библиотеку клиента ПЦН";
+    // The window where a user gives the server's address and port.
+    static constexpr const char* kLoginWindow = "Соединение с сервером";
 
     enum class Result { kConnected, kNoLibrary, kOpenFailed };
 

@@ -31,7 +31,7 @@ int RowsAt(const std::vector<std::string>& rows, int address) {
 TEST_F(DemoTest, TheControlGroupCarriesTheRemotelySwitchedOutputOfTheMasterPanel) {
     ASSERT_NE(TransmitterItem(), nullptr);
     const std::vector<std::string> group =
-        RunJob(TransmitterItem(), CDeviceMenu::kCmdWriteControlGroup);
+        ChooseJob(TransmitterItem(), CDeviceMenu::kCmdWriteControlGroup);
     ExpectAllOk(group, "Записать группу управления");
     EXPECT_EQ(RowsAt(group, 1), 1) << "the master panel has a remotely switched output";
 }
@@ -65,7 +65,7 @@ protected:
                     [name = QString(c.dialog)](QWidget* w) { return w->objectName() == name; },
                     Confirm);
             }
-            ExpectAllOk(RunJob(TransmitterItem(deviceId), c.command),
+            ExpectAllOk(ChooseJob(TransmitterItem(deviceId), c.command),
                         CDeviceMenu::GetCommandText(c.command).toStdString());
         }
 
@@ -95,7 +95,7 @@ protected:
             uitest::Press(file, Qt::Key_Return);
         });
         const std::vector<std::string> rows =
-            RunJob(TransmitterItem(deviceId), CDeviceMenu::kCmdLoadEventLog);
+            ChooseJob(TransmitterItem(deviceId), CDeviceMenu::kCmdLoadEventLog);
         ASSERT_GE(rows.size(), 3u);
         for (const std::string& row : rows) {
             const std::string result = row.substr(row.find('|') + 1);
@@ -114,7 +114,7 @@ TEST_P(DemoTransmitterTest, TheBaseAndEveryCommandRunWithoutAFailureOrAWarning) 
     ASSERT_TRUE(UseChannel(channel));
     ASSERT_EQ(DescribeSubtree(TransmitterItem(id)), transmitter.tree);
 
-    const std::vector<std::string> read = RunJob(TransmitterItem(id), CDeviceMenu::kCmdReadBase);
+    const std::vector<std::string> read = ChooseJob(TransmitterItem(id), CDeviceMenu::kCmdReadBase);
     ExpectAllOk(read, "Прочитать базу");
     ASSERT_FALSE(read.empty());
     EXPECT_EQ(read.front(),
@@ -123,7 +123,7 @@ TEST_P(DemoTransmitterTest, TheBaseAndEveryCommandRunWithoutAFailureOrAWarning) 
                                                         : "Соединение через TCP/IP сервера ПЦН") +
                   ") ...| - OK");
     EXPECT_EQ(DescribeSubtree(TransmitterItem(id)), transmitter.tree);
-    ExpectAllOk(RunJob(TransmitterItem(id), CDeviceMenu::kCmdWriteBase), "Записать базу");
+    ExpectAllOk(ChooseJob(TransmitterItem(id), CDeviceMenu::kCmdWriteBase), "Записать базу");
     RunOwnCommands(id);
     LoadEventLog(id);
     for (QTreeWidgetItem* item : ItemsBelow(TransmitterItem(id))) {

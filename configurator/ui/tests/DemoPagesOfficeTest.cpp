@@ -161,7 +161,7 @@ const std::vector<uitest::DemoPage> kOfficePages = {
 
 TEST_F(DemoTest, AfterReadingTheBaseEveryPageOfTheOfficeShowsWhatItsDevicesHold) {
     ASSERT_NE(TransmitterItem(kOffice), nullptr);
-    ExpectAllOk(RunJob(TransmitterItem(kOffice), CDeviceMenu::kCmdReadBase), "Прочитать базу");
+    ExpectAllOk(ChooseJob(TransmitterItem(kOffice), CDeviceMenu::kCmdReadBase), "Прочитать базу");
     ASSERT_EQ(DescribeSubtree(TransmitterItem(kOffice)), uitest::kDemoTransmitters[1].tree);
     ExpectPagesShow(kOffice, kOfficePages);
 }

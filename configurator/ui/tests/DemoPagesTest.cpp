@@ -127,11 +127,11 @@ TEST_P(DemoStoreTest, ReadingAndWritingTheBaseChangeNoValue) {
     ASSERT_NE(TransmitterItem(id), nullptr);
     ASSERT_TRUE(UseChannel(channel));
     const std::map<std::string, std::string> stored = DemoParameters(id);
-    ExpectAllOk(RunJob(TransmitterItem(id), CDeviceMenu::kCmdReadBase), "Прочитать базу");
+    ExpectAllOk(ChooseJob(TransmitterItem(id), CDeviceMenu::kCmdReadBase), "Прочитать базу");
     ASSERT_EQ(DescribeSubtree(TransmitterItem(id)), transmitter.tree);
     EXPECT_EQ(DemoParameters(id), stored);
-    ExpectAllOk(RunJob(TransmitterItem(id), CDeviceMenu::kCmdWriteBase), "Записать базу");
-    ExpectAllOk(RunJob(TransmitterItem(id), CDeviceMenu::kCmdReadBase), "Прочитать базу");
+    ExpectAllOk(ChooseJob(TransmitterItem(id), CDeviceMenu::kCmdWriteBase), "Записать базу");
+    ExpectAllOk(ChooseJob(TransmitterItem(id), CDeviceMenu::kCmdReadBase), "Прочитать базу");
     EXPECT_EQ(DemoParameters(id), stored) << "what was written reads back as it was";
 }
 
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(EveryTransmitterOverBothChannels, DemoStoreTest,
 
 TEST_F(DemoTest, AfterReadingTheBaseEveryPageShowsWhatTheDemoDevicesHold) {
     ASSERT_NE(TransmitterItem(), nullptr);
-    ExpectAllOk(RunJob(TransmitterItem(), CDeviceMenu::kCmdReadBase), "Прочитать базу");
+    ExpectAllOk(ChooseJob(TransmitterItem(), CDeviceMenu::kCmdReadBase), "Прочитать базу");
     ASSERT_EQ(DescribeSubtree(TransmitterItem()), kDemoTree);
     ExpectPagesShow(kDemoDeviceId, kDemoPages);
 }

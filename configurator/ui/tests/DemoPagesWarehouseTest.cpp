@@ -99,7 +99,7 @@ const std::vector<uitest::DemoPage> kWarehousePages = {
 
 TEST_F(DemoTest, AfterReadingTheBaseEveryPageShowsWhatTheWarehouseDevicesHold) {
     ASSERT_NE(TransmitterItem(kWarehouse), nullptr);
-    uitest::ExpectAllOk(RunJob(TransmitterItem(kWarehouse), CDeviceMenu::kCmdReadBase),
+    uitest::ExpectAllOk(ChooseJob(TransmitterItem(kWarehouse), CDeviceMenu::kCmdReadBase),
                         "Прочитать базу");
     ASSERT_EQ(DescribeSubtree(TransmitterItem(kWarehouse)), uitest::kDemoTransmitters[0].tree);
     ExpectPagesShow(kWarehouse, kWarehousePages);

@@ -104,16 +104,6 @@ std::string DemoTest::DescribeSubtree(const QTreeWidgetItem* item) const {
     return text;
 }
 
-std::vector<std::string> DemoTest::RunJob(QTreeWidgetItem* item, int command) {
-    std::vector<std::string> rows;
-    CloseWhenFinished<CProcessCommandDlg>(
-        [&rows](CProcessCommandDlg& dialog) { rows = ProgressRows(dialog); });
-    Choose(item, command);
-    Frame().activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&Frame()));
-    return rows;
-}
-
 std::vector<std::string> DemoTest::RunEveryCommandOf(QTreeWidgetItem* item) {
     int offered = 0;
     WhenDialogOpens<CInsertCommandDlg>([&offered](CInsertCommandDlg& dialog) {
@@ -128,7 +118,7 @@ std::vector<std::string> DemoTest::RunEveryCommandOf(QTreeWidgetItem* item) {
         EXPECT_TRUE(Find<QCheckBox>(&dialog, "id1006")->isChecked());
         Press(list, Qt::Key_Return);
     });
-    std::vector<std::string> rows = RunJob(item, CDeviceMenu::kCmdAddCommands);
+    std::vector<std::string> rows = ChooseJob(item, CDeviceMenu::kCmdAddCommands);
     EXPECT_GT(offered, 0);
     return rows;
 }

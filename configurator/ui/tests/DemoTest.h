@@ -76,9 +76,6 @@ protected:
     // items below an item in brackets.
     std::string DescribeSubtree(const QTreeWidgetItem* item) const;
 
-    // Chooses a job command of an item's menu and returns the rows of the job's progress dialog
-    // once the job has ended, as "process|result".
-    std::vector<std::string> RunJob(QTreeWidgetItem* item, int command);
     // "Добавить команду" with every offered command ticked by keyboard and "Выполнить выбранные
     // команды" left on; the rows of the job.
     std::vector<std::string> RunEveryCommandOf(QTreeWidgetItem* item);

@@ -1,5 +1,6 @@
 // The context menu's device jobs end to end: the real program's menu, dialogs and core against
 // the transmitter simulator over TCP on 127.0.0.1 and over a pseudo-terminal.
+#include <filesystem>
 #include <memory>
 
 #include "JobTestSupport.h"
@@ -67,6 +68,40 @@ TEST_F(MenuDeviceTest, TheBaseIsReadOverAPseudoTerminal) {
     ChooseJob(ItemOf(transmitterId), CDeviceMenu::kCmdReadBase);
     EXPECT_EQ(PanelsOfPartition(transmitterId, 1),
               (std::vector<int>{jobtest::kMasterPanel, jobtest::kSecondPanel}));
+    frame_.reset();
+}
+
+// A first start: no IrvakConfigurator.ini in the working folder. The job goes to the serial
+// adapter, which has neither port nor speed, and says so.
+TEST_F(MenuDeviceTest, ReadingTheBaseWithoutSettingsNamesWhatIsMissing) {
+    StartWith({});
+    Frame().GetDeviceMenu().SetJobRunner(nullptr);
+    ASSERT_FALSE(std::filesystem::exists(DataFile(CDeviceHelper::kIniFileName)));
+    const int transmitterId = AddTransmitterByDialog(jobtest::kDeviceId);
+    ASSERT_GT(transmitterId, 0);
+    EXPECT_EQ(ChooseJob(ItemOf(transmitterId), CDeviceMenu::kCmdReadBase),
+              std::vector<std::string>{
+                  "Открытие соединения (Соединение через адаптер) ...| - ОШИБКА: Не заданы "
+                  "параметры «Порт» и «Скорость»: задайте их в окне «Настройки»"});
+    frame_.reset();
+}
+
+// A job that fails after an earlier failed job shows its own reason, not the earlier one.
+TEST_F(MenuDeviceTest, AFailedJobNeverShowsTheReasonOfTheJobBefore) {
+    StartWithIni(
+        "[Main]\r\nChannel=Channel.Port\r\n[Channel.Port]\r\nPort=/dev/irvak-no-such-port\r\n"
+        "Speed=9600\r\n");
+    const int transmitterId = AddTransmitterByDialog(jobtest::kDeviceId);
+    ASSERT_GT(transmitterId, 0);
+    const std::string opening = "Открытие соединения (Соединение через адаптер) ...| - ОШИБКА: ";
+    EXPECT_EQ(ChooseJob(ItemOf(transmitterId), CDeviceMenu::kCmdReadBase),
+              std::vector<std::string>{
+                  opening + "Невозможно открыть порт: /dev/irvak-no-such-port не существует"});
+    // The speed is taken out of the settings, as a hand-edited file may lack it.
+    Helper().GetConfig().RemoveValue(CConnectorDevice::kPortSection, "Speed");
+    EXPECT_EQ(ChooseJob(ItemOf(transmitterId), CDeviceMenu::kCmdReadBase),
+              std::vector<std::string>{
+                  opening + "Не задан параметр «Скорость»: задайте его в окне «Настройки»"});
     frame_.reset();
 }
 

@@ -114,4 +114,21 @@ TEST_F(MenuFirmwareTest, AFileOfTwelveBytesIsWritten) {
     EXPECT_EQ(Boxes()[0].caption, "Загрузка завершена");
 }
 
+// On the serial adapter, which has neither port nor speed, the transmitter's boot loader is not
+// reached, and the dialog says what is missing.
+TEST_F(MenuFirmwareTest, TheAdapterWithoutSettingsNamesWhatIsMissing) {
+    Helper().GetConfig().SetValue(CDeviceHelper::kMainSection, "Channel",
+                                  CConnectorDevice::kPortSection);
+    const std::string path = temp_.Write("12.sbin", std::string(12, '\x5A'));
+    QString last;
+    uitest::CloseWhenFinished<CPocessSoftLoadDlg>([&](CPocessSoftLoadDlg& dialog) {
+        last = uitest::Find<QLineEdit>(&dialog, "id1020")->text();
+    });
+    WriteFirmware(path);
+    EXPECT_EQ(last.toStdString(),
+              " - ОШИБКА: Невозможно открыть порт соединения: Не заданы параметры «Порт» и "
+              "«Скорость»: задайте их в окне «Настройки»");
+    EXPECT_TRUE(Boxes().empty());
+}
+
 }  // namespace

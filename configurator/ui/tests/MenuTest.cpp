@@ -190,12 +190,15 @@ void MenuTest::Choose(QTreeWidgetItem* item, int command) {
     EXPECT_TRUE(RightClick(item, [command](QMenu* menu) { ChooseWithKeys(menu, command); }));
 }
 
-void MenuTest::ChooseJob(QTreeWidgetItem* item, int command) {
-    CloseWhenFinished<CProcessCommandDlg>({});
+std::vector<std::string> MenuTest::ChooseJob(QTreeWidgetItem* item, int command) {
+    std::vector<std::string> rows;
+    CloseWhenFinished<CProcessCommandDlg>(
+        [&rows](CProcessCommandDlg& dialog) { rows = ProgressRows(dialog); });
     Choose(item, command);
     // The main window is the active one again once the dialog has gone.
     Frame().activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    return rows;
 }
 
 int MenuTest::AddTransmitterByDialog(int serialNumber) {

@@ -54,8 +54,8 @@ protected:
     // Chooses item "cmd<id>" of an item's menu with the keyboard, as a user would.
     void Choose(QTreeWidgetItem* item, int command);
     // Chooses a command that runs a real job, waits for its progress dialog to end and closes
-    // it with "Выход", as a user does.
-    void ChooseJob(QTreeWidgetItem* item, int command);
+    // it with "Выход", as a user does; the rows the dialog showed then, as "process|result".
+    std::vector<std::string> ChooseJob(QTreeWidgetItem* item, int command);
 
     CDeviceHelper& Helper() { return Frame().GetDeviceHelper(); }
     CDeviceObject* Object(int objectId) { return Helper().FindObject(objectId); }

@@ -35,9 +35,11 @@ public:
         }
         return 0;
     }
-    std::string QueryText() override { return "Сервер: устройство недоступно"; }
+    std::string QueryText() override { return text; }
 
     bool connected = true;
+    // The library's text of the last failure.
+    std::string text = "Сервер: устройство недоступно";
     bool emptyAnswer = false;
     int failWith = 0;
     std::vector<uint8_t> lastRequest;

@@ -5,12 +5,12 @@
 
 #include "ChannelTestSupport.h"
 #include "DeviceEngine.h"
+#include "RelayServerClient.h"
 #include "ScopedLogFolder.h"
 #include "TempFolder.h"
 #include "channels/LanConnectorDevice.h"
 #include "protocol/RequestPacket.h"
 #include "protocol/StreamProtocol.h"
-#include "RelayServerClient.h"
 
 namespace {
 
@@ -79,12 +79,42 @@ TEST_F(LanChannelTest, Failures) {
     EXPECT_FALSE(connector_.Transact(&packet));
     EXPECT_EQ(TakeLines(connector_), std::vector<std::string>{"2|14|Неверный формат ответа"});
     client_.emptyAnswer = false;
+}
 
-    client_.failWith = 1;
-    packet.InitCommand(0, 14, 100);
-    EXPECT_FALSE(connector_.Transact(&packet));
-    EXPECT_EQ(TakeLines(connector_),
-              std::vector<std::string>{"2|14|Сервер: устройство недоступно"});
+// A failed server request tells the library's reason, or the channel's own where the library
+// has none; never the reason of the request before it.
+TEST_F(LanChannelTest, EveryFailedRequestHasItsOwnReason) {
+    struct Case {
+        const char* name;
+        int result;         // the library's result of the transparent request
+        const char* text;   // the library's text of its last failure
+        bool connected;     // the session still reports its connection
+        bool client;        // the channel still has the server connection
+        const char* shown;  // the failure line
+    };
+    const Case cases[] = {
+        {"library's text", 1, "Сервер: устройство недоступно", true, true,
+         "Сервер: устройство недоступно"},
+        {"no text, connected", 3, "", true, true, "Сервер ПЦН не выполнил запрос. Код = 3"},
+        {"library's text again", 1, "Прибор не отвечает", true, true, "Прибор не отвечает"},
+        {"no server connection", 0, "Прибор не отвечает", true, false,
+         "Необходимо установить соединение с сервером ПЦН"},
+        {"no text, session gone", 8, "", false, true,
+         "Необходимо установить соединение с сервером ПЦН"},
+    };
+    ASSERT_TRUE(connector_.Open());
+    TakeLines(connector_);
+    for (const Case& c : cases) {
+        client_.failWith = c.result;
+        client_.text = c.text;
+        client_.connected = c.connected;
+        channel_.SetServerClient(c.client ? &client_ : nullptr);
+        CRequestPacket packet;
+        packet.InitCommand(0, 14, 100);
+        EXPECT_FALSE(connector_.Transact(&packet)) << c.name;
+        EXPECT_EQ(TakeLines(connector_), std::vector<std::string>{std::string("2|14|") + c.shown})
+            << c.name;
+    }
 }
 
 }  // namespace

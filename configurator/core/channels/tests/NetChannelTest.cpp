@@ -237,24 +237,40 @@ TEST_F(NetChannelTest, OpenFailures) {
     std::string closedPort = std::to_string(closed.GetPort());
     closed.Stop();
     const std::string opening = "0|-1|Открытие соединения (Соединение через канал TCP/IP) ...";
+    const std::string where = ": задайте его в окне «Настройки»";
+    // One channel for all: each failure follows another, whose reason it never shows.
     const Case cases[] = {
-        {"no host", "", "1", {opening, "2|-1|"}},
-        {"port 0", "127.0.0.1", "0", {opening, "2|-1|"}},
         {"nobody listening",
          "127.0.0.1",
          closedPort,
          {opening, "2|-1|Невозможно открыть устройство"}},
+        {"no host", "", "1", {opening, "2|-1|Не задан параметр «Адрес»" + where}},
+        {"port 0", "127.0.0.1", "0", {opening, "2|-1|Неверно задан параметр «Порт»" + where}},
+        {"port above 65535",
+         "127.0.0.1",
+         "65536",
+         {opening, "2|-1|Неверно задан параметр «Порт»" + where}},
+        {"neither",
+         "",
+         "",
+         {opening, "2|-1|Не заданы параметры «Адрес» и «Порт»: задайте их в окне «Настройки»"}},
     };
+    CNetConnectorDevice channel(config_, "Channel.NET");
+    connector_->SetChannel(&channel);
     for (const Case& c : cases) {
-        CNetConnectorDevice channel(config_, "Channel.NET");
         config_->SetValue("Channel.NET", "Host", c.host);
         config_->SetValue("Channel.NET", "Port", c.port);
-        connector_->SetChannel(&channel);
         connector_->SetDeviceId(1234);
         EXPECT_FALSE(connector_->Open()) << c.name;
         EXPECT_EQ(TakeLines(*connector_), c.lines) << c.name;
         EXPECT_EQ(connector_->GetDeviceId(), 1234) << c.name;
     }
+    // A store without the section at all.
+    CConfig empty;
+    CNetConnectorDevice unset(&empty, "Channel.NET");
+    EXPECT_FALSE(unset.Open(1234));
+    EXPECT_EQ(unset.GetErrorText(),
+              "Не заданы параметры «Адрес» и «Порт»: задайте их в окне «Настройки»");
     connector_->SetChannel(channel_);
 }
 

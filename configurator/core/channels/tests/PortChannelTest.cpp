@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "base/Config.h"
 #include "channels/PortConnectorDevice.h"
 #include "channels/UsbConnectorDevice.h"
+#include "protocol/RequestPacket.h"
 
 namespace {
 
@@ -102,33 +104,62 @@ TEST_F(PortChannelTest, PlainSerialLineGoesStraightToDataMode) {
 }
 
 TEST_F(PortChannelTest, OpenFailures) {
+    const std::string where = ": задайте его в окне «Настройки»";
     struct Case {
         const char* name;
-        std::string port;
-        std::string speed;
+        std::optional<std::string> port;  // nullopt: no such key
+        std::optional<std::string> speed;
         bool openOk;
         bool dialOk;
         std::string error;
         size_t calls;
     };
+    // Each failure follows another one, whose reason it never shows.
     const Case cases[] = {
-        {"speed 0 touches no port", "/dev/ttyS0", "0", true, true, "старый текст", 0},
-        {"no port", "", "9600", true, true, "старый текст", 0},
+        {"no settings at all", std::nullopt, std::nullopt, true, true,
+         "Не заданы параметры «Порт» и «Скорость»: задайте их в окне «Настройки»", 0},
         {"port does not open", "/dev/ttyS0", "9600", false, true, "Невозможно открыть порт", 1},
+        {"speed 0 touches no port", "/dev/ttyS0", "0", true, true,
+         "Неверно задан параметр «Скорость»" + where, 0},
         {"dial fails", "/dev/ttyS0", "9600", true, false, "Невозможно установить соединение", 5},
+        {"no speed", "/dev/ttyS0", std::nullopt, true, true, "Не задан параметр «Скорость»" + where,
+         0},
+        {"speed not a number", "/dev/ttyS0", "быстро", true, true,
+         "Неверно задан параметр «Скорость»" + where, 0},
+        {"empty port", "", "9600", true, true, "Не задан параметр «Порт»" + where, 0},
+        {"no port, negative speed", std::nullopt, "-9600", true, true,
+         "Не задан параметр «Порт», неверно задан параметр «Скорость»: задайте их в окне "
+         "«Настройки»",
+         0},
+    };
+    auto put = [&](const char* key, const std::optional<std::string>& value) {
+        config_.RemoveValue("Channel.Modem", key);
+        if (value) {
+            config_.SetValue("Channel.Modem", key, *value);
+        }
     };
     for (const Case& c : cases) {
         calls_.clear();
-        config_.SetValue("Channel.Modem", "Port", c.port);
-        config_.SetValue("Channel.Modem", "Speed", c.speed);
+        put("Port", c.port);
+        put("Speed", c.speed);
         modem_->openOk = c.openOk;
         modem_->dialOk = c.dialOk;
         channel_->SetDialNumber("1");
-        channel_->SetError("старый текст");
         EXPECT_FALSE(channel_->Open(1)) << c.name;
         EXPECT_EQ(channel_->GetErrorText(), c.error) << c.name;
         EXPECT_EQ(calls_.size(), c.calls) << c.name;
+        if (c.calls == 0) {
+            // The firmware's open checks the same settings before the modem test.
+            EXPECT_FALSE(channel_->OpenForFirmware(1)) << c.name;
+            EXPECT_EQ(channel_->GetErrorText(), c.error) << c.name;
+            EXPECT_TRUE(calls_.empty()) << c.name;
+        }
     }
+    // Without an ini store every setting is missing.
+    CPortConnectorDevice withoutStore(nullptr, "Channel.Port");
+    EXPECT_FALSE(withoutStore.Open(1));
+    EXPECT_EQ(withoutStore.GetErrorText(),
+              "Не заданы параметры «Порт» и «Скорость»: задайте их в окне «Настройки»");
     CPortConnectorDevice withoutModem(&config_, "Channel.Port");
     withoutModem.SetModem(nullptr);
     config_.SetValue("Channel.Port", "Port", "COM1");
@@ -142,6 +173,22 @@ TEST_F(PortChannelTest, OpenFailures) {
     EXPECT_FALSE(ownPort.Open(1));
     EXPECT_EQ(ownPort.GetErrorText(),
               "Невозможно открыть порт: /dev/irvak-no-such-port не существует");
+}
+
+// A request on a channel that has no stream protocol bound (none attached, or the firmware
+// mode's) is not sent, and says so whatever failed before it.
+TEST_F(PortChannelTest, ARequestWithoutAStreamProtocolIsNotSent) {
+    CConnector connector;
+    CRequestPacket packet;
+    packet.InitCommand(0, 14, 100);
+    channel_->SetError("Нет ответа на запрос");
+    EXPECT_FALSE(channel_->Transact(&packet));
+    EXPECT_EQ(channel_->GetErrorText(), "Не удалось передать запрос");
+    channel_->AttachSoftProtocol(connector.CreateSoftProtocol());
+    channel_->SetError("Нет ответа на запрос");
+    EXPECT_FALSE(channel_->Transact(&packet));
+    EXPECT_EQ(channel_->GetErrorText(), "Не удалось передать запрос");
+    EXPECT_TRUE(calls_.empty());
 }
 
 TEST(UsbChannel, WithoutItsReportDeviceCannotOpen) {

@@ -203,7 +203,8 @@ TEST_F(XmodemUpload, APortThatCannotBeOpened) {
     config_.SetValue("Channel.Port", "Port", "/dev/irvak-no-such-port");
     EXPECT_EQ(Upload(File(200)),
               (std::vector<std::string>{"0|-1|Открытие соединения (Соединение через адаптер) ...",
-                                        "2|-1|Невозможно открыть порт соединения"}));
+                                        "2|-1|Невозможно открыть порт соединения: Невозможно "
+                                        "открыть порт: /dev/irvak-no-such-port не существует"}));
 }
 
 }  // namespace

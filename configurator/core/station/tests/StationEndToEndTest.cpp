@@ -225,6 +225,39 @@ TEST_F(StationEndToEnd, ConnectFailures) {
     ASSERT_NE(connection_.GetAdapter(), nullptr);  // the adapter stays
     EXPECT_EQ(listener_.All(), 0);                 // nothing to refresh
     EXPECT_EQ(server_.GetLoginCount(), 0u);
+
+    // A login the library refuses before trying tells its own reason, not the one before it
+    // (the library hands out the same session again, which still holds that text).
+    struct Case {
+        const char* name;
+        std::string host;
+        int32_t port;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"no address", "", server_.GetPort(),
+         "Не задан параметр «Адрес сервера»: задайте его в окне «Соединение с сервером»"},
+        {"port 0", "127.0.0.1", 0,
+         "Неверно задан параметр «Порт сервера»: задайте его в окне «Соединение с сервером»"},
+        {"port above 65535", "127.0.0.1", 65536,
+         "Неверно задан параметр «Порт сервера»: задайте его в окне «Соединение с сервером»"},
+        {"neither", "", 0,
+         "Не задан параметр «Адрес сервера», неверно задан параметр «Порт сервера»: задайте их "
+         "в окне «Соединение с сервером»"},
+        {"line break in the address", "127.0.0.1\nhost", server_.GetPort(),
+         "Недопустимые символы в параметрах соединения с сервером"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(connection_.Connect(library_, MakeLogin("неверный"), error),
+                  CStationConnection::Result::kOpenFailed);
+        CStationConnection::Login login = MakeLogin();
+        login.host = c.host;
+        login.port = c.port;
+        EXPECT_EQ(connection_.Connect(library_, login, error),
+                  CStationConnection::Result::kOpenFailed)
+            << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+    }
 }
 
 TEST_F(StationEndToEnd, RecordsOfTheServerAsUtf8) {
