@@ -210,11 +210,15 @@ TEST_F(FrameTest, TheSettingsCommandOpensTheDialogAndAFailedSaveShowsABox) {
     Frame().GetAction(CMainFrame::kCmdSettings)->trigger();
     EXPECT_TRUE(shown);
     QApplication::processEvents();  // the report is queued
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].caption, "Ошибка");
+    // The start told that the settings cannot be read; the save tells that it failed.
+    ASSERT_EQ(Boxes().size(), 2u);
     const QString path = QString::fromStdString(DataFile(kIni));
-    EXPECT_TRUE(Boxes()[0].text.startsWith("Не удалось сохранить файл \"" + path + "\": "))
-        << Boxes()[0].text.toStdString();
+    EXPECT_EQ(Boxes()[0].caption, "Ошибка");
+    EXPECT_EQ(Boxes()[0].text,
+              "Не удалось прочитать файл \"" + path + "\": это папка.\nОн не будет перезаписан.");
+    EXPECT_EQ(Boxes()[1].caption, "Ошибка");
+    EXPECT_TRUE(Boxes()[1].text.startsWith("Не удалось сохранить файл \"" + path + "\": "))
+        << Boxes()[1].text.toStdString();
 }
 
 }  // namespace
