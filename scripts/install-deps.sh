@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config ccache
-    qt6-base-dev qt6-svg-dev libtinyxml-dev
+    qt6-base-dev qt6-svg-dev qt6-translations-l10n libtinyxml-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     socat lrzsz
     fonts-dejavu-core fonts-liberation2 xvfb xauth

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Writes PNGs of what a user sees into build/screenshots/, each named after the class it shows:
 # the main window (empty; on the demo folder with each kind of device selected; connected to the
-# demo's station server), every dialog of the main window, the widget gallery and the device pages
-# (<type id>-<page class>.png: one transmitter of each command set, every tab of SPI.Irvak.L3.02
-# and of the PV series, the modules that show transmitter pages, each kind of panel-side page).
+# demo's station server), every dialog of the main window, two that Qt draws in the program's
+# language (the question of "Удалить", the file dialog of "Загрузка событий"), the widget gallery
+# and the device pages (<type id>-<page class>.png: one transmitter of each command set, every tab
+# of SPI.Irvak.L3.02 and of the PV series, the modules that show transmitter pages, each kind of
+# panel-side page).
 # Runs the program's windows under Xvfb with the demo's simulators on 127.0.0.1.
 set -euo pipefail
 cd "$(dirname "$0")/.."

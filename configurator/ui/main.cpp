@@ -5,12 +5,14 @@
 
 #include "base/HugePageHeap.h"
 #include "ui/MainFrame.h"
+#include "ui/QtTranslation.h"
 
 int main(int argc, char** argv) {
     RestartWithHugePageHeap(argv);
     KeepLargeBlocksInHeap();
     QApplication application(argc, argv);
     QApplication::setApplicationName("IrvakConfigurator");
+    InstallQtTranslation();
     int result = 0;
     {
         // The frame goes before the application: the station session, the helper with its

@@ -74,7 +74,19 @@ void Poll(std::function<bool()> attempt, int times) {
     QTimer::singleShot(0, [next, times] { (*next)(times); });
 }
 
-// Runs `drive` on the first pop-up menu that opens.
+// The action of a menu that is or holds "cmd<id>".
+QAction* ActionToward(QMenu* menu, const QString& name) {
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == name ||
+            (action->menu() != nullptr && action->menu()->findChild<QAction*>(name) != nullptr)) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void WhenPopupOpens(std::function<void(QMenu*)> drive, std::shared_ptr<bool> opened) {
     Poll(
         [drive = std::move(drive), opened] {
@@ -88,19 +100,6 @@ void WhenPopupOpens(std::function<void(QMenu*)> drive, std::shared_ptr<bool> ope
         },
         300);
 }
-
-// The action of a menu that is or holds "cmd<id>".
-QAction* ActionToward(QMenu* menu, const QString& name) {
-    for (QAction* action : menu->actions()) {
-        if (action->objectName() == name ||
-            (action->menu() != nullptr && action->menu()->findChild<QAction*>(name) != nullptr)) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 void ChooseWithKeys(QMenu* menu, int command) {
     const QString name = QString("cmd%1").arg(command);

@@ -74,6 +74,9 @@ protected:
 // Rejects the first dialog that opens within a second, and notes that one did.
 std::shared_ptr<bool> RejectAnyDialog();
 
+// Runs `drive` on the first pop-up menu that opens within 3 seconds and sets `opened` then.
+void WhenPopupOpens(std::function<void(QMenu*)> drive, std::shared_ptr<bool> opened);
+
 // Chooses an item of an open menu (or of one of its sub-menus) with the arrow keys and Enter.
 void ChooseWithKeys(QMenu* menu, int command);
 

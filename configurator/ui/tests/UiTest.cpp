@@ -12,6 +12,7 @@ namespace uitest {
 
 void UiTest::SetUp() {
     previousHandler_ = qInstallMessageHandler(testsupport::FailOnQtWarning);
+    EXPECT_TRUE(qtTranslated_) << "Qt's Russian translation (qt6-translations-l10n)";
     SetMessageBoxAnswerer([this](const MessageBoxRequest& request) {
         boxes_.push_back(request);
         if (request.buttons.testFlag(QMessageBox::Yes)) {

@@ -14,6 +14,7 @@
 
 #include "TempFolder.h"
 #include "ui/MessageBoxes.h"
+#include "ui/QtTranslation.h"
 
 class CMainFrame;
 class QComboBox;
@@ -43,6 +44,9 @@ protected:
     char name_[16] = "ui_tests";
     char* argv_[2] = {name_, nullptr};
     QApplication application_{argc_, argv_};
+    // As the program starts: Qt's own texts in Russian before any window is made (a window made
+    // earlier would take the change of language and lose the labels the program gave it).
+    bool qtTranslated_ = InstallQtTranslation();
 
 private:
     std::vector<MessageBoxRequest> boxes_;

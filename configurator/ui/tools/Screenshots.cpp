@@ -3,13 +3,18 @@
 // The main window on an empty data folder (CMainFrame.png), on the demo folder with each kind of
 // object selected (CMainFrame-transmitter.png and so on) and connected to the demo's station
 // server (CMainFrame-connected.png), every dialog of the frame and the dialogs of a connection
-// job (the command list's also widened, CProcessCommandDlg-widened.png). scripts/screenshots.sh
-// runs it under Xvfb with the demo's simulators.
+// job (the command list's also widened, CProcessCommandDlg-widened.png), and two windows that Qt
+// draws in the program's language: the question of "Удалить" (QMessageBox-delete.png) and the
+// file dialog of "Загрузка событий" (QFileDialog-eventlog.png). scripts/screenshots.sh runs it
+// under Xvfb with the demo's simulators.
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,12 +43,21 @@
 #include "ui/PartitionParamDlg.h"
 #include "ui/PocessSoftLoadDlg.h"
 #include "ui/ProcessCommandDlg.h"
+#include "ui/QtTranslation.h"
 #include "ui/ServerVersions.h"
 #include "ui/SettingsDlg.h"
 
 namespace {
 
 int failures = 0;
+
+// A message box would wait for a user: it is written out instead.
+QMessageBox::StandardButton WriteOutMessage(const MessageBoxRequest& request) {
+    std::fprintf(stderr, "irvak_screenshots: message \"%s\": %s\n", qPrintable(request.caption),
+                 qPrintable(request.text));
+    ++failures;
+    return QMessageBox::Ok;
+}
 
 void Settle() {
     for (int n = 0; n < 20; ++n) {
@@ -58,6 +72,28 @@ void Save(QWidget* window, const QString& folder, const QString& name) {
         std::fprintf(stderr, "irvak_screenshots: cannot write %s\n", qPrintable(file));
         ++failures;
     }
+}
+
+// Runs `shoot` on the modal window that opens next (looked for every 10 ms, 5 s at most);
+// `shoot` closes it.
+void WhenModalOpens(std::function<void(QWidget*)> shoot) {
+    auto* timer = new QTimer(QApplication::instance());
+    auto left = std::make_shared<int>(500);
+    QObject::connect(timer, &QTimer::timeout, [timer, left, shoot = std::move(shoot)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr && --*left > 0) {
+            return;
+        }
+        timer->stop();
+        if (modal != nullptr) {
+            shoot(modal);
+        } else {
+            std::fprintf(stderr, "irvak_screenshots: no window opened\n");
+            ++failures;
+        }
+        timer->deleteLater();
+    });
+    timer->start(10);
 }
 
 void SaveDialog(QDialog& dialog, const QString& folder) {
@@ -114,6 +150,14 @@ void ShootJobDialogs(CMainFrame& frame, const QString& out) {
     SaveDialog(number, out);
     CLoadEventLogDlg eventLog(EventLogParameters{}, &frame);
     SaveDialog(eventLog, out);
+    // Its "..." opens Qt's file dialog.
+    eventLog.show();
+    WhenModalOpens([&out](QWidget* files) {
+        Save(files, out, "QFileDialog-eventlog");
+        files->close();
+    });
+    eventLog.findChild<QPushButton*>("id1029")->click();
+    eventLog.close();
 
     CConnector connector;
     connector.SetDeviceId(1234);
@@ -218,6 +262,20 @@ void ShootMenuDialogs(CMainFrame& frame, const QString& out) {
     SaveDialog(parameters, out);
     CPartitionParamDlg partitionName(QString::fromStdString(partition->GetName()), &frame);
     SaveDialog(partitionName, out);
+
+    // "Удалить" on the transmitter asks first; the shot answers "Нет".
+    SetMessageBoxAnswerer({});
+    WhenModalOpens([&out](QWidget* question) {
+        Save(question, out, "QMessageBox-delete");
+        if (auto* box = qobject_cast<QMessageBox*>(question)) {
+            box->button(QMessageBox::No)->click();
+        } else {
+            question->close();
+        }
+    });
+    frame.GetDeviceMenu().Execute(CDeviceMenu::kCmdDeleteTransmitter,
+                                  FirstOfKind(tree, kDeviceKindSpi));
+    SetMessageBoxAnswerer(WriteOutMessage);
 }
 
 void Shoot(const QString& out, const std::string& empty, const std::string& demo,
@@ -262,13 +320,8 @@ void Shoot(const QString& out, const std::string& empty, const std::string& demo
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    // A message box would wait for a user: it is written out instead.
-    SetMessageBoxAnswerer([](const MessageBoxRequest& request) {
-        std::fprintf(stderr, "irvak_screenshots: message \"%s\": %s\n", qPrintable(request.caption),
-                     qPrintable(request.text));
-        ++failures;
-        return QMessageBox::Ok;
-    });
+    InstallQtTranslation();
+    SetMessageBoxAnswerer(WriteOutMessage);
     if (argc != 5) {
         std::fprintf(stderr,
                      "usage: irvak_screenshots OUTPUT_FOLDER EMPTY_FOLDER DEMO_FOLDER "
