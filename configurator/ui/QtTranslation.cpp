@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <cstring>
 #include <memory>
@@ -37,6 +38,10 @@ bool InstallQtTranslation() {
 }
 
 bool InstallQtTranslation(const QString& folder) {
+    // Some texts Qt takes from the locale's own data instead of a catalog, such as the kinds of
+    // the files a file dialog lists. The program shows and reads its numbers without a locale,
+    // so this changes nothing else; dates still follow the user's locale.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     auto translator = std::make_unique<CQtCatalog>();
     if (!translator->load(kQtTranslation, folder)) {
         CLogFile log(CConnector::kLogName);

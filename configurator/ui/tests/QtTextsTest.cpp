@@ -52,8 +52,9 @@ bool HasCyrillic(const QString& text) {
     return text.contains(kCyrillic);
 }
 
-// The kinds ("Тип") of the entries a file dialog lists in `folder`, once it has read them.
-QStringList KindsListed(QFileDialog& files, const QString& folder) {
+// The kinds ("Тип") of the entries a file dialog lists in `folder`, once it has read `expected`
+// of them.
+QStringList KindsListed(QFileDialog& files, const QString& folder, qsizetype expected) {
     files.setDirectory(folder);
     auto* view = files.findChild<QTreeView*>("treeView");
     if (view == nullptr) {
@@ -61,8 +62,8 @@ QStringList KindsListed(QFileDialog& files, const QString& folder) {
         return {};
     }
     constexpr int kKindColumn = 2;
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return view->model()->rowCount(view->rootIndex()) >= expected; }, 3000));
     QStringList kinds;
     for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
         kinds << view->model()->index(row, kKindColumn, view->rootIndex()).data().toString();
@@ -80,14 +81,8 @@ protected:
         qunsetenv("LANGUAGE");
     }
     void SetUp() override {
-        QLocale::setDefault(QLocale::c());
         MenuTest::SetUp();
         ASSERT_NE(QLocale::system().language(), QLocale::Russian);
-        ASSERT_NE(QLocale().language(), QLocale::Russian);
-    }
-    void TearDown() override {
-        MenuTest::TearDown();
-        QLocale::setDefault(QLocale::system());
     }
 
     // Opens "Загрузка событий" as an event-log download does, runs `drive` on it and cancels it.
@@ -126,21 +121,24 @@ TEST_F(QtTextsTest, TheDeletionQuestionIsAnsweredInRussian) {
 }
 
 // "..." of "Загрузка событий" and of "Загрузка ПО": every text of the file dialog is Russian but
-// the filter the program itself names "All Files(*.*)", the kind of a listed folder too; the
-// program's own buttons keep their labels.
+// the filter the program itself names "All Files(*.*)", the kinds of a listed folder and file
+// too; the program's own buttons keep their labels.
 TEST_F(QtTextsTest, TheFileDialogsSpeakRussian) {
     StartWith(uitest::kSampleTree);
     const QString folder = QString::fromStdString(temp_.File("папки"));
     ASSERT_TRUE(QDir().mkpath(folder + "/отчёты"));
+    temp_.Write("папки/журнал.log", "");  // listed only where the filter takes *.log
     struct Case {
         const char* name;
         std::function<void(std::function<void(QDialog&)>)> open;
+        qsizetype listed;
     };
     const Case cases[] = {
         {"event log",
          [this](std::function<void(QDialog&)> drive) {
              InEventLogDialog([&](CLoadEventLogDlg& dialog) { drive(dialog); });
-         }},
+         },
+         2},
         {"firmware",
          [this](std::function<void(QDialog&)> drive) {
              uitest::WhenDialogOpens<CLoadSoftDlg>([drive](CLoadSoftDlg& dialog) {
@@ -148,7 +146,8 @@ TEST_F(QtTextsTest, TheFileDialogsSpeakRussian) {
                  dialog.reject();
              });
              Choose(ItemOf(kTransmitterObject), CDeviceMenu::kCmdWriteFirmware);
-         }},
+         },
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,7 +159,7 @@ TEST_F(QtTextsTest, TheFileDialogsSpeakRussian) {
             uitest::WhenDialogOpens<QFileDialog>([&](QFileDialog& files) {
                 latin = uitest::LatinTextsOf(&files, {"All Files(*.*)"});
                 title = files.windowTitle();
-                kinds = KindsListed(files, folder);
+                kinds = KindsListed(files, folder, c.listed);
                 files.reject();
             });
             QTest::mouseClick(Find<QPushButton>(&dialog, "id1029"), Qt::LeftButton);
@@ -168,9 +167,10 @@ TEST_F(QtTextsTest, TheFileDialogsSpeakRussian) {
         });
         EXPECT_EQ(latin, QStringList{});
         EXPECT_TRUE(HasCyrillic(title)) << title.toStdString();
-        ASSERT_EQ(kinds.size(), 1);
-        EXPECT_TRUE(HasCyrillic(kinds[0]) && !uitest::HasLatinWord(kinds[0]))
-            << kinds[0].toStdString();
+        ASSERT_EQ(kinds.size(), c.listed);
+        for (const QString& kind : kinds) {
+            EXPECT_TRUE(HasCyrillic(kind) && !uitest::HasLatinWord(kind)) << kind.toStdString();
+        }
         EXPECT_EQ(ownButtons, (QStringList{"OK", "Отмена"}));
     }
     EXPECT_TRUE(jobs_.calls.empty());
