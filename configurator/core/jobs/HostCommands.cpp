@@ -7,6 +7,7 @@
 #include "host/ObjectModuleManager.h"
 #include "jobs/CommandJobHost.h"
 #include "jobs/CommandProcessor.h"
+#include "jobs/KeptChildren.h"
 #include "protocol/Connector.h"
 
 namespace {
@@ -206,15 +207,21 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
         records.push_back(std::move(record));
     }
 
+    // The names, keys and parameters that live in the program alone outlast the rebuild.
+    CKeptChildren kept;
+    kept.Keep(host_, transmitter);
     host_.RemoveObjectTree(transmitter, true);
     const int32_t pid = transmitter->GetDeviceID();
-    // A new child of the transmitter at that address; null after a failure line.
-    auto createChild = [&](const std::string& typeId, int32_t address, const char* failure) {
+    // A new child of the transmitter at that place, with what the child of its type there held
+    // before; null after a failure line.
+    auto createChild = [&](const std::string& typeId, int32_t address, int32_t partition,
+                           const char* failure) {
         CDeviceObject* child = host_.CreateObject(typeId);
         if (child == nullptr) {
             Fail(failure, code);
             return child;
         }
+        kept.Restore(child, address, partition);
         child->SetPID(pid);
         child->SetAddress(address);
         return child;
@@ -227,7 +234,7 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
             return Fail("Раздел с таким номером уже существует", code);
         }
         CDeviceObject* partition =
-            createChild(master.partitionType, master.partition, "Невозможно создать раздел");
+            createChild(master.partitionType, master.partition, 0, "Невозможно создать раздел");
         if (partition == nullptr) {
             return false;
         }
@@ -237,8 +244,8 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
             if (record.partition != master.partition || !record.moduleType.empty()) {
                 continue;
             }
-            CDeviceObject* panel =
-                createChild(record.panelType, record.address, "Невозможно создать ПКП");
+            CDeviceObject* panel = createChild(record.panelType, record.address, master.partition,
+                                               "Невозможно создать ПКП");
             if (panel == nullptr) {
                 return false;
             }
@@ -252,7 +259,7 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
         if (record.IsPanel() || host_.FindChild(pid, record.address, kDeviceKindExt) != nullptr) {
             continue;
         }
-        CDeviceObject* module = createChild(record.moduleType, record.address,
+        CDeviceObject* module = createChild(record.moduleType, record.address, 0,
                                             "Невозможно создать устройство расширения");
         if (module == nullptr) {
             return false;

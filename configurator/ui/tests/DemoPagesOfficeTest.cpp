@@ -56,8 +56,9 @@ const std::vector<uitest::DemoPage> kOfficePages = {
      1,
      "База электронных ключей раздела",
      nullptr,
-     {"1 | C100001A7C3E5201 | ", "2 | DF00001A7C40B901 | ", "3 | DD000017F2C6D401 | ", "4 |  | ",
-      "5 | 400000093B81E001 | ", "6 | 8600001A7C41A301 | ", "32 |  | "}},
+     {"1 | C100001A7C3E5201 | Соколова А. В.", "2 | DF00001A7C40B901 | Морозов Д. С.",
+      "3 | DD000017F2C6D401 | Лебедев К. Н.", "4 |  | ", "5 | 400000093B81E001 | Уборка",
+      "6 | 8600001A7C41A301 | Охрана", "32 |  | "}},
     // Partition 2: unlimited attempts, exit delay 60 s, armed from the keypad, sound on,
     // service code 907; the slots show the keypad passwords.
     {kDeviceKindPar,
@@ -71,7 +72,8 @@ const std::vector<uitest::DemoPage> kOfficePages = {
      2,
      "База электронных ключей раздела",
      nullptr,
-     {"1 | 2468 | ", "2 | 13579 | ", "3 | 850412 | ", "4 | 7710 | ", "5 |  | "}},
+     {"1 | 2468 | Директор", "2 | 13579 | Бухгалтерия", "3 | 850412 | Архив", "4 | 7710 | Охрана",
+      "5 |  | "}},
     // The master panel of partition 1: loops from number 1, delay 15 s.
     {kDeviceKindPkp,
      1,

@@ -61,7 +61,8 @@ const std::vector<uitest::DemoPage> kDemoPages = {
      1,
      "База электронных ключей раздела",
      nullptr,
-     {"1 | 32000012A4F1C301 | ", "2 | FB000012A4F2D701 | ", "3 | 770000009B3E5101 | ", "4 |  | "}},
+     {"1 | 32000012A4F1C301 | Иванов И. И.", "2 | FB000012A4F2D701 | Петров П. П.",
+      "3 | 770000009B3E5101 | Охрана", "4 |  | "}},
     // The master panel: loops from number 1, delay 10 s.
     {kDeviceKindPkp,
      1,

@@ -190,11 +190,13 @@ std::map<std::string, std::string> DemoTest::DemoParameters(int32_t deviceId) {
     for (CDeviceObject* object : objects) {
         std::string text;
         EXPECT_TRUE(object->GetAllParameters(text));
-        std::string kept;
+        std::string kept = "Name=" + object->GetName() + "\n";
         for (const std::string& line : SplitText(text, "\r\n")) {
-            const bool keyEntry =
-                object->GetKind() == kDeviceKindPar && LeadingInt(line) >= kFirstKeyEntry;
-            kept += (keyEntry ? line.substr(0, line.find(';')) : line) + "\n";
+            // A key slot that a read found empty holds ";": no key and no owner, as the empty
+            // text of a slot never filled.
+            const bool emptyKey = object->GetKind() == kDeviceKindPar &&
+                                  LeadingInt(line) >= kFirstKeyEntry && line.ends_with("=;");
+            kept += (emptyKey ? line.substr(0, line.size() - 1) : line) + "\n";
         }
         parameters[object->GetTypeId() + " " + std::to_string(object->GetAddress())] = kept;
     }

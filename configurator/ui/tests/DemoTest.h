@@ -90,8 +90,8 @@ protected:
     // the transmitter's tree.
     void ExpectPagesShow(int32_t deviceId, const std::vector<DemoPage>& pages);
 
-    // The parameters of the transmitter and of each device below it, by type id and address; of
-    // a key entry only the key, since a partition that a read makes anew keeps no owner.
+    // The name and parameters of the transmitter and of each device below it, by type id and
+    // address.
     std::map<std::string, std::string> DemoParameters(int32_t deviceId = kDemoDeviceId);
 
     // The simulators stop when the fixture goes, after TearDown has closed the window.

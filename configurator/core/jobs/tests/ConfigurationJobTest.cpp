@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "JobTestSupport.h"
+#include "base/CodeTables.h"
 
 namespace {
 
@@ -144,6 +145,107 @@ TEST_F(ConfigurationJobTest, ReadingTheConfigurationRebuildsTheTreeAndReadsEvery
     EXPECT_EQ(root.at("257"), "7");
     EXPECT_EQ(root.at("258"), "30");
     EXPECT_EQ(root.at("259"), "0");
+    ExpectStoreMirrorsObjects();
+}
+
+TEST_F(ConfigurationJobTest, AChildThatComesBackAtItsPlaceKeepsWhatOnlyTheProgramHolds) {
+    devsim::DeviceScenario scenario = jobtest::MakeScenario();
+    for (int address : {2, 3, 4}) {
+        scenario.children[address] = devsim::ChildDevice{jobtest::kPanelModel, {2, 0, 'B', 1}};
+    }
+    scenario.children[6] = devsim::ChildDevice{jobtest::kModuleModel, {}};
+    // Partition 1's block carries 257 and 258; 259 is carried by no block.
+    scenario.blocks[{2, 6}] = {12, 0, 1, 0};
+    StartOverNet(scenario);
+    // Master panel 2 and panel 4 in partition 1; master panel 3 in partition 3; module 100 with
+    // sub-address 5; module 6 without a list.
+    ScriptConfiguration(
+        {2, 1, 1, 0x61, 4, 1, 0, 0x61, 3, 3, 1, 0x61, 100, 5, 1, 0x62, 6, 0, 0, 0x62});
+
+    CDeviceObject* transmitter = AddTransmitter();
+    struct Old {
+        const char* typeId;
+        int32_t address;
+        int32_t partition;
+        bool master;
+        const char* name;
+        int32_t parameter;  // one that no block carries
+        const char* value;
+    };
+    const Old olds[] = {
+        {"PAR.TEST.01", 1, 0, false, "Бухгалтерия", 259, "7,8"},
+        {"PAR.TEST.01", 2, 0, false, "Склад", 259, "9"},
+        {"PKP.TEST.01", 2, 1, true, "Вход", 258, "40"},
+        {"PKP.TEST.01", 3, 1, false, "Касса", 258, "80"},
+        {"EXT.TEST.01", 4, 0, false, "Модуль 4", 259, "1"},
+        {"PKP.TEST.01", 6, 1, false, "Склад ПКП", 258, "120"},
+        {"EXT.TEST.01", 100, 0, false, "Шлюз", 259, "1,2"},
+        {"EXT.TEST.01", 101, 0, false, "Старый", 259, "3"},
+    };
+    for (const Old& old : olds) {
+        CDeviceObject* object = Add(old.typeId, -1, jobtest::kDeviceId, old.address, old.partition,
+                                    old.master ? "DeviceFlags=1\r\n" : "");
+        ASSERT_NE(object, nullptr);
+        object->SetName(old.name);
+        SetParameter(object, old.parameter, old.value);
+    }
+
+    EXPECT_TRUE(Execute(transmitter, {{transmitter->GetObjectId(), 28, 0}}, true))
+        << testing::PrintToString(Lines());
+
+    struct Expected {
+        const char* what;
+        int kind;
+        int32_t address;
+        int32_t partition;  // a panel's
+        const char* name;   // null: the child is gone
+        int32_t parameter;
+        const char* value;
+    };
+    const Expected expected[] = {
+        {"partition at its place", kDeviceKindPar, 1, 0, "Бухгалтерия", 259, "7,8"},
+        {"partition at another place", kDeviceKindPar, 3, 0, "", 259, ""},
+        {"partition not reported", kDeviceKindPar, 2, 0, nullptr, 0, nullptr},
+        {"panel at its place", kDeviceKindPkp, 2, 1, "Вход", 258, "40"},
+        {"panel at another place", kDeviceKindPkp, 3, 3, "", 258, ""},
+        {"panel where a module was", kDeviceKindPkp, 4, 1, "", 258, ""},
+        {"module at its place", kDeviceKindExt, 100, 0, "Шлюз", 259, "1,2"},
+        {"module where a panel was", kDeviceKindExt, 6, 0, "", 259, ""},
+        {"module not reported", kDeviceKindExt, 101, 0, nullptr, 0, nullptr},
+    };
+    const std::vector<CDeviceObject*> objects = helper_->GetObjects();
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.what);
+        std::vector<CDeviceObject*> found;
+        for (CDeviceObject* object : objects) {
+            if (object->GetKind() == e.kind && object->GetAddress() == e.address &&
+                object->GetPID() == jobtest::kDeviceId &&
+                (e.kind != kDeviceKindPkp || object->GetPartition() == e.partition)) {
+                found.push_back(object);
+            }
+        }
+        if (e.name == nullptr) {
+            EXPECT_TRUE(found.empty());
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u);
+        const auto stored = StoredItem(found[0]->GetObjectId());
+        EXPECT_EQ(stored.at("Name"), e.name);
+        EXPECT_EQ(stored.at(std::to_string(e.parameter)), e.value);
+    }
+    EXPECT_EQ(objects.size(), 1u + 7u);
+    // What the device reports overwrites what the kept child held: the partition's block, the
+    // panel's master flag, the module's address list.
+    CDeviceObject* partition = helper_->FindChild(jobtest::kDeviceId, 1, kDeviceKindPar);
+    ASSERT_NE(partition, nullptr);
+    EXPECT_EQ(Parameter(partition, 257), "12");
+    EXPECT_EQ(Parameter(partition, 258), "1");
+    CDeviceObject* master = helper_->FindChild(jobtest::kDeviceId, 2, kDeviceKindPkp);
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->GetDeviceFlags(), CDeviceObject::kMasterFlag);
+    CDeviceObject* gateway = helper_->FindChild(jobtest::kDeviceId, 100, kDeviceKindExt);
+    ASSERT_NE(gateway, nullptr);
+    EXPECT_EQ(Parameter(gateway, 257), "5");
     ExpectStoreMirrorsObjects();
 }
 
