@@ -40,6 +40,9 @@ demo_start_simulators() {
     trap demo_stop_simulators EXIT
     demo_logs=$(mktemp -d)
     local output=$demo_logs/simulator.out
+    # The file exists before the polling below reads it: the background start may not yet have
+    # opened it, and a failed read ends a caller that runs with errexit and pipefail.
+    : >"$output"
     local arguments=(--port 0 --station-port 0 --station-user "$DEMO_STATION_USER"
         --station-password "$DEMO_STATION_PASSWORD")
     local scenario

@@ -1,6 +1,7 @@
 #include "DeviceEngine.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "SimWire.h"
 #include "protocol/Crc16.h"
@@ -13,6 +14,25 @@ constexpr int kAuthenticationKind = 2;
 constexpr int kCommandKind = 9;
 constexpr int kTypeQuery = 14;
 constexpr int kNoDeviceOnInterface = 2;  // result byte: the addressed device does not answer
+constexpr int kBadDataFormat = 12;       // result byte: the data cannot be taken
+
+// Where a connection password block carries the password's eight windows-1251 bytes: the newer
+// command set after the block's marker, the older one from its start.
+struct PasswordWrite {
+    int code;
+    size_t offset;
+};
+constexpr PasswordWrite kPasswordWrites[] = {{141, 1}, {13, 0}};
+constexpr size_t kPasswordBytes = 8;
+
+const PasswordWrite* FindPasswordWrite(int code) {
+    for (const PasswordWrite& write : kPasswordWrites) {
+        if (write.code == code) {
+            return &write;
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -57,6 +77,11 @@ bool CDeviceEngine::HasSession() const {
     return sessionKey_.has_value();
 }
 
+uint32_t CDeviceEngine::GetPasswordKey() const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return passwordKey_;
+}
+
 uint32_t CDeviceEngine::GetSessionKey() const {
     std::lock_guard<std::mutex> lock(lock_);
     return sessionKey_.value_or(0);
@@ -94,6 +119,25 @@ std::optional<FaultRule> CDeviceEngine::TakeFault(const SimRequest& request) {
 
 bool CDeviceEngine::KnowsAddress(int address) const {
     return address == scenario_.address || scenario_.children.count(address) != 0;
+}
+
+// The connection password belongs to the transmitter, not to a device behind it.
+bool CDeviceEngine::IsOwnPasswordWrite(const SimRequest& request) const {
+    return FindPasswordWrite(request.code) != nullptr &&
+           (!scenario_.addressed || request.address == scenario_.address);
+}
+
+bool CDeviceEngine::TakePassword(const SimRequest& request) {
+    const size_t offset = FindPasswordWrite(request.code)->offset;
+    if (request.data.size() < offset + kPasswordBytes) {
+        return false;
+    }
+    const std::string_view password(reinterpret_cast<const char*>(request.data.data()) + offset,
+                                    kPasswordBytes);
+    const uint32_t key = PasswordKeyOfBytes(password, static_cast<uint32_t>(scenario_.deviceId));
+    std::lock_guard<std::mutex> lock(lock_);
+    passwordKey_ = key;
+    return true;
 }
 
 bool CDeviceEngine::DecodeRequest(const std::vector<uint8_t>& plain, SimRequest& request) const {
@@ -149,6 +193,9 @@ std::optional<SimAnswer> CDeviceEngine::HandleCommand(const SimRequest& request)
         answer.data.push_back(static_cast<uint8_t>(model));
         answer.data.insert(answer.data.end(), version.begin(), version.end());
     } else if (request.code % 2 == 1) {
+        if (IsOwnPasswordWrite(request) && !TakePassword(request)) {
+            return SimAnswer{kBadDataFormat, {}};
+        }
         SetBlock(request.address, request.code + 1, request.data);
     } else if (auto block = GetBlock(request.address, request.code)) {
         answer.data = std::move(*block);
@@ -212,12 +259,14 @@ PacketReply CDeviceEngine::HandlePacket(const uint8_t* bytes, size_t length) {
     const size_t payloadLength = length - kPacketHeader;
     std::vector<uint8_t> plain;
     std::optional<uint32_t> sessionKey;
+    uint32_t passwordKey = 0;
     {
         std::lock_guard<std::mutex> lock(lock_);
         sessionKey = sessionKey_;
+        passwordKey = passwordKey_;
     }
     const SimRequest header = request;
-    bool opened = OpenPayload(payload, payloadLength, passwordKey_, plain) &&
+    bool opened = OpenPayload(payload, payloadLength, passwordKey, plain) &&
                   DecodeRequest(plain, request) && request.kind == kAuthenticationKind;
     if (!opened) {
         request = header;

@@ -86,7 +86,9 @@ public:
                                                           const uint8_t* body, size_t length);
 
     // Command logic of kind 9: handlers first, then the scenario's results, command 14, and the
-    // block store (a write code stores its block for the following read code).
+    // block store (a write code stores its block for the following read code). A connection
+    // password write to the transmitter also replaces the password key for the next
+    // authentication; a block too short to carry the password is refused with result 12.
     std::optional<SimAnswer> HandleCommand(const SimRequest& request);
 
     void SetCommandHandler(int code, CommandHandler handler);
@@ -100,7 +102,9 @@ public:
     int GetRejectedCount() const;
     bool HasSession() const;
     uint32_t GetSessionKey() const;
-    uint32_t GetPasswordKey() const { return passwordKey_; }
+    // The key of the connection password in force: the scenario's, until a password write that
+    // the device accepted (command 141 or 13 to the transmitter itself) replaced it.
+    uint32_t GetPasswordKey() const;
     std::optional<std::vector<uint8_t>> GetBlock(int address, int readCode) const;
     void SetBlock(int address, int readCode, std::vector<uint8_t> data);
     const DeviceScenario& GetScenario() const { return scenario_; }
@@ -110,10 +114,14 @@ private:
     bool DecodeRequest(const std::vector<uint8_t>& plain, SimRequest& request) const;
     std::optional<std::vector<uint8_t>> AnswerBody(const SimRequest& request);
     bool KnowsAddress(int address) const;
+    bool IsOwnPasswordWrite(const SimRequest& request) const;
+    // Takes the new connection password from its block; false when the block is too short to
+    // carry it.
+    bool TakePassword(const SimRequest& request);
 
     const DeviceScenario scenario_;
-    const uint32_t passwordKey_;
     mutable std::mutex lock_;
+    uint32_t passwordKey_;
     std::optional<uint32_t> sessionKey_;
     std::map<std::pair<int, int>, std::vector<uint8_t>> blocks_;
     std::map<int, CommandHandler> commandHandlers_;

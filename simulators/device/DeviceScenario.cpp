@@ -138,7 +138,11 @@ bool LoadScenarioFile(const std::string& path, DeviceScenario& scenario, std::st
 }
 
 uint32_t DerivePasswordKey(const std::string& password, uint32_t deviceId) {
-    std::string bytes = Utf8ToCp1251(password);
+    return PasswordKeyOfBytes(Utf8ToCp1251(password), deviceId);
+}
+
+uint32_t PasswordKeyOfBytes(std::string_view cp1251Password, uint32_t deviceId) {
+    std::string bytes(cp1251Password.substr(0, 8));
     bytes.resize(8, ' ');
     uint32_t words[2] = {0, 0};
     for (int w = 0; w < 2; ++w) {

@@ -43,7 +43,9 @@ enum class StationState {
 //   State=known            ; unknown (the default), known or alarm
 struct DeviceScenario {
     int32_t deviceId = 1234;
-    std::string password = "85207";  // UTF-8; the device forms its key from windows-1251
+    // The connection password the device starts with: UTF-8; the device forms its key from
+    // windows-1251. A password write that the device accepts replaces it.
+    std::string password = "85207";
     int address = 0;
     int model = 5;
     std::array<uint8_t, 4> version{1, 2, 'A', 3};
@@ -62,5 +64,7 @@ bool LoadScenarioFile(const std::string& path, DeviceScenario& scenario, std::st
 // The key of the authentication packet: the password in windows-1251, padded with blanks or cut
 // to 8 bytes, read as two little-endian words, XORed with each other and with the device ID.
 uint32_t DerivePasswordKey(const std::string& password, uint32_t deviceId);
+// The same key from the password's windows-1251 bytes as a password block carries them.
+uint32_t PasswordKeyOfBytes(std::string_view cp1251Password, uint32_t deviceId);
 
 }  // namespace devsim

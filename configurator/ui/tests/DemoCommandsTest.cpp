@@ -70,17 +70,9 @@ protected:
         }
 
         // Every command of the transmitter at once; writing the connection password asks for it
-        // while the job runs, as late as the job's own time limit.
-        uitest::WhenModalOpens([](QWidget* w) { return w->objectName() == "CPasswordDlg"; },
-                               [](QWidget* dialog) {
-                                   auto* edit = Find<QLineEdit>(dialog, "id1010");
-                                   uitest::TypeText(edit, "85207");
-                                   // Enter without running the events it queues: the dialog's
-                                   // loop ends before the watch of the job's dialog can start
-                                   // inside it and wait for the job that waits for this dialog.
-                                   QTest::keyClick(edit, Qt::Key_Return);
-                               },
-                               uitest::kJobLimitMs);
+        // while the job runs. The transmitter takes the new password, and every later job of the
+        // test opens with it.
+        uitest::TypeNewPasswordWhenAsked("Новый1");
         ExpectAllOk(RunEveryCommandOf(TransmitterItem(deviceId)), "the transmitter's commands");
     }
 

@@ -203,15 +203,6 @@ std::map<std::string, std::string> DemoTest::DemoParameters(int32_t deviceId) {
     return parameters;
 }
 
-void ExpectAllOk(const std::vector<std::string>& rows, const std::string& what) {
-    SCOPED_TRACE(what);
-    ASSERT_GE(rows.size(), 3u) << "the opening, a command and the closing; shown:"
-                               << DescribeRows(rows);
-    for (const std::string& row : rows) {
-        EXPECT_TRUE(row.size() >= 6 && row.compare(row.size() - 6, 6, "| - OK") == 0) << row;
-    }
-}
-
 std::string DemoEveryTransmitterTest::Name(const testing::TestParamInfo<ParamType>& info) {
     return "Transmitter" + std::to_string(std::get<0>(info.param).deviceId) +
            (std::get<1>(info.param) == DemoChannel::kTcp ? "OverTcp" : "ThroughTheStationServer");

@@ -9,6 +9,7 @@
 
 #include "DemoSetUp.h"
 #include "MenuTest.h"
+#include "ProgressDialogs.h"
 
 class QTabWidget;
 
@@ -110,8 +111,5 @@ public:
     // "Transmitter1234OverTcp" and the like.
     static std::string Name(const testing::TestParamInfo<ParamType>& info);
 };
-
-// Every row of a job: its line and " - OK", no failure and no warning.
-void ExpectAllOk(const std::vector<std::string>& rows, const std::string& what);
 
 }  // namespace uitest

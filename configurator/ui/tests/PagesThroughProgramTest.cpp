@@ -1,8 +1,9 @@
 // The device pages inside the program, against the transmitter simulator over TCP: reading the
 // configuration ("Прочитать базу") fills the page shown in the main window, a user's edit on
 // that page is carried by the next "Записать базу", and the simulator receives the changed block
-// while every other block comes back as the device held it. The read and the write run through
-// the job entry point with the command lists the tree's context menu builds.
+// while every other block comes back as the device held it. A new connection password typed
+// into the plug-in's "Новый пароль" opens the next jobs, the old one no longer. The jobs run
+// through the job entry point with the command lists the tree's context menu builds.
 #include <QAbstractItemView>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -28,6 +29,7 @@
 #include "TcpDeviceSimulator.h"
 #include "base/CodeTables.h"
 #include "jobs/DeviceJobs.h"
+#include "link/ChannelTimings.h"
 #include "ui/PaneContainer.h"
 
 namespace {
@@ -85,9 +87,14 @@ protected:
 
     // Runs a command list on the transmitter as the context menu does, through the program's
     // user interface, and closes its progress dialog once the job has ended; true when no
-    // failure line was shown.
-    bool Execute(const std::vector<CommandEntry>& commands) {
-        uitest::CloseWhenFinished<CProcessCommandDlg>({});
+    // failure line was shown. `rows`, when given, receives the rows the dialog showed.
+    bool Execute(const std::vector<CommandEntry>& commands,
+                 std::vector<std::string>* rows = nullptr) {
+        uitest::CloseWhenFinished<CProcessCommandDlg>([rows](CProcessCommandDlg& dialog) {
+            if (rows != nullptr) {
+                *rows = uitest::ProgressRows(dialog);
+            }
+        });
         const bool done = CDeviceJobs(Frame().GetDeviceHelper(), Frame().GetUserInterface())
                               .ExecuteCommands(Transmitter(), commands, false, true);
         // The main window is the active one again once the dialog has gone.
@@ -97,8 +104,8 @@ protected:
     }
     // "Прочитать базу": the configuration and every read command of the tree; then the
     // transmitter's subtree is built anew from what the answer made.
-    bool ReadConfiguration() {
-        const bool done = Execute({{kTransmitterObject, 28, 0}});
+    bool ReadConfiguration(std::vector<std::string>* rows = nullptr) {
+        const bool done = Execute({{kTransmitterObject, 28, 0}}, rows);
         QTreeWidgetItem* item = ItemOf(kTransmitterObject);
         while (item != nullptr && item->childCount() > 0) {
             Tree()->DeleteDeviceItem(item->child(0));
@@ -501,5 +508,68 @@ TEST_F(PagesThroughProgram, AnImportedKeyBaseReachesTheDeviceWithUnreadableKeysA
     std::copy(entries.begin(), entries.end(), expected.begin() + 8);
     EXPECT_EQ(ReceivedBlock(kPanelAddress, kKeyBaseWrite), expected);
 }
+
+// ---- The connection password ----
+
+// One transmitter of each command set, with a password longer than the eight characters the
+// device takes and one shorter.
+struct PasswordCase {
+    const char* transmitterType;
+    int32_t passwordWrite;
+    const char* password;
+};
+
+void PrintTo(const PasswordCase& c, std::ostream* out) {
+    *out << c.transmitterType;
+}
+
+class NewPasswordThroughProgram : public PagesThroughProgram,
+                                  public testing::WithParamInterface<PasswordCase> {};
+
+// The transmitter takes the new password: the next job authenticates with it and reads the
+// whole base, and a job with the old password no longer gets an answer.
+TEST_P(NewPasswordThroughProgram, TheNextJobsOpenWithTheNewPasswordOnly) {
+    const PasswordCase& c = GetParam();
+    Blocks held;
+    {
+        CPluginBench bench;
+        held = bench.HeldBlocks(c.transmitterType, "");
+    }
+    devsim::DeviceScenario scenario;
+    for (const auto& [readCode, block] : held) {
+        scenario.blocks[{0, readCode}] = block;
+    }
+    ASSERT_NO_FATAL_FAILURE(StartWith(c.transmitterType, scenario));
+
+    uitest::TypeNewPasswordWhenAsked(QString::fromUtf8(c.password));
+    std::vector<std::string> rows;
+    EXPECT_TRUE(Execute({{kTransmitterObject, c.passwordWrite, 0}}, &rows));
+    uitest::ExpectAllOk(rows, "Запись пароля на связь");
+    EXPECT_EQ(Transmitter()->GetPassword(), c.password);
+
+    EXPECT_TRUE(ReadConfiguration(&rows));
+    uitest::ExpectAllOk(rows, "Прочитать базу");
+    EXPECT_GT(rows.size(), held.size()) << "the configuration and every read of the transmitter";
+
+    // A store that still holds the old password.
+    ASSERT_TRUE(Transmitter()->ImportConfig(std::string("Password=") + kPassword + "\r\n"));
+    Frame().GetDeviceHelper().SetAnswerTimeoutOverride(100);
+    Frame().GetDeviceHelper().GetNetChannel().SetTimings(ChannelTimings{2});
+    const int rejected = simulator_->GetEngine().GetRejectedCount();
+    EXPECT_FALSE(Execute({{kTransmitterObject, 28, 0}}, &rows));
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "Открытие соединения (Соединение через канал TCP/IP) ...| - ОШИБКА: Нет "
+                        "ответа на запрос",
+                        "Закрытие соединения ...| - OK"}));
+    EXPECT_GT(simulator_->GetEngine().GetRejectedCount(), rejected);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCommandSet, NewPasswordThroughProgram,
+                         testing::Values(PasswordCase{"SPI.Irvak.R6.03", 141, "Пароль1234"},
+                                         PasswordCase{"SPI.Irvak.R6", 13, "4455"}),
+                         [](const testing::TestParamInfo<PasswordCase>& info) {
+                             return "Command" + std::to_string(info.param.passwordWrite);
+                         });
 
 }  // namespace

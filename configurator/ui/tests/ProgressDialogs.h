@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <functional>
@@ -31,6 +32,16 @@ inline std::string DescribeRows(const std::vector<std::string>& rows) {
         shown += "\n  " + row;
     }
     return shown;
+}
+
+// Every row of a job: its line and " - OK", no failure and no warning.
+inline void ExpectAllOk(const std::vector<std::string>& rows, const std::string& what) {
+    SCOPED_TRACE(what);
+    ASSERT_GE(rows.size(), 3u) << "the opening, a command and the closing; shown:"
+                               << DescribeRows(rows);
+    for (const std::string& row : rows) {
+        EXPECT_TRUE(row.size() >= 6 && row.compare(row.size() - 6, 6, "| - OK") == 0) << row;
+    }
 }
 
 // How long a job of a test may run.
@@ -64,6 +75,21 @@ void CloseWhenFinished(std::function<void(Dialog&)> atEnd,
         }
         QTest::mouseClick(dialog.GetButton(), Qt::LeftButton);
     });
+}
+
+// Answers the plug-in's "Новый пароль" with that password once the password command of a job
+// asks for it, as late as a job's time limit.
+inline void TypeNewPasswordWhenAsked(const QString& password) {
+    WhenModalOpens([](QWidget* w) { return w->objectName() == "CPasswordDlg"; },
+                   [password](QWidget* dialog) {
+                       auto* edit = Find<QLineEdit>(dialog, "id1010");
+                       TypeText(edit, password);
+                       // Enter without running the events it queues: the dialog's loop ends
+                       // before the watch of the job's dialog can start inside it and wait for
+                       // the job that waits for this dialog.
+                       QTest::keyClick(edit, Qt::Key_Return);
+                   },
+                   kJobLimitMs);
 }
 
 }  // namespace uitest

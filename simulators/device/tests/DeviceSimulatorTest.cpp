@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "NetSession.h"
 #include "ScopedLogFolder.h"
 #include "SimWire.h"
+#include "TcpDeviceSimulator.h"
 #include "TempFolder.h"
 #include "base/Config.h"
 #include "base/LogFile.h"
@@ -159,6 +161,102 @@ TEST(Engine, PacketsNeedTheRightHeaderAndKey) {
     auth[8] ^= 1;
     EXPECT_TRUE(engine.HandlePacket(auth.data(), auth.size()).packet.empty());
     EXPECT_EQ(engine.GetRejectedCount(), 2);
+}
+
+// "Пароль12" in windows-1251, as a password block carries it.
+const std::vector<uint8_t> kNewPassword = {0xCF, 0xE0, 0xF0, 0xEE, 0xEB, 0xFC, 0x31, 0x32};
+// Its key with DeviceID 1234: 0xEEF0E0CF ^ 0x3231FCEB ^ 1234.
+constexpr uint32_t kNewPasswordKey = 0xDCC118F6;
+constexpr uint32_t kOldPasswordKey = 0x101211DD;  // "85207" with DeviceID 1234
+
+// The 24-byte block of command 141: the marker, the password, zeros.
+std::vector<uint8_t> Block141(const std::vector<uint8_t>& password) {
+    std::vector<uint8_t> block(24, 0);
+    block[0] = 0xAA;
+    std::copy(password.begin(), password.end(), block.begin() + 1);
+    return block;
+}
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t length) {
+    bytes.resize(length);
+    return bytes;
+}
+
+// A connection password write to the transmitter replaces the key of the next authentication;
+// one that the device refuses or does not answer, or one for a device behind the transmitter,
+// leaves the key as it was. The station server's transparent path reaches the same device.
+TEST(Engine, OnlyAPasswordWriteThatTheDeviceAcceptsChangesTheKey) {
+    const struct Case {
+        const char* what;
+        int address;
+        int code;
+        std::vector<uint8_t> block;
+        std::optional<int> result;  // nothing: no answer
+        uint32_t key;
+        int refusal = 0;    // the scenario's result byte for the code
+        bool lost = false;  // the request does not reach the device
+    } cases[] = {
+        {"141", 0, 141, Block141(kNewPassword), 0, kNewPasswordKey},
+        {"13", 0, 13, kNewPassword, 0, kNewPasswordKey},
+        {"141 of 8 bytes", 0, 141, Cut(Block141(kNewPassword), 8), 12, kOldPasswordKey},
+        {"13 of 7 bytes", 0, 13, Cut(kNewPassword, 7), 12, kOldPasswordKey},
+        {"13 to the panel at 2", 2, 13, kNewPassword, 0, kOldPasswordKey},
+        {"141 refused", 0, 141, Block141(kNewPassword), 7, kOldPasswordKey, 7},
+        {"141 lost", 0, 141, Block141(kNewPassword), std::nullopt, kOldPasswordKey, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceScenario scenario;
+        scenario.children[2] = {9, {2, 0, 'D', 1}};
+        if (c.refusal != 0) {
+            scenario.results[c.code] = c.refusal;
+        }
+        CDeviceEngine engine(scenario);
+        if (c.lost) {
+            engine.AddFault({devsim::Fault::kSilent, 9, c.code, 1, 0});
+        }
+        std::vector<uint8_t> body = {static_cast<uint8_t>(c.address), static_cast<uint8_t>(c.code)};
+        body.insert(body.end(), c.block.begin(), c.block.end());
+        const auto answer = engine.HandleTransparent(1234, 9, body.data(), body.size());
+        if (c.result) {
+            EXPECT_EQ(Body(answer),
+                      (std::vector<uint8_t>{body[0], body[1], static_cast<uint8_t>(*c.result)}));
+        } else {
+            EXPECT_FALSE(answer.has_value());
+        }
+        EXPECT_EQ(engine.GetPasswordKey(), c.key);
+    }
+}
+
+// Over TCP with the real connector: the session that writes the new password goes on with its
+// session key; the next one authenticates with the new password only.
+TEST(Engine, AfterAPasswordWriteOnlyTheNewPasswordOpensASession) {
+    testsupport::TempFolder folder;
+    ScopedLogFolder logFolder(folder.Path());
+    devsim::CTcpDeviceSimulator simulator{DeviceScenario{}};
+    std::string error;
+    ASSERT_TRUE(simulator.Start(0, error)) << error;
+    {
+        NetSession session(simulator.GetPort(), 1234, kOldPasswordKey);
+        ASSERT_TRUE(session.connector.Open());
+        for (const auto& [code, data] :
+             {std::pair{141, Block141(kNewPassword)}, std::pair{14, std::vector<uint8_t>{}}}) {
+            CRequestPacket packet;
+            packet.InitCommand(0, code, 2000);
+            packet.GetPayload().AppendBytes(data.data(), data.size());
+            ASSERT_TRUE(session.connector.Transact(&packet)) << code;
+            EXPECT_EQ(packet.GetResultCode(), 0) << code;
+        }
+        EXPECT_TRUE(session.connector.Close());
+    }
+    EXPECT_EQ(simulator.GetEngine().GetPasswordKey(), kNewPasswordKey);
+    for (const auto& [key, opens] : {std::pair{kOldPasswordKey, false}, {kNewPasswordKey, true}}) {
+        NetSession session(simulator.GetPort(), 1234, key);
+        session.connector.SetTimeout(opens ? 2000 : 20);
+        session.channel.SetTimings(ChannelTimings{2});
+        EXPECT_EQ(session.connector.Open(), opens) << std::hex << key;
+        EXPECT_TRUE(!opens || session.connector.Close());
+    }
 }
 
 TEST(SimWire, FramesAndResynchronisation) {
