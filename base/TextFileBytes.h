@@ -10,9 +10,9 @@ inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // What the first bytes of a file say of its encoding.
 enum class TextFileStart {
-    kPlain,          // no byte order mark
-    kUtf8WithMark,   // a UTF-8 byte order mark, which is not part of the text
-    kUtf16,          // a UTF-16 byte order mark: the file is no text the program reads
+    kPlain,         // no byte order mark
+    kUtf8WithMark,  // a UTF-8 byte order mark, which is not part of the text
+    kUtf16,         // a UTF-16 byte order mark: the file is no text the program reads
 };
 TextFileStart ExamineTextFileStart(std::string_view bytes);
 
