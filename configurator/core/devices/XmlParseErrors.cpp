@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "base/SystemErrors.h"
+#include "base/TextFileBytes.h"
 
 std::string XmlErrorText(int errorId) {
     static const std::unordered_map<int, const char*> kReasons = {
@@ -36,13 +37,6 @@ std::string PlaceText(int line, int position) {
     return " (строка " + std::to_string(line) + ", позиция " + std::to_string(position) + ")";
 }
 
-// Whether the three bytes at `p` are one of the characters that TinyXML takes for no width in a
-// UTF-8 text: U+FEFF, U+FFFE and U+FFFF.
-bool IsZeroWidth(std::string_view text, size_t p) {
-    const std::string_view c = text.substr(p, 3);
-    return c == "\xEF\xBB\xBF" || c == "\xEF\xBF\xBE" || c == "\xEF\xBF\xBF";
-}
-
 }  // namespace
 
 XmlParseError DescribeXmlParseError(const TiXmlDocument& document) {
@@ -60,19 +54,17 @@ XmlParseError DescribeXmlParseError(const TiXmlDocument& document) {
 }
 
 XmlParseError DescribeZeroByte(std::string_view before, bool utf8, int tabSize) {
+    if (utf8 && before.starts_with(kUtf8ByteOrderMark)) {
+        before.remove_prefix(kUtf8ByteOrderMark.size());
+    }
     const size_t lineEnd = before.rfind('\n');
     const std::string_view line =
         lineEnd == std::string_view::npos ? before : before.substr(lineEnd + 1);
     int column = 0;
     for (size_t p = 0; p < line.size();) {
-        const auto byte = static_cast<unsigned char>(line[p]);
-        if (byte == '\t' && tabSize > 0) {
+        if (line[p] == '\t' && tabSize > 0) {
             column = (column / tabSize + 1) * tabSize;
             ++p;
-            continue;
-        }
-        if (utf8 && IsZeroWidth(line, p)) {
-            p += 3;
             continue;
         }
         ++column;
