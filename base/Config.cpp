@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/FileHelpers.h"
+#include "base/TextFileBytes.h"
 #include "base/TextHelpers.h"
 
 CConfig::CConfig(const char* fileName, bool programFolder)
@@ -32,13 +33,18 @@ std::string CConfig::GetPath() const {
 bool CConfig::Read() {
     Clear();
     readError_ = 0;
-    std::string text;
-    if (!ReadWholeFile(GetPath(), text)) {
+    std::string bytes;
+    if (!ReadWholeFile(GetPath(), bytes)) {
         const int error = errno;
         if (error != ENOENT && error != ENOTDIR) {
             readError_ = error;
         }
         errno = error;
+        return false;
+    }
+    std::string_view text;
+    if (!TakeTextFileBytes(bytes, text, readError_)) {
+        errno = readError_;
         return false;
     }
     ParseText(text);

@@ -33,13 +33,15 @@ public:
     virtual ~CConfig() = default;
 
     bool Load(const char* fileName);
-    // Replaces the store by the file's contents; false when there is no file or it cannot be read.
+    // Replaces the store by the file's contents (after a UTF-8 byte order mark); false when there
+    // is no file or it cannot be read, a file that is not text included (see GetReadError).
     bool Read();
     // Writes the file; false with errno. A file that exists but could not be read (see
     // GetReadError) is never replaced, so that nothing of it is lost.
     bool Save() const;
     // Why the last Read could not read a file that is there (errno; EFBIG for a file above the
-    // size bound), or 0.
+    // size bound; kUtf16TextError or kZeroByteTextError of base/SystemErrors.h for one that is
+    // not text), or 0.
     int GetReadError() const { return readError_; }
 
     bool GetValue(std::string_view section, std::string_view key, std::string& value) const;

@@ -7,6 +7,8 @@
 std::string SystemErrorText(int error) {
     static const std::unordered_map<int, const char*> kReasons = {
         {kNotRegularFileError, "это не обычный файл"},
+        {kUtf16TextError, "файл в кодировке UTF-16, она не поддерживается"},
+        {kZeroByteTextError, "в тексте нулевой байт"},
         {ENOENT, "нет такого файла или папки"},
         {ENOTDIR, "часть пути не является папкой"},
         {EISDIR, "это папка"},
@@ -44,7 +46,13 @@ std::string SystemErrorText(int error) {
 }
 
 std::string SystemErrorLogText(int error) {
-    const std::string text = error == kNotRegularFileError ? std::string("not a regular file")
-                                                           : std::system_category().message(error);
+    static const std::unordered_map<int, const char*> kOwnTexts = {
+        {kNotRegularFileError, "not a regular file"},
+        {kUtf16TextError, "text in UTF-16"},
+        {kZeroByteTextError, "zero byte in text"},
+    };
+    auto own = kOwnTexts.find(error);
+    const std::string text =
+        own != kOwnTexts.end() ? std::string(own->second) : std::system_category().message(error);
     return text + " (errno " + std::to_string(error) + ")";
 }

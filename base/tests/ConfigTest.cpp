@@ -3,14 +3,17 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <filesystem>
+#include <string_view>
 
 #include "FileConditions.h"
 #include "TempFolder.h"
 #include "base/Config.h"
 #include "base/FileHelpers.h"
+#include "base/SystemErrors.h"
 
 namespace {
 
@@ -113,6 +116,77 @@ TEST(ConfigFile, AFileThatIsNoFileIsNeitherReadNorReplaced) {
     EXPECT_FALSE(pipe.WasWaitedOn());
     EXPECT_TRUE(pipe.Exists());
     EXPECT_TRUE(IsDirectory(dir.File("folder.ini")));
+}
+
+// The text in UTF-16 (an ASCII text: each character and a zero byte, in the order's place), with
+// its byte order mark when `mark`.
+std::string Utf16(std::string_view text, bool bigEndian, bool mark) {
+    std::string bytes = !mark ? "" : bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : text) {
+        bytes += bigEndian ? std::string(1, '\0') + c : std::string(1, c) + '\0';
+    }
+    return bytes;
+}
+
+// "Main: Channel=Channel.NET, ;comment | Channel.NET: Port=4001": every section with its entries.
+std::string DescribeSections(const CConfig& config) {
+    std::string text;
+    for (const ConfigSection& section : config.GetSections()) {
+        text += (text.empty() ? "" : " | ") + section.name + ":";
+        for (size_t i = 0; i < section.entries.size(); ++i) {
+            const ConfigEntry& e = section.entries[i];
+            text += (i == 0 ? " " : ", ") +
+                    (e.key == CConfig::kCommentKey ? ";" + e.value : e.key + "=" + e.value);
+        }
+    }
+    return text;
+}
+
+// Ini files as editors save them: a UTF-8 byte order mark is no part of the first line, and a
+// file that is not text (UTF-16 in either order, with or without its mark, or a zero byte) is
+// refused with its reason and never replaced.
+TEST(ConfigFile, ByteOrderMarksAndFilesThatAreNotText) {
+    const std::string settings = "[Main]\r\nChannel=Channel.NET\r\n[Channel.NET]\r\nPort=4001\r\n";
+    const std::string read = "Main: Channel=Channel.NET | Channel.NET: Port=4001";
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string sections;  // what is read, when the file is taken
+        int error;             // why it is refused, else 0
+    } cases[] = {
+        {"CR LF", settings, read, 0},
+        {"LF", "[Main]\nChannel=Channel.NET\n[Channel.NET]\nPort=4001\n", read, 0},
+        {"byte order mark", "\xEF\xBB\xBF" + settings, read, 0},
+        {"byte order mark before a comment",
+         "\xEF\xBB\xBF;comment\r\n[Main]\r\n;kept\r\nTimeout=7\r\n", "Main: ;kept, Timeout=7", 0},
+        {"byte order mark alone", "\xEF\xBB\xBF", "", 0},
+        {"byte order mark in the middle", "[Main]\r\n\xEF\xBB\xBFTimeout=7\r\n",
+         "Main: \xEF\xBB\xBFTimeout=7", 0},
+        {"UTF-16 LE", Utf16(settings, false, true), "", kUtf16TextError},
+        {"UTF-16 BE", Utf16(settings, true, true), "", kUtf16TextError},
+        {"UTF-16 mark alone", "\xFF\xFE", "", kUtf16TextError},
+        {"UTF-16 LE without its mark", Utf16(settings, false, false), "", kZeroByteTextError},
+        {"zero byte", "[Main]\r\nTimeout=7" + std::string(1, '\0') + "\r\n", "",
+         kZeroByteTextError},
+        {"byte order mark and a zero byte", "\xEF\xBB\xBF[Main]\r\n" + std::string(1, '\0'), "",
+         kZeroByteTextError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempFolder dir;
+        dir.Write("test.ini", c.bytes);
+        CConfig config;
+        config.SetFolder(dir.Path());
+        EXPECT_EQ(config.Load("test.ini"), c.error == 0);
+        EXPECT_EQ(config.GetReadError(), c.error) << SystemErrorText(config.GetReadError());
+        EXPECT_EQ(DescribeSections(config), c.sections);
+        config.SetValue("Main", "Timeout", "9");
+        EXPECT_EQ(config.Save(), c.error == 0);
+        if (c.error != 0) {
+            EXPECT_EQ(errno, c.error);
+            EXPECT_EQ(dir.Read("test.ini"), c.bytes) << "a file that is not text is kept";
+        }
+    }
 }
 
 TEST(ConfigFile, SaveIntoMissingFolderFails) {

@@ -21,6 +21,9 @@ TEST(SystemErrorsTest, TheUserIsToldARussianReasonWhateverTheLocale) {
         {EISDIR, "это папка", "Is a directory (errno 21)"},
         {ENOSPC, "нет места на диске", "No space left on device (errno 28)"},
         {kNotRegularFileError, "это не обычный файл", "not a regular file (errno -1000)"},
+        {kUtf16TextError, "файл в кодировке UTF-16, она не поддерживается",
+         "text in UTF-16 (errno -1001)"},
+        {kZeroByteTextError, "в тексте нулевой байт", "zero byte in text (errno -1002)"},
         {ECONNREFUSED, "в соединении отказано", "Connection refused (errno 111)"},
         {4321, "системная ошибка 4321", "Unknown error 4321 (errno 4321)"},
     };

@@ -507,6 +507,8 @@ TEST(SessionSettings, PortAndHostDefaults) {
         {"[Main]\r\nServerPort=abc\r\n", "localhost", 5000},
         {"[Main]\r\nServerPort=-3\r\n", "localhost", 5000},
         {"[Main]\r\nServerHost=10.0.0.5\r\nServerPort=5001\r\nUserName=op\r\n", "10.0.0.5", 5001},
+        // saved by an editor with a UTF-8 byte order mark
+        {"\xEF\xBB\xBF[Main]\r\nServerHost=10.0.0.6\r\nServerPort=5002\r\n", "10.0.0.6", 5002},
     };
     for (const Case& c : cases) {
         testsupport::TempFolder folder;
@@ -560,6 +562,35 @@ TEST_F(StationSession, SettingsBehindALinkADeviceOrAHugeFile) {
     }
     EXPECT_FALSE(device.WasOpened());
     EXPECT_EQ(testsupport::FileSize(folder_.File(name)), hugeSize);
+}
+
+// Settings that are not text are never read nor replaced: the log tells why and the session goes
+// on with what it is given.
+TEST_F(StationSession, SettingsThatAreNotTextAreLoggedAndKept) {
+    const std::string name = "rv_serverclientlib.ini";
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* logged;
+    } cases[] = {
+        {"UTF-16", std::string("\xFF\xFE[\0M\0a\0i\0n\0]\0\r\0\n\0", 18),
+         "text in UTF-16 (errno -1001)"},
+        {"zero byte", "[Main]\r\nUserName=" + std::string(1, '\0') + "\r\n",
+         "zero byte in text (errno -1002)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder_.Write(name, c.bytes);
+        library_->Finalize();  // a new session reads the file again
+        library_->Initialize(&CallbackRecorder::Callback);
+        const int32_t h = OpenSession();
+        EXPECT_EQ(library_->IsConnected(h), 0);
+        EXPECT_NE(LogText().find("Cannot read " + folder_.File(name) + ": " + c.logged),
+                  std::string::npos)
+            << LogText();
+        ASSERT_EQ(library_->Close(h), 0);
+        EXPECT_EQ(folder_.Read(name), c.bytes);
+    }
 }
 
 }  // namespace

@@ -66,8 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(input.RestText());
     CXmlHelper document;
     if (!document.ParseXmlText(bytes)) {
-        const std::string& reason = document.GetLoadError();
+        std::string reason = document.GetLoadError();
         fuzz::Check(!reason.empty(), "a refused document gives no reason");
+        // Russian, but for the name of an encoding.
+        if (const size_t at = reason.find("UTF-16"); at != std::string::npos) {
+            reason.erase(at, 6);
+        }
         fuzz::Check(std::none_of(reason.begin(), reason.end(),
                                  [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }),
                     "a refused document's reason is not Russian", reason);

@@ -14,10 +14,9 @@
 #include "base/Cp1251.h"
 #include "base/FileHelpers.h"
 #include "base/SystemErrors.h"
+#include "base/TextFileBytes.h"
 
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool EqualsIgnoringAsciiCase(const char* a, std::string_view b);
 
@@ -78,6 +77,11 @@ public:
         }
     }
 
+    // The text written so far.
+    std::string_view Written() const {
+        return spilled_ ? std::string_view(spill_) : std::string_view(bytes_.data(), written_);
+    }
+
     // The text, padded with zero bytes.
     std::string Finish() {
         std::string& text = spilled_ ? spill_ : bytes_;
@@ -96,8 +100,8 @@ private:
 };
 
 // Turns the bytes from `start` on into the parser text, mostly in place; false with the reason
-// when a zero byte comes first.
-bool MakeParserText(std::string bytes, size_t start, bool asUtf8, ParserText& parsed,
+// when a zero byte comes first, its place counted as the parser counts with `tabSize`.
+bool MakeParserText(std::string bytes, size_t start, bool asUtf8, int tabSize, ParserText& parsed,
                     XmlParseError& error) {
     ParserTextSink out(bytes);
     const size_t size = bytes.size();
@@ -120,7 +124,7 @@ bool MakeParserText(std::string bytes, size_t start, bool asUtf8, ParserText& pa
         }
         const char c = data[pos];
         if (c == '\0') {
-            error = {"в тексте нулевой байт (позиция " + std::to_string(pos - start) + ")", ""};
+            error = DescribeZeroByte(out.Written(), asUtf8, tabSize);
             return false;
         }
         if (c == '\r') {
@@ -158,7 +162,7 @@ constexpr char kWhiteSpace[] = " \t\n\v\f\r";
 // Whether TinyXML read the texts of a parsed document as UTF-8: when told so, after a byte order
 // mark, or after a first declaration that names UTF-8 or no encoding.
 bool ParsedAsUtf8(const TiXmlDocument& document, std::string_view text, TiXmlEncoding encoding) {
-    if (encoding == TIXML_ENCODING_UTF8 || text.starts_with(kByteOrderMark)) {
+    if (encoding == TIXML_ENCODING_UTF8 || text.starts_with(kUtf8ByteOrderMark)) {
         return true;
     }
     const TiXmlNode* first = document.FirstChild();
@@ -297,11 +301,20 @@ XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path) {
 }
 
 bool CXmlHelper::ParseXmlText(std::string text) {
-    hasByteOrderMark_ = text.starts_with(kByteOrderMark);
+    const TextFileStart textStart = ExamineTextFileStart(text);
+    if (textStart == TextFileStart::kUtf16) {
+        Clear();
+        ClearError();
+        hasByteOrderMark_ = false;
+        loadError_ = SystemErrorText(kUtf16TextError);
+        loadLogText_.clear();
+        return false;
+    }
+    hasByteOrderMark_ = textStart == TextFileStart::kUtf8WithMark;
     // TinyXML takes a byte order mark for UTF-8 whatever the declaration says; a windows-1251
     // document is handed over without it, and read byte by byte.
-    const bool cp1251 = DeclaresCp1251(text, hasByteOrderMark_ ? kByteOrderMark.size() : 0);
-    const size_t start = cp1251 && hasByteOrderMark_ ? kByteOrderMark.size() : 0;
+    const bool cp1251 = DeclaresCp1251(text, hasByteOrderMark_ ? kUtf8ByteOrderMark.size() : 0);
+    const size_t start = cp1251 && hasByteOrderMark_ ? kUtf8ByteOrderMark.size() : 0;
     XmlParseError error;
     if (!ParseXmlBytes(*this, std::move(text), start, !cp1251, TIXML_ENCODING_UNKNOWN, error)) {
         loadError_ = std::move(error.reason);
@@ -366,7 +379,7 @@ bool ParseXmlBytes(TiXmlDocument& document, std::string bytes, size_t start, boo
     document.Clear();
     document.ClearError();
     ParserText parsed;
-    if (!MakeParserText(std::move(bytes), start, asUtf8, parsed, error)) {
+    if (!MakeParserText(std::move(bytes), start, asUtf8, document.TabSize(), parsed, error)) {
         return false;
     }
     document.Parse(parsed.text.c_str(), nullptr, encoding);
@@ -393,7 +406,7 @@ std::string CXmlHelper::ToXmlText() const {
     if (!hasByteOrderMark_) {
         return std::string(printer.Str());
     }
-    std::string text(kByteOrderMark);
+    std::string text(kUtf8ByteOrderMark);
     text.append(printer.CStr(), printer.Size());
     return text;
 }

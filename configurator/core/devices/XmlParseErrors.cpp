@@ -2,7 +2,11 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <unordered_map>
+
+#include "base/SystemErrors.h"
+#include "base/TextFileBytes.h"
 
 std::string XmlErrorText(int errorId) {
     static const std::unordered_map<int, const char*> kReasons = {
@@ -27,17 +31,51 @@ std::string XmlErrorText(int errorId) {
                                    : "ошибка разбора " + std::to_string(errorId);
 }
 
+namespace {
+
+std::string PlaceText(int line, int position) {
+    return " (строка " + std::to_string(line) + ", позиция " + std::to_string(position) + ")";
+}
+
+}  // namespace
+
 XmlParseError DescribeXmlParseError(const TiXmlDocument& document) {
     XmlParseError error;
     error.reason = XmlErrorText(document.ErrorId());
     // For some errors, such as a text that ends inside an element, TinyXML names no place (row 0).
     if (document.ErrorRow() > 0) {
-        error.reason += " (строка " + std::to_string(document.ErrorRow()) + ", позиция " +
-                        std::to_string(document.ErrorCol()) + ")";
+        error.reason += PlaceText(document.ErrorRow(), document.ErrorCol());
     }
     error.logText = std::string(document.ErrorDesc()) + " (TinyXML error " +
                     std::to_string(document.ErrorId()) + ", line " +
                     std::to_string(document.ErrorRow()) + ", column " +
                     std::to_string(document.ErrorCol()) + ")";
     return error;
+}
+
+XmlParseError DescribeZeroByte(std::string_view before, bool utf8, int tabSize) {
+    if (utf8 && before.starts_with(kUtf8ByteOrderMark)) {
+        before.remove_prefix(kUtf8ByteOrderMark.size());
+    }
+    const size_t lineEnd = before.rfind('\n');
+    const std::string_view line =
+        lineEnd == std::string_view::npos ? before : before.substr(lineEnd + 1);
+    int column = 0;
+    for (size_t p = 0; p < line.size();) {
+        if (line[p] == '\t' && tabSize > 0) {
+            column = (column / tabSize + 1) * tabSize;
+            ++p;
+            continue;
+        }
+        ++column;
+        ++p;
+        // The continuation bytes of a UTF-8 character take no place of their own.
+        while (utf8 && p < line.size() && (static_cast<unsigned char>(line[p]) & 0xC0) == 0x80) {
+            ++p;
+        }
+    }
+    const auto lines = std::count(before.begin(), before.end(), '\n');
+    return {
+        SystemErrorText(kZeroByteTextError) + PlaceText(static_cast<int>(lines) + 1, column + 1),
+        ""};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 class TiXmlDocument;
 
@@ -22,3 +23,10 @@ std::string XmlErrorText(int errorId);
 // ("ошибка чтения закрывающего тега (строка 6, позиция 5)"; no place when it names none), and
 // for the log TinyXML's own text ("Error reading end tag. (TinyXML error 8, line 6, column 5)").
 XmlParseError DescribeXmlParseError(const TiXmlDocument& document);
+
+// The error of a zero byte, where the text the parser reads ends, with its place as the parser
+// counts places in `before`, the parser's text up to it (LF line ends; a UTF-8 character, or with
+// `utf8` false a byte, is one position, a tab goes on to the next multiple of `tabSize`, a UTF-8
+// byte order mark at the start takes none): "в тексте нулевой байт (строка 2, позиция 7)". No
+// log text: the reason is not the parser's.
+XmlParseError DescribeZeroByte(std::string_view before, bool utf8, int tabSize);

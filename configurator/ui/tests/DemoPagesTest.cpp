@@ -139,6 +139,23 @@ TEST_P(DemoStoreTest, ReadingAndWritingTheBaseChangeNoValue) {
 INSTANTIATE_TEST_SUITE_P(EveryTransmitterOverBothChannels, DemoStoreTest,
                          DemoStoreTest::EveryTransmitterOverBothChannels(), DemoStoreTest::Name);
 
+// The demo's settings saved by an editor that puts a UTF-8 byte order mark before "[Main]": the
+// program still takes its channel and reads every demo transmitter's base over it.
+TEST_F(DemoTest, SettingsSavedWithAByteOrderMarkReadEveryTransmittersBase) {
+    const std::string settings = ReadData(CDeviceHelper::kIniFileName);
+    const size_t main = settings.find("[Main]");
+    ASSERT_NE(main, std::string::npos) << settings;
+    WriteData(CDeviceHelper::kIniFileName, "\xEF\xBB\xBF" + settings.substr(main));
+    Restart();
+    Frame().GetDeviceMenu().SetJobRunner(nullptr);
+    for (const uitest::DemoTransmitter& transmitter : uitest::kDemoTransmitters) {
+        SCOPED_TRACE(transmitter.deviceId);
+        ASSERT_NE(TransmitterItem(transmitter.deviceId), nullptr);
+        ExpectAllOk(ChooseJob(TransmitterItem(transmitter.deviceId), CDeviceMenu::kCmdReadBase),
+                    "Прочитать базу");
+    }
+}
+
 TEST_F(DemoTest, AfterReadingTheBaseEveryPageShowsWhatTheDemoDevicesHold) {
     ASSERT_NE(TransmitterItem(), nullptr);
     ExpectAllOk(ChooseJob(TransmitterItem(), CDeviceMenu::kCmdReadBase), "Прочитать базу");

@@ -5,6 +5,7 @@
 
 #include "base/Cp1251.h"
 #include "base/FileHelpers.h"
+#include "base/TextFileBytes.h"
 #include "base/TextHelpers.h"
 #include "panel/codecs/KeyText.h"
 
@@ -91,7 +92,13 @@ KeyFileRead ReadKeyBaseFile(const std::string& path, std::string& bytes, size_t 
     if (!ReadWholeFile(path, content, 0, limit)) {
         return errno == EFBIG ? KeyFileRead::TooLarge : KeyFileRead::CannotOpen;
     }
-    bytes = std::move(content);
+    std::string_view text;
+    int error = 0;
+    if (!TakeTextFileBytes(content, text, error)) {
+        errno = error;
+        return KeyFileRead::NotText;
+    }
+    bytes = text;
     return KeyFileRead::Ok;
 }
 

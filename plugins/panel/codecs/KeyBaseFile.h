@@ -39,15 +39,17 @@ struct KeyBaseImport {
     std::vector<std::string> values;   // the first `slots` lines as they stand, as UTF-8
     std::vector<size_t> invalidLines;  // those of them (numbered from 1) that hold no valid key
 };
-// Reads a file's bytes (up to the first zero byte) into at most `slots` entry values. A line ends
+// Reads a file's text (up to the first zero byte) into at most `slots` entry values. A line ends
 // at CR LF, LF or CR, so no value holds a line break. A file that is valid UTF-8 as a whole is
 // read as UTF-8, any other as windows-1251 (Russian windows-1251 text is practically never valid
 // UTF-8).
 KeyBaseImport ParseKeyBaseFile(std::string_view bytes, size_t slots);
 
-enum class KeyFileRead { Ok, CannotOpen, TooLarge };
-// Reads a whole regular file of at most `limit` bytes; CannotOpen leaves errno telling why (a
-// folder, a named pipe or a device is refused without being opened).
+enum class KeyFileRead { Ok, CannotOpen, TooLarge, NotText };
+// Reads the text of a whole regular file of at most `limit` bytes, without the UTF-8 byte order
+// mark it may begin with; CannotOpen leaves errno telling why (a folder, a named pipe or a device
+// is refused without being opened), and so does NotText, for a file that is not text (UTF-16 or
+// a zero byte; base/TextFileBytes.h).
 KeyFileRead ReadKeyBaseFile(const std::string& path, std::string& bytes,
                             size_t limit = kKeyFileSizeLimit);
 // Writes the file atomically; a new file gets the mode 0600 since it holds keys and passwords.

@@ -150,6 +150,12 @@ void CFrame_Access::ImportKeys() {
                               .arg(path, QString::fromStdString(SystemErrorText(error)));
                 break;
             }
+            case KeyFileRead::NotText: {
+                const int error = errno;
+                failure = QStringLiteral("Не удалось прочитать файл %1: %2.")
+                              .arg(path, QString::fromStdString(SystemErrorText(error)));
+                break;
+            }
             case KeyFileRead::TooLarge:
                 failure = QStringLiteral("Файл %1 больше %2 байт и не может быть базой ключей.")
                               .arg(path)

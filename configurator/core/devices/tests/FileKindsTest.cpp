@@ -1,6 +1,6 @@
-// The files of the data folder as links, devices and files far too large: a link is followed and
-// stays a link; a device is refused without being opened and a huge file with a message, and
-// neither is changed.
+// The files of the data folder as links, devices, files far too large and files that are not
+// text: a link is followed and stays a link; a device is refused without being opened, a huge
+// file and one that is not text with a message, and none is changed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -178,6 +178,55 @@ TEST_P(FileKindsTest, TheTabTexts) {
               IsLinkCase() ? "Каналы" : "SPI.TEST.01/Оповещение");
     if (!IsLinkCase()) {
         ExpectUnchanged(path);
+    }
+}
+
+class SettingsTextTest : public HelperFixture {
+protected:
+    ScopedLogFolder logs_{temp_.Path()};
+};
+
+// Settings saved by an editor: after a UTF-8 byte order mark they are read whole; settings that
+// are not text are told at start as any that cannot be read, and no settings save replaces them.
+TEST_F(SettingsTextTest, AByteOrderMarkIsSkippedAndAFileThatIsNotTextIsToldAndKept) {
+    const std::string path = DataFile(CDeviceHelper::kIniFileName);
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* reason;  // "" when the file is read
+        const char* logged;
+    } cases[] = {
+        {"byte order mark", "\xEF\xBB\xBF[Main]\r\nChannel=Channel.NET\r\n", "", ""},
+        {"UTF-16 LE", std::string("\xFF\xFE[\0M\0a\0i\0n\0]\0\r\0\n\0", 18),
+         "файл в кодировке UTF-16, она не поддерживается", "text in UTF-16 (errno -1001)"},
+        {"UTF-16 BE", std::string("\xFE\xFF\0[\0M\0a\0i\0n\0]\0\r\0\n", 18),
+         "файл в кодировке UTF-16, она не поддерживается", "text in UTF-16 (errno -1001)"},
+        {"zero byte", "[Main]\r\nChannel=Channel.NET" + std::string(1, '\0') + "\r\n",
+         "в тексте нулевой байт", "zero byte in text (errno -1002)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteData(CDeviceHelper::kIniFileName, c.bytes);
+        ui_.ClearCalls();
+        Start();
+        CConfig& config = helper_->GetConfig();
+        const std::vector<CUserInterfaceRecorder::Call> messages = ui_.GetCalls(CallKind::kMessage);
+        if (*c.reason == '\0') {
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(config.GetString("Main", "Channel"), "Channel.NET");
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1U);
+        EXPECT_EQ(messages[0].text, "Не удалось прочитать файл \"" + path + "\": " + c.reason +
+                                        ".\nОн не будет перезаписан.");
+        EXPECT_NE(temp_.Read(CConnector::kLogName).find("Cannot read " + path + ": " + c.logged),
+                  std::string::npos);
+        config.SetValue("Main", "Channel", "Channel.Port");
+        EXPECT_FALSE(SaveSettingsOrReport(config, ui_));
+        const auto failures = ui_.GetCalls(CallKind::kSaveFailure);
+        ASSERT_EQ(failures.size(), 1U);
+        EXPECT_EQ(failures[0].text, c.reason);
+        EXPECT_EQ(temp_.Read("data/" + std::string(CDeviceHelper::kIniFileName)), c.bytes);
     }
 }
 

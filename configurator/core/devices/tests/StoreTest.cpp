@@ -332,7 +332,11 @@ TEST_F(StoreTest, UnreadableStoreIsKeptAsideAndReported) {
         {"no list", "<?xml version=\"1.0\"?>\n<devices/>\n", "нет списка устройств"},
         {"empty file", "", ""},
         {"zero byte", std::string("<list name=\"Devices\">\0</list>", 29),
-         "нулевой байт (позиция 21)"},
+         "в тексте нулевой байт (строка 1, позиция 22)"},
+        {"UTF-16 LE", std::string("\xFF\xFE<\0l\0i\0s\0t\0/\0>\0", 16),
+         "файл в кодировке UTF-16, она не поддерживается"},
+        {"UTF-16 BE", std::string("\xFE\xFF\0<\0l\0i\0s\0t\0/\0>", 16),
+         "файл в кодировке UTF-16, она не поддерживается"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -122,6 +122,40 @@ TEST_F(TemplateTest, SavingOverAnUnreadableTemplateKeepsItAside) {
     EXPECT_EQ(temp_.Read("data/nolist.dvt"), "<devices/>");
 }
 
+// A template that is no text the program reads is told as such when it is saved over, and kept.
+TEST_F(TemplateTest, ATemplateThatIsNotTextIsToldWhyWhenSavedOver) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"UTF-16", std::string("\xFF\xFE<\0l\0i\0s\0t\0/\0>\0", 16),
+         "файл в кодировке UTF-16, она не поддерживается"},
+        {"zero byte", "<list>\n  <listitem" + std::string(1, '\0') + "/>\n</list>\n",
+         "в тексте нулевой байт (строка 2, позиция 12)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui_.ClearCalls();
+        WriteData("old.dvt", c.bytes);
+        EXPECT_FALSE(helper_->ApplyTemplate(object_, TemplatePath("old")));
+        ASSERT_TRUE(helper_->SaveTemplate(object_, TemplatePath("old")));
+        const auto messages = ui_.GetCalls(CallKind::kMessage);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text.find("Не удалось прочитать файл \"" + TemplatePath("old") +
+                                        "\": " + c.reason + ".\nФайл сохранён под именем"),
+                  0u)
+            << messages[0].text;
+        std::vector<std::string> aside;
+        FindFiles(DataFolder(), "old.dvt.unreadable-*", aside, true);
+        ASSERT_EQ(aside.size(), 1u);
+        std::string kept;
+        ASSERT_TRUE(ReadWholeFile(aside[0], kept));
+        EXPECT_EQ(kept, c.bytes);
+        std::remove(aside[0].c_str());
+    }
+}
+
 // With the connector's log in the test's folder.
 class TemplateLogTest : public TemplateTest {
 protected:

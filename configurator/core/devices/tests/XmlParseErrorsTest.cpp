@@ -90,7 +90,34 @@ TEST(XmlParseErrorsTest, EachBrokenFileIsToldInRussianWithItsPlace) {
          ""},
         {"comment at the top without an end", "<!-- без конца\n<list/>\n", "нет ни одного элемента",
          ""},
-        {"zero byte", std::string("<list>\0</list>", 14), "в тексте нулевой байт (позиция 6)", ""},
+        // A zero byte ends the text the parser reads: its place is counted as the parser counts
+        // places in a UTF-8 text, a character (of UTF-8, or a byte of windows-1251) as one
+        // position, a tab to the next multiple of 4, and CR LF, CR and LF each end a line.
+        {"zero byte", std::string("<list>\0</list>", 14),
+         "в тексте нулевой байт (строка 1, позиция 7)", ""},
+        {"zero byte after Cyrillic and a tab",
+         "<list>\r\n\t<var name=\"Имя\">Склад" + std::string(1, '\0') + "</var>\r\n</list>\r\n",
+         "в тексте нулевой байт (строка 2, позиция 26)", ""},
+        {"zero byte after every kind of line end", "<list>\r\r\n\n<a>" + std::string(1, '\0'),
+         "в тексте нулевой байт (строка 4, позиция 4)", ""},
+        {"zero byte after windows-1251 bytes in a UTF-8 text",
+         "<list>\n<a>\xD1\xEA\xEB\xE0\xE4" + std::string(1, '\0'),
+         "в тексте нулевой байт (строка 2, позиция 9)", ""},
+        {"zero byte in a windows-1251 text",
+         "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<a>\xD1\xEA\xEB\xE0\xE4" +
+             std::string(1, '\0'),
+         "в тексте нулевой байт (строка 2, позиция 9)", ""},
+        {"zero byte after a byte order mark", "\xEF\xBB\xBF<list>" + std::string(1, '\0'),
+         "в тексте нулевой байт (строка 1, позиция 7)", ""},
+        {"zero byte first", std::string(1, '\0') + "<list/>",
+         "в тексте нулевой байт (строка 1, позиция 1)", ""},
+        // A byte order mark of UTF-16, in either order, however the rest reads.
+        {"UTF-16 LE", std::string("\xFF\xFE<\0l\0i\0s\0t\0/\0>\0", 16),
+         "файл в кодировке UTF-16, она не поддерживается", ""},
+        {"UTF-16 BE", std::string("\xFE\xFF\0<\0l\0i\0s\0t\0/\0>", 16),
+         "файл в кодировке UTF-16, она не поддерживается", ""},
+        {"UTF-16 byte order mark before plain text", "\xFF\xFE<list/>",
+         "файл в кодировке UTF-16, она не поддерживается", ""},
     };
     testsupport::TempFolder temp;
     for (const Case& c : cases) {
@@ -99,7 +126,12 @@ TEST(XmlParseErrorsTest, EachBrokenFileIsToldInRussianWithItsPlace) {
         EXPECT_EQ(document.LoadXmlFile(temp.Write("broken.xml", c.bytes)),
                   XmlLoadResult::kUnreadable);
         EXPECT_EQ(document.GetLoadError(), c.reason);
-        EXPECT_FALSE(HasLatinLetter(document.GetLoadError()));
+        // Russian, but for the name of an encoding.
+        std::string reason = document.GetLoadError();
+        if (const size_t at = reason.find("UTF-16"); at != std::string::npos) {
+            reason.erase(at, 6);
+        }
+        EXPECT_FALSE(HasLatinLetter(reason));
         EXPECT_EQ(document.GetLoadLogText(), c.logged);
         EXPECT_EQ(document.FirstChild(), nullptr);
     }

@@ -5,11 +5,13 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "TempFolder.h"
 #include "base/Cp1251.h"
+#include "base/SystemErrors.h"
 #include "base/TextHelpers.h"
 #include "panel/codecs/KeyBaseFile.h"
 #include "panel/codecs/KeyText.h"
@@ -144,6 +146,61 @@ TEST(KeyBaseFileAccess, ReadsUpToTheLimitAndSaysWhyNot) {
     const std::string limit(kKeyFileSizeLimit, ';');
     EXPECT_EQ(ReadKeyBaseFile(folder.Write("limit", limit), bytes), KeyFileRead::Ok);
     EXPECT_EQ(bytes, limit);
+}
+
+// A file saved by an editor with a UTF-8 byte order mark has its first key read; a file that is
+// not text (UTF-16 in either order, a zero byte) is refused with its reason and nothing of it
+// is taken.
+TEST(KeyBaseFileAccess, AByteOrderMarkIsSkippedAndAFileThatIsNotTextRefused) {
+    testsupport::TempFolder folder;
+    const std::string key = MakeKey(0x01, 0x51);
+    const struct {
+        const char* what;
+        std::string bytes;
+        KeyFileRead read;
+        int error;                        // with NotText
+        std::vector<std::string> values;  // with Ok
+    } cases[] = {
+        {"byte order mark",
+         "\xEF\xBB\xBF" + key + ";Сидоров\r\n;Охрана\r\n",
+         KeyFileRead::Ok,
+         0,
+         {key + ";Сидоров", ";Охрана"}},
+        {"byte order mark and windows-1251",
+         "\xEF\xBB\xBF" + key + Utf8ToCp1251(";Сидоров\r\n"),
+         KeyFileRead::Ok,
+         0,
+         {key + ";Сидоров"}},
+        {"UTF-16 LE",
+         std::string("\xFF\xFE;\0a\0\r\0\n\0", 10),
+         KeyFileRead::NotText,
+         kUtf16TextError,
+         {}},
+        {"UTF-16 BE",
+         std::string("\xFE\xFF\0;\0a\0\r\0\n", 10),
+         KeyFileRead::NotText,
+         kUtf16TextError,
+         {}},
+        {"zero byte",
+         key + ";a\r\n" + std::string(1, '\0') + ";b\r\n",
+         KeyFileRead::NotText,
+         kZeroByteTextError,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = "untouched";
+        errno = 0;
+        ASSERT_EQ(ReadKeyBaseFile(folder.Write("keys.txt", c.bytes), bytes), c.read);
+        if (c.read != KeyFileRead::Ok) {
+            EXPECT_EQ(errno, c.error);
+            EXPECT_EQ(bytes, "untouched");
+            continue;
+        }
+        const KeyBaseImport read = ParseKeyBaseFile(bytes, 32);
+        EXPECT_EQ(read.values, c.values);
+        EXPECT_TRUE(read.invalidLines.empty());
+    }
 }
 
 TEST(KeyBaseFileAccess, WritesAtomicallyAndKeepsNewFilesPrivate) {

@@ -259,8 +259,9 @@ TEST_F(KeyBasePageTest, LinesWithoutAValidKeyAreLoadedAsTheyStandAndNamed) {
     EXPECT_EQ(Edits(), (std::vector<std::pair<int32_t, int32_t>>(4, {kObjectId, 129})));
 }
 
-// A file too large, missing, a folder or a named pipe: nothing is imported and the user reads
-// why, in Russian whatever the locale; the pipe is refused without waiting for a writer.
+// A file too large, missing, a folder, a named pipe or one that is not text: nothing is imported
+// and the user reads why, in Russian whatever the locale; the pipe is refused without waiting
+// for a writer.
 TEST_F(KeyBasePageTest, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
     std::setlocale(LC_ALL, "C");
     OpenKeys("PAR.Irvak.R6.03");
@@ -280,6 +281,12 @@ TEST_F(KeyBasePageTest, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
          "Не удалось открыть файл " + QString::fromStdString(folder_.Path()) + ": это папка."},
         {pipe.Path(), "Не удалось открыть файл " + QString::fromStdString(pipe.Path()) +
                           ": это не обычный файл."},
+        {folder_.Write("utf16.txt", std::string("\xFF\xFE;\0a\0\r\0\n\0", 10)),
+         "Не удалось прочитать файл " + QString::fromStdString(folder_.File("utf16.txt")) +
+             ": файл в кодировке UTF-16, она не поддерживается."},
+        {folder_.Write("zero.txt", ";a\r\n" + std::string(1, '\0') + ";b\r\n"),
+         "Не удалось прочитать файл " + QString::fromStdString(folder_.File("zero.txt")) +
+             ": в тексте нулевой байт."},
     };
     for (const Case& c : cases) {
         messages_.clear();
