@@ -35,11 +35,12 @@ public:
     bool Load(const char* fileName);
     // Replaces the store by the file's contents; false when there is no file or it cannot be read.
     bool Read();
-    // Writes the file; false with errno. A file that exists but could not be read (see
-    // GetReadError) is never replaced, so that nothing of it is lost.
-    bool Save() const;
+    // Writes the file; false with errno, and the reason in Russian in `error` when given. A file
+    // that exists but could not be read (see GetReadError) is never replaced, so that nothing of
+    // it is lost.
+    bool Save(std::string* error = nullptr) const;
     // Why the last Read could not read a file that is there (errno; EFBIG for a file above the
-    // size bound), or 0.
+    // size bound, ENOMEM when there is no memory for its entries), or 0.
     int GetReadError() const { return readError_; }
 
     bool GetValue(std::string_view section, std::string_view key, std::string& value) const;

@@ -400,8 +400,9 @@ bool CDeviceObject::LoadFromXml(const TiXmlElement* listItem, bool parametersOnl
         }
         AppendKeyValueLine(parameters, name, value);
     }
-    if (!config.empty()) {
-        ImportConfig(config);
+    // An object whose identity did not come across is not the stored one.
+    if (!config.empty() && !ImportConfig(config)) {
+        return false;
     }
     if (!ImportParameters(parameters)) {
         return false;
