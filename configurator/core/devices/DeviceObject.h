@@ -122,7 +122,8 @@ public:
 
     // ---- The object store ----
     // Writes the object's vars into its listitem: unless `parametersOnly`, the identity vars
-    // first, then one var per parameter.
+    // first, then one var per parameter. Values the plug-in fails to tell (no memory for them,
+    // say) keep their stored vars; false then.
     bool SaveToXml(TiXmlElement* listItem, bool parametersOnly) const;
     // Reads the vars of a listitem into the object (with `parametersOnly` the identity vars are
     // passed over); false when the identity or the parameters do not import. A password kept in
