@@ -260,6 +260,9 @@ Owner OwnerOf(const std::string& path) {
 
 // A save by the superuser leaves the file to its owner and group, with its mode.
 TEST(FileHelpersTest, ASaveKeepsTheOwnerAndGroupOfTheFile) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only the superuser can give a file to another user";
+    }
     testsupport::TempFolder folder;
     const std::string path = folder.Write("devices.xml", "old");
     ASSERT_EQ(::chown(path.c_str(), kOtherUser, kOtherGroup), 0);
@@ -276,6 +279,9 @@ TEST(FileHelpersTest, ASaveKeepsTheOwnerAndGroupOfTheFile) {
 // A user who may not give a file away still saves a file he may write: it becomes his, in the
 // group of the old file when he belongs to it, else in his own.
 TEST(FileHelpersTest, WithoutTheRightToGiveAFileAwayTheSaveGoesOnAndKeepsWhatItMay) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only the superuser can make the files of another user and join a group";
+    }
     constexpr gid_t kSharedGroup = 4242;
     testsupport::TempFolder folder;
     const struct {

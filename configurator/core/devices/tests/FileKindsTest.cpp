@@ -5,6 +5,7 @@
 // save keeps the owner of the file it replaces.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 #include <ostream>
@@ -72,6 +73,9 @@ protected:
         HelperFixture::SetUp();
         // Only the superuser gives a file to another user; every other stand is tried as an
         // ordinary user, whom the permission bits bind.
+        if (GetParam().kind == Kind::kOtherOwner && ::geteuid() != 0) {
+            GTEST_SKIP() << "only the superuser can give a file to another user";
+        }
         if (GetParam().kind != Kind::kOtherOwner) {
             ordinaryUser_.emplace();
             ASSERT_TRUE(ordinaryUser_->IsActive());
@@ -164,6 +168,9 @@ protected:
         EXPECT_EQ(now.st_size, placed_.st_size);
         EXPECT_EQ(now.st_mtim.tv_sec, placed_.st_mtim.tv_sec);
         EXPECT_EQ(now.st_mtim.tv_nsec, placed_.st_mtim.tv_nsec);
+        if (GetKind() == Kind::kNoRight) {
+            ASSERT_EQ(::chmod(path.c_str(), 0400), 0);  // for an ordinary user, the owner
+        }
         if (GetKind() != Kind::kDevice && GetKind() != Kind::kHuge && GetKind() != Kind::kLoop) {
             std::string bytes;
             ASSERT_TRUE(ReadWholeFile(Written(path), bytes));

@@ -133,7 +133,9 @@ protected:
         // Before any thread starts: a process enters a mount namespace of its own only alone.
         ASSERT_EQ(::mkdir(fullFolder_.c_str(), 0700), 0);
         disk_ = std::make_unique<testsupport::FullDisk>(fullFolder_);
-        ASSERT_TRUE(disk_->IsMounted()) << disk_->Why();
+        if (!disk_->IsMounted()) {
+            GTEST_SKIP() << disk_->Why();
+        }
         TemplateTest::SetUp();
     }
     void TearDown() override { disk_.reset(); }

@@ -1,6 +1,7 @@
 // The key base page of the partitions: keys checked by their CRC, keypad passwords stored as
 // family-01 keys, and the base saved to and loaded from a file.
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QComboBox>
 #include <QPushButton>
 
@@ -426,8 +427,12 @@ TEST_F(KeyBasePageTest, AnExportKeepsAFileItsUserMayNotWriteAndTheOwnerOfAnother
     };
     constexpr uid_t kOtherUser = 65534;
     constexpr gid_t kOtherGroup = 65534;
+    const bool superuser = ::geteuid() == 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
+        if (!c.ordinaryUser && !superuser) {
+            continue;  // said below
+        }
         if (c.file != inLocked) {
             folder_.Write(c.file.substr(folder_.Path().size() + 1), "old");
             if (!c.ordinaryUser) {
@@ -463,6 +468,9 @@ TEST_F(KeyBasePageTest, AnExportKeepsAFileItsUserMayNotWriteAndTheOwnerOfAnother
                   "Не удалось сохранить базу ключей в файл " + c.path + ": " + c.reason);
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(bytes, "old");
+    }
+    if (!superuser) {
+        GTEST_SKIP() << "only the superuser can give a file to another user: that row did not run";
     }
 }
 
