@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <new>
 #include <utility>
 
 #include "base/FileHelpers.h"
+#include "base/SystemErrors.h"
 #include "base/TextFileBytes.h"
 #include "base/TextHelpers.h"
 
@@ -47,7 +49,15 @@ bool CConfig::Read() {
         errno = readError_;
         return false;
     }
-    ParseText(text);
+    try {
+        ParseText(text);
+    } catch (const std::bad_alloc&) {
+        // Told and kept as a file that cannot be read.
+        Clear();
+        readError_ = ENOMEM;
+        errno = ENOMEM;
+        return false;
+    }
     return true;
 }
 
@@ -140,13 +150,16 @@ std::string CConfig::ToText() const {
     return out;
 }
 
-bool CConfig::Save() const {
+bool CConfig::Save(std::string* error) const {
     if (readError_ != 0) {
+        if (error != nullptr) {
+            *error = SystemErrorText(readError_);
+        }
         errno = readError_;
         return false;
     }
     // Written beside the old file and renamed over it: a failure leaves the old file intact.
-    return WriteFileAtomically(GetPath(), ToText());
+    return WriteFileAtomically(GetPath(), ToText(), error);
 }
 
 bool CConfig::GetValue(std::string_view section, std::string_view key, std::string& value) const {

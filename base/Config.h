@@ -36,12 +36,13 @@ public:
     // Replaces the store by the file's contents (after a UTF-8 byte order mark); false when there
     // is no file or it cannot be read, a file that is not text included (see GetReadError).
     bool Read();
-    // Writes the file; false with errno. A file that exists but could not be read (see
-    // GetReadError) is never replaced, so that nothing of it is lost.
-    bool Save() const;
+    // Writes the file; false with errno, and the reason in Russian in `error` when given. A file
+    // that exists but could not be read (see GetReadError) is never replaced, so that nothing of
+    // it is lost.
+    bool Save(std::string* error = nullptr) const;
     // Why the last Read could not read a file that is there (errno; EFBIG for a file above the
-    // size bound; kUtf16TextError or kZeroByteTextError of base/SystemErrors.h for one that is
-    // not text), or 0.
+    // size bound; ENOMEM when there is no memory for its entries; kUtf16TextError or
+    // kZeroByteTextError of base/SystemErrors.h for one that is not text), or 0.
     int GetReadError() const { return readError_; }
 
     bool GetValue(std::string_view section, std::string_view key, std::string& value) const;

@@ -50,6 +50,16 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
+// Gives the new file of a save the owner and group of the file it replaces, so that a save by
+// another user (the superuser above all) does not take the file from its owner. Without the right
+// to give a file away, the group alone is kept where the saver belongs to it; without that too,
+// the new file stays the saver's. The mode is set before: only the file's owner may set it.
+void KeepOwner(int fd, const struct stat& old) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+}
+
 }  // namespace
 
 std::string GetExecutableFolder() {
@@ -196,24 +206,34 @@ bool FollowLinks(const std::string& path, std::string& target) {
 
 bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error,
                          unsigned newFileMode) {
+    // A link stays a link: the file it names is the one replaced, so a failure names that file.
+    std::string target;
+    std::string viaLink;
     auto fail = [&](const char* what, int err) {
         if (error != nullptr) {
-            *error = std::string(what) + SystemErrorText(err);
+            *error = viaLink + what + SystemErrorText(err);
         }
         errno = err;
         return false;
     };
 
-    // A link stays a link: the file it names is the one replaced.
-    std::string target;
     if (!FollowLinks(path, target)) {
         return fail("", errno);
     }
+    if (target != path) {
+        viaLink = "это ссылка на \"" + target + "\"; ";
+    }
     mode_t mode = static_cast<mode_t>(newFileMode);
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists) {
         if (!S_ISREG(st.st_mode)) {
             return fail("", S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFileError);
+        }
+        // The rename would replace whatever the folder allows; a file its user may not write
+        // stays as it is.
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            return fail("", errno);
         }
         mode = st.st_mode & 07777;
     }
@@ -223,7 +243,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, std
     if (fd < 0) {
         return fail("не удалось создать временный файл рядом с ним: ", errno);
     }
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, contents) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, mode) == 0;
+    if (ok && exists) {
+        KeepOwner(fd, st);
+    }
+    ok = ok && WriteAll(fd, contents) && ::fsync(fd) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

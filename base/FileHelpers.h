@@ -52,10 +52,12 @@ bool FollowLinks(const std::string& path, std::string& target);
 // Writes a file so that a crash or a full disk never leaves it half-written: the bytes go to a
 // temporary file in the same folder, which is flushed to disk and renamed over the old file.
 // A symbolic link is followed and stays: the file it names is written, in that file's folder.
-// An existing file keeps its permission bits; a new one is created with `newFileMode`; a path
-// that names anything but a regular file is refused and left as it is.
+// An existing file keeps its permission bits, and its owner and group where the system lets the
+// saver give them; a new one is created with `newFileMode`. A path that names anything but a
+// regular file, and a file its user may not write, are refused and left as they are.
 // On failure the old file is untouched, the temporary file is removed, errno tells why and
-// `error` (when given) receives the reason in Russian (SystemErrorText).
+// `error` (when given) receives the reason in Russian (SystemErrorText), naming the file a link
+// leads to.
 bool WriteFileAtomically(const std::string& path, std::string_view contents,
                          std::string* error = nullptr, unsigned newFileMode = 0644);
 

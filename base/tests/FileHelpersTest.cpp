@@ -1,5 +1,6 @@
 // Reading and writing whole files: regular files of any size; anything else is refused.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "FileConditions.h"
 #include "TempFolder.h"
 #include "base/FileHelpers.h"
@@ -189,6 +191,136 @@ TEST(FileHelpersTest, AFileAboveTheBoundIsRefusedUnread) {
     EXPECT_EQ(errno, EFBIG);
     ASSERT_TRUE(ReadWholeFile(small, read, 0, 100));
     EXPECT_EQ(read, std::string(100, 'x'));
+}
+
+// The save of a file its user may not write fails with the system's reason, and the file stays as
+// it is, its mode too; behind a link, the reason names the file the link leads to.
+TEST(FileHelpersTest, AFileItsUserMayNotWriteIsNotReplaced) {
+    testsupport::TempFolder folder;
+    const std::string locked = folder.File("locked");
+    ASSERT_TRUE(MakeFolders(locked));
+    const std::string inLocked = folder.Write("locked/file.xml", "old");
+    const std::string readOnly = folder.Write("read-only.xml", "old");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    ASSERT_TRUE(testsupport::MakeLink(readOnly, folder.File("to-read-only.xml")));
+    ASSERT_TRUE(testsupport::MakeLink(inLocked, folder.File("to-locked.xml")));
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    const struct {
+        std::string path;
+        std::string file;
+        std::string error;
+    } cases[] = {
+        {readOnly, readOnly, "нет прав доступа"},
+        {folder.File("to-read-only.xml"), readOnly,
+         "это ссылка на \"" + readOnly + "\"; нет прав доступа"},
+        {inLocked, inLocked, "не удалось создать временный файл рядом с ним: нет прав доступа"},
+        {folder.File("to-locked.xml"), inLocked,
+         "это ссылка на \"" + inLocked +
+             "\"; не удалось создать временный файл рядом с ним: нет прав доступа"},
+    };
+    testsupport::ScopedFilePermissions permissions;
+    ASSERT_TRUE(permissions.IsActive());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        struct stat before {};
+        ASSERT_EQ(::stat(c.file.c_str(), &before), 0);
+        std::string error;
+        errno = 0;
+        EXPECT_FALSE(WriteFileAtomically(c.path, "new", &error));
+        EXPECT_EQ(errno, EACCES);
+        EXPECT_EQ(error, c.error);
+        struct stat after {};
+        ASSERT_EQ(::stat(c.file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        std::string read;
+        ASSERT_TRUE(ReadWholeFile(c.file, read));
+        EXPECT_EQ(read, "old");
+    }
+    std::vector<std::string> files;
+    ASSERT_TRUE(FindFiles(folder.Path(), "*.tmp-*", files, false));
+    ASSERT_TRUE(FindFiles(locked, "*.tmp-*", files, false));
+    EXPECT_TRUE(files.empty());
+}
+
+constexpr uid_t kOtherUser = 65534;
+constexpr gid_t kOtherGroup = 65534;
+
+struct Owner {
+    uid_t user;
+    gid_t group;
+    mode_t mode;
+};
+
+Owner OwnerOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return {info.st_uid, info.st_gid, static_cast<mode_t>(info.st_mode & 07777)};
+}
+
+// A save by the superuser leaves the file to its owner and group, with its mode.
+TEST(FileHelpersTest, ASaveKeepsTheOwnerAndGroupOfTheFile) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only the superuser can give a file to another user";
+    }
+    testsupport::TempFolder folder;
+    const std::string path = folder.Write("devices.xml", "old");
+    ASSERT_EQ(::chown(path.c_str(), kOtherUser, kOtherGroup), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(path, "new", &error)) << error;
+    EXPECT_EQ(folder.Read("devices.xml"), "new");
+    const Owner owner = OwnerOf(path);
+    EXPECT_EQ(owner.user, kOtherUser);
+    EXPECT_EQ(owner.group, kOtherGroup);
+    EXPECT_EQ(owner.mode, 0640U);
+}
+
+// A user who may not give a file away still saves a file he may write: it becomes his, in the
+// group of the old file when he belongs to it, else in his own.
+TEST(FileHelpersTest, WithoutTheRightToGiveAFileAwayTheSaveGoesOnAndKeepsWhatItMay) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only the superuser can make the files of another user and join a group";
+    }
+    constexpr gid_t kSharedGroup = 4242;
+    testsupport::TempFolder folder;
+    const struct {
+        const char* name;
+        gid_t group;  // of the old file
+        gid_t kept;   // of the saved one
+    } cases[] = {
+        {"shared.xml", kSharedGroup, kSharedGroup},
+        {"foreign.xml", kOtherGroup, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder.Write(c.name, "old");
+        ASSERT_EQ(::chown(path.c_str(), kOtherUser, c.group), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    }
+    // In a child process: the groups of a process are its threads' alike.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const gid_t groups[] = {0, kSharedGroup};
+        if (::setgroups(2, groups) != 0) {
+            _exit(2);
+        }
+        testsupport::ScopedFilePermissions permissions;
+        bool saved = permissions.IsActive();
+        for (const auto& c : cases) {
+            saved = WriteFileAtomically(folder.File(c.name), "new") && saved;
+        }
+        _exit(saved ? 0 : 3);
+    }
+    ASSERT_TRUE(testsupport::ReapChild(child, 10000));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(folder.Read(c.name), "new");
+        const Owner owner = OwnerOf(folder.File(c.name));
+        EXPECT_EQ(owner.user, 0U);
+        EXPECT_EQ(owner.group, c.kept);
+        EXPECT_EQ(owner.mode, 0666U);
+    }
 }
 
 }  // namespace

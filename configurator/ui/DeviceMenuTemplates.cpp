@@ -22,6 +22,15 @@ bool IsSafeTemplateName(const QString& name) {
     return !name.contains('/') && !name.startsWith('.');
 }
 
+// The failure's text, followed by its reason when there is one.
+QString WithReason(const char* failure, const std::string& reason) {
+    QString text(failure);
+    if (!reason.empty()) {
+        text += ": " + QString::fromStdString(reason);
+    }
+    return text;
+}
+
 }  // namespace
 
 QStringList CDeviceMenu::ListTemplates() const {
@@ -54,8 +63,9 @@ void CDeviceMenu::LoadTemplate(QTreeWidgetItem* item, CDeviceObject* object) {
         dialog.GetChosen() >= offered.size()) {
         return;
     }
-    if (!helper_.ApplyTemplate(object, TemplatePath(offered[dialog.GetChosen()]))) {
-        ShowMessage(Owner(), "", "Невозможно загрузить шаблон");
+    std::string reason;
+    if (!helper_.ApplyTemplate(object, TemplatePath(offered[dialog.GetChosen()]), &reason)) {
+        ShowMessage(Owner(), "", WithReason("Невозможно загрузить шаблон", reason));
         return;
     }
     helper_.SaveObject(object);
@@ -74,7 +84,8 @@ void CDeviceMenu::SaveTemplate(CDeviceObject* object) {
         ShowMessage(Owner(), "", "Имя шаблона не может быть пустым");
         return;
     }
-    if (!IsSafeTemplateName(name) || !helper_.SaveTemplate(object, TemplatePath(name))) {
-        ShowMessage(Owner(), "", "Невозможно сохранить шаблон");
+    std::string reason;
+    if (!IsSafeTemplateName(name) || !helper_.SaveTemplate(object, TemplatePath(name), &reason)) {
+        ShowMessage(Owner(), "", WithReason("Невозможно сохранить шаблон", reason));
     }
 }

@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <new>
 #include <unordered_map>
 
 #include "base/CodeTables.h"
@@ -85,9 +87,21 @@ void CDeviceTree::FillItem(CDeviceTreeItem* item, CDeviceObject* object) {
 
 // ---- Building ----
 
-void CDeviceTree::BuildTree() {
+bool CDeviceTree::BuildTree() {
     setUpdatesEnabled(false);
     clear();
+    bool built = true;
+    try {
+        InsertAllObjects();
+    } catch (const std::bad_alloc&) {
+        clear();
+        built = false;
+    }
+    setUpdatesEnabled(true);
+    return built;
+}
+
+void CDeviceTree::InsertAllObjects() {
     // The children of every transmitter, by its DeviceID, in list order.
     std::vector<CDeviceObject*> transmitters;
     std::unordered_map<int32_t, std::vector<CDeviceObject*>> children;
@@ -105,7 +119,6 @@ void CDeviceTree::BuildTree() {
             InsertChildren(item, found->second);
         }
     }
-    setUpdatesEnabled(true);
 }
 
 void CDeviceTree::AddTransmitterChildren(QTreeWidgetItem* item, CDeviceObject* transmitter) {
@@ -170,11 +183,13 @@ QTreeWidgetItem* CDeviceTree::InsertDeviceItem(QTreeWidgetItem* parent, CDeviceO
     if (kind < 0 || kind >= kDeviceKindCount || (kind != kDeviceKindSpi && parent == nullptr)) {
         return nullptr;
     }
-    auto* item = new CDeviceTreeItem(*this, object->GetObjectId(), kind);
+    // Owned here until the tree takes it, should memory run out before.
+    auto owned = std::make_unique<CDeviceTreeItem>(*this, object->GetObjectId(), kind);
+    CDeviceTreeItem* item = owned.get();
     FillItem(item, object);
     itemsById_.insert(item->GetObjectId(), item);
     if (kind == kDeviceKindSpi) {
-        insertTopLevelItem(FindRootPlace(object->GetDeviceID()), item);
+        insertTopLevelItem(FindRootPlace(object->GetDeviceID()), owned.release());
         return item;
     }
     // The place after the last child of the first kind that has one; else `fallback`.
@@ -201,7 +216,7 @@ QTreeWidgetItem* CDeviceTree::InsertDeviceItem(QTreeWidgetItem* parent, CDeviceO
         default:  // a control panel goes last
             break;
     }
-    parent->insertChild(place, item);
+    parent->insertChild(place, owned.release());
     return item;
 }
 

@@ -51,8 +51,8 @@ public:
 
     // Fills the empty tree from the helper's objects: each transmitter with its bus, partitions
     // (each with its panels) and modules. Objects without a transmitter, and panels without a
-    // partition, get no item.
-    void BuildTree();
+    // partition, get no item. False, and the tree empty, when there is no memory for the items.
+    bool BuildTree();
     // Inserts one object's item at its place: a transmitter at the root in DeviceID order (before
     // an equal one); under `parent`, a bus after the last bus (else first), a partition after the
     // last partition (else after the last bus, else first), a module after the last module (else
@@ -106,6 +106,7 @@ private:
     // icon or label, or right of the label.
     enum class HitZone { kNowhere, kIndent, kButton, kItem, kRight };
     HitZone HitTest(const QPoint& position, QTreeWidgetItem*& item) const;
+    void InsertAllObjects();
     // The selection rule of a right button press on a zone of an item's row.
     void SelectForMenu(QTreeWidgetItem* item, HitZone zone);
     // The menu of the caret as a right click on it opens it, under the caret's label.

@@ -2,6 +2,7 @@
 
 #include <QSplitter>
 #include <QTimer>
+#include <cerrno>
 
 #include "station/DeviceStateUpdater.h"
 #include "station/RVC_ClientProxy.h"
@@ -75,7 +76,12 @@ CMainFrame::CMainFrame(Options options)
     UpdateServerCommands();
 
     helper_->LoadStore();
-    tree_->BuildTree();
+    if (!tree_->BuildTree()) {
+        // The tree of the store does not fit in memory: the store is refused as one whose
+        // objects do not.
+        helper_->RefuseStoreInMemory(ENOMEM);
+        tree_->BuildTree();
+    }
     menu_ = std::make_unique<CDeviceMenu>(*this);
     tree_->SetCommands(menu_.get());
     resize(1000, 700);

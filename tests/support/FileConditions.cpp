@@ -110,8 +110,9 @@ bool SetCapabilities(Capabilities& caps) {
     return ::syscall(SYS_capset, &caps.header, caps.data) == 0;
 }
 
-// The capabilities that let a process pass over the permission bits of files.
-constexpr unsigned kOverrides[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
+// The capabilities that let a process pass over the permission bits of files and give files
+// to other users.
+constexpr unsigned kOverrides[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER, CAP_CHOWN};
 
 }  // namespace
 

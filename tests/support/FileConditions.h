@@ -34,8 +34,9 @@ private:
 };
 
 // While it lives, the calling thread, and every thread it starts meanwhile, obey the permission
-// bits of files even when the test runs as the superuser: the capabilities that override them
-// leave the thread's effective set, and come back at the end. Nothing to do for other users.
+// bits and the owners of files as an ordinary user does, even when the test runs as the
+// superuser: the capabilities that override them (and that give a file to another user) leave
+// the thread's effective set, and come back at the end. Nothing to do for other users.
 class ScopedFilePermissions {
 public:
     ScopedFilePermissions();

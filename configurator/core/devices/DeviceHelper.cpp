@@ -139,8 +139,12 @@ CDeviceObject* CDeviceHelper::CreateObject(int32_t objectId, std::string_view ty
         return nullptr;
     }
     auto object = std::make_unique<CDeviceObject>(&modules_, entryIndex, id);
-    object->SetHostCallback(this, &CDeviceHelper::HostCallback);
-    object->ImportConfig(MakeCreationConfig(id));
+    // Without its callback and its ID the object would be half made: its edits would never be
+    // saved, or saved under another ID.
+    if (!object->SetHostCallback(this, &CDeviceHelper::HostCallback) ||
+        !object->ImportConfig(MakeCreationConfig(id))) {
+        return nullptr;
+    }
     if (listItem != nullptr) {
         // Read as stored, an empty password too: the device may really have none.
         if (!object->LoadFromXml(listItem, false)) {
@@ -158,7 +162,12 @@ CDeviceObject* CDeviceHelper::CreateObject(int32_t objectId, std::string_view ty
     }
     CDeviceObject* record = object.get();
     objects_.push_back(std::move(object));
-    objectsById_[id] = record;
+    try {
+        objectsById_[id] = record;
+    } catch (...) {
+        objects_.pop_back();  // in both lists or in neither
+        throw;
+    }
     return record;
 }
 

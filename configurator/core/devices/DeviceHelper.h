@@ -93,8 +93,14 @@ public:
 
     // Loads the plug-ins, then devices.xml, and creates an object for every listitem with ID and
     // Type whose plug-in accepts it. A missing file is created with the empty list; a file that
-    // cannot be read or parsed is renamed aside (and the user told) and the store starts empty.
+    // does not parse is renamed aside (and the user told) and the store starts empty. A file that
+    // cannot be read (see XmlLoadResult::kRefused) or whose objects there is no memory for is
+    // refused: the user is told, the store starts empty and the file is never saved over.
     bool LoadStore();
+    // Gives up the store read at start-up, whose objects (the device tree's included) there is no
+    // memory for: every object goes, the store starts empty, the file is never saved over and the
+    // user is told why (`error`, an errno). Call it before any page shows one of the objects.
+    void RefuseStoreInMemory(int error);
     // The first element of the list whose ID is `objectId`; with `create`, a new listitem (with
     // Type when given) is appended when there is none.
     TiXmlElement* FindListItem(int32_t objectId, bool create, const char* typeId);
@@ -105,10 +111,15 @@ public:
     // and saves the store.
     void RemoveObject(CDeviceObject* object);
     // Reads the parameters of the template's first listitem of the object's type that imports.
-    bool ApplyTemplate(CDeviceObject* object, const std::string& path);
+    // When the file cannot be read or held in memory, `reason` (when given) tells why in Russian;
+    // it stays empty when no listitem of the type imports.
+    bool ApplyTemplate(CDeviceObject* object, const std::string& path,
+                       std::string* reason = nullptr);
     // Writes the object's parameters into the template's listitem of its type (added with ID 0
-    // when missing) and saves the template.
-    bool SaveTemplate(CDeviceObject* object, const std::string& path);
+    // when missing) and saves the template; on failure `reason` (when given) tells why in
+    // Russian.
+    bool SaveTemplate(CDeviceObject* object, const std::string& path,
+                      std::string* reason = nullptr);
     // The Type of every listitem of a template; false when it cannot be read or has no list.
     bool ListTemplateTypes(const std::string& path, std::vector<std::string>& types);
     // The help text of a page tab from IrvakConfigurator.xml, lines apart by CR LF; type id "/"
@@ -223,6 +234,15 @@ private:
     // The configuration lines every object gets at creation.
     std::string MakeCreationConfig(int32_t objectId) const;
     bool SaveStore();
+    // Loads the plug-ins and reads devices.xml into the document; the empty list when it is
+    // missing, refused or does not parse. False when a new file cannot be written.
+    bool ReadStoreFile();
+    bool WriteTemplate(CDeviceObject& object, const std::string& path, std::string* reason);
+    // A template operation that memory ran out for: logged as `what`, and the reason given;
+    // false.
+    bool NoMemoryFor(const std::string& what, std::string* reason);
+    // Sets `text` to the help text of a tab when IrvakConfigurator.xml has one.
+    bool FindTabText(std::string_view typeId, std::string_view caption, std::string& text);
     // Loads an XML file into a document; the system's or the parser's own text of a file that
     // cannot be read or does not parse goes to the connector's log.
     XmlLoadResult LoadXmlDocument(CXmlHelper& document, const std::string& path);
@@ -254,7 +274,8 @@ private:
     std::vector<std::unique_ptr<CDeviceObject>> objects_;
     std::unordered_map<int32_t, CDeviceObject*> objectsById_;
     CXmlHelper store_;
-    // False while an unreadable devices.xml could not be moved aside: it must not be replaced.
+    // False while devices.xml was refused, or did not parse and could not be moved aside: it must
+    // not be replaced.
     bool storeWritable_ = true;
     mutable std::recursive_mutex lock_;
     mutable int lockDepth_ = 0;                                    // under lock_

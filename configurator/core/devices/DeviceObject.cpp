@@ -338,20 +338,24 @@ bool CDeviceObject::QueryRecords(std::vector<ControlOutputRecord>& records) cons
 
 bool CDeviceObject::SaveToXml(TiXmlElement* listItem, bool parametersOnly) const {
     std::string parameters;
-    GetAllParameters(parameters);
+    const bool parametersTold = GetAllParameters(parameters);
+    bool identityTold = true;
     if (!parametersOnly) {
         WriteXmlVar(listItem, kNameVar, GetName());
-        // One request for every identity key.
+        // One request for every identity key; without an answer no key is known to be missing,
+        // and the stored values stay.
         std::string config;
-        GetConfigValue("", config);
-        for (const IdentityVar& var : kIdentityVars) {
-            std::string value;
-            if (!GetKeyValue(config.c_str(), var.key, value)) {
-                value = var.missing;
-            } else if (var.numeric) {
-                value = std::to_string(LeadingInt(value));
+        identityTold = GetConfigValue("", config);
+        if (identityTold) {
+            for (const IdentityVar& var : kIdentityVars) {
+                std::string value;
+                if (!GetKeyValue(config.c_str(), var.key, value)) {
+                    value = var.missing;
+                } else if (var.numeric) {
+                    value = std::to_string(LeadingInt(value));
+                }
+                WriteXmlVar(listItem, var.key, value);
             }
-            WriteXmlVar(listItem, var.key, value);
         }
     }
     for (const std::string& line : SplitText(parameters, kLineEnd)) {
@@ -362,7 +366,7 @@ bool CDeviceObject::SaveToXml(TiXmlElement* listItem, bool parametersOnly) const
         WriteXmlVar(listItem, std::string_view(line).substr(0, equals),
                     std::string_view(line).substr(equals + 1));
     }
-    return true;
+    return parametersTold && identityTold;
 }
 
 bool CDeviceObject::LoadFromXml(const TiXmlElement* listItem, bool parametersOnly) {
@@ -400,8 +404,9 @@ bool CDeviceObject::LoadFromXml(const TiXmlElement* listItem, bool parametersOnl
         }
         AppendKeyValueLine(parameters, name, value);
     }
-    if (!config.empty()) {
-        ImportConfig(config);
+    // An object whose identity did not come across is not the stored one.
+    if (!config.empty() && !ImportConfig(config)) {
+        return false;
     }
     if (!ImportParameters(parameters)) {
         return false;

@@ -122,11 +122,12 @@ public:
 
     // ---- The object store ----
     // Writes the object's vars into its listitem: unless `parametersOnly`, the identity vars
-    // first, then one var per parameter.
+    // first, then one var per parameter. Values the plug-in fails to tell (no memory for them,
+    // say) keep their stored vars; false then.
     bool SaveToXml(TiXmlElement* listItem, bool parametersOnly) const;
     // Reads the vars of a listitem into the object (with `parametersOnly` the identity vars are
-    // passed over); the result is that of the parameter import. A password kept in the old
-    // parameter 4097 moves into the "Password" key.
+    // passed over); false when the identity or the parameters do not import. A password kept in
+    // the old parameter 4097 moves into the "Password" key.
     bool LoadFromXml(const TiXmlElement* listItem, bool parametersOnly);
 
     // ---- Commands collected from page edits (kept in transmitter records) ----

@@ -1,8 +1,11 @@
 // The object store operations of CDeviceHelper: devices.xml, templates and tab help texts.
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <future>
+#include <new>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -14,6 +17,16 @@
 namespace {
 
 constexpr std::string_view kLineBreakMark = "<br>";
+// Why a file that parsed is not taken as a store or a template.
+constexpr const char* kNoListReason = "в файле нет списка устройств";
+// Why a save is refused into a file that could not be read and set aside.
+constexpr const char* kNotReplacedReason = "файл не удалось прочитать, и он не будет перезаписан";
+
+void SetReason(std::string* reason, std::string text) {
+    if (reason != nullptr) {
+        *reason = std::move(text);
+    }
+}
 
 // "<path>.unreadable-<yyyymmdd-hhmmss>", with a number added when that name is taken.
 std::string MakeAsideName(const std::string& path) {
@@ -47,9 +60,15 @@ bool VisitDeviceItems(TiXmlElement* list, Visit&& visit) {
     return false;
 }
 
-// The list of a template file, or null when it did not load or has none.
-TiXmlElement* TemplateList(CXmlHelper& document, XmlLoadResult loaded) {
-    return loaded == XmlLoadResult::kLoaded ? document.GetList() : nullptr;
+// The list of a template file, or null (and why in `reason`) when it did not load or has none.
+TiXmlElement* TemplateList(CXmlHelper& document, XmlLoadResult loaded,
+                           std::string* reason = nullptr) {
+    TiXmlElement* list = loaded == XmlLoadResult::kLoaded ? document.GetList() : nullptr;
+    if (list == nullptr) {
+        SetReason(reason,
+                  loaded == XmlLoadResult::kLoaded ? kNoListReason : document.GetLoadError());
+    }
+    return list;
 }
 
 }  // namespace
@@ -66,10 +85,14 @@ bool CDeviceHelper::KeepUnreadableFile(const std::string& path, const std::strin
                                        const std::string& consequence) {
     // Behind a link the file it names goes aside, and the link stays for the new file.
     std::string file;
-    const bool followed = FollowLinks(path, file);
-    const std::string aside = MakeAsideName(file);
-    if (!followed || std::rename(file.c_str(), aside.c_str()) != 0) {
-        const int error = errno;
+    std::string aside;
+    int error = 0;
+    if (!FollowLinks(path, file)) {
+        error = errno;
+    } else if (aside = MakeAsideName(file); std::rename(file.c_str(), aside.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
         connector_.LogSystemError("Cannot rename " + path, error);
         ui_.ShowMessage("Ошибка",
                         "Не удалось прочитать файл \"" + path + "\": " + reason +
@@ -94,48 +117,81 @@ void CDeviceHelper::RefuseFile(const std::string& path, const std::string& reaso
 
 bool CDeviceHelper::LoadStore() {
     CListLock lock(*this);
+    try {
+        if (!ReadStoreFile()) {
+            return false;
+        }
+        VisitDeviceItems(store_.GetList(), [this](TiXmlElement* item) {
+            int id = 0;
+            GetXmlItemId(item, id);
+            // A listitem whose ID is no object ID, or whose plug-in is missing or refuses it,
+            // stays in the file. An ID of -1 must not become a new ID: the object could never be
+            // saved.
+            if (id > 0) {
+                CreateObject(id, item->Attribute("Type"), item);
+            }
+            return false;
+        });
+    } catch (const std::bad_alloc&) {
+        RefuseStoreInMemory(ENOMEM);
+    }
+    return true;
+}
+
+bool CDeviceHelper::ReadStoreFile() {
     const std::string path = GetStorePath();
     // The plug-ins load while the store file is read and parsed: neither needs the other, and
     // together they are most of the start-up. The parse stays on this thread, so that the
     // document's many small blocks come from the heap the objects are made in.
-    std::future<bool> loaded =
-        std::async(std::launch::async, [this] { return modules_.LoadAll(); });
+    std::future<bool> loaded;
+    try {
+        loaded = std::async(std::launch::async, [this] { return modules_.LoadAll(); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the plug-ins load after the file.
+    }
     XmlLoadResult result = LoadXmlDocument(store_, path);
-    loaded.get();
+    if (loaded.valid()) {
+        loaded.get();
+    } else {
+        modules_.LoadAll();
+    }
     std::string reason = store_.GetLoadError();
     if (result == XmlLoadResult::kLoaded && store_.GetList() == nullptr) {
         result = XmlLoadResult::kUnreadable;
-        reason = "в файле нет списка устройств";
+        reason = kNoListReason;
     }
-    if (result != XmlLoadResult::kLoaded) {
-        if (result == XmlLoadResult::kUnreadable) {
-            storeWritable_ = KeepUnreadableFile(path, reason, "Список устройств начат заново.");
-        } else if (result == XmlLoadResult::kRefused) {
-            RefuseFile(path, reason);
-            storeWritable_ = false;
-        }
-        store_.ParseXmlText(std::string(kDefaultStoreText));
-        if (storeWritable_ && !SaveStore()) {
-            return false;
-        }
+    if (result == XmlLoadResult::kLoaded) {
+        return true;
     }
-    VisitDeviceItems(store_.GetList(), [this](TiXmlElement* item) {
-        int id = 0;
-        GetXmlItemId(item, id);
-        // A listitem whose ID is no object ID, or whose plug-in is missing or refuses it, stays
-        // in the file. An ID of -1 must not become a new ID: the object could never be saved.
-        if (id > 0) {
-            CreateObject(id, item->Attribute("Type"), item);
-        }
-        return false;
-    });
-    return true;
+    if (result == XmlLoadResult::kUnreadable) {
+        storeWritable_ = KeepUnreadableFile(path, reason, "Список устройств начат заново.");
+    } else if (result == XmlLoadResult::kRefused) {
+        RefuseFile(path, reason);
+        storeWritable_ = false;
+    }
+    store_.ParseXmlText(std::string(kDefaultStoreText));
+    return !storeWritable_ || SaveStore();
+}
+
+void CDeviceHelper::RefuseStoreInMemory(int error) {
+    CListLock lock(*this);
+    // The document goes first: it holds most of the memory the rest needs.
+    store_.Clear();
+    std::vector<std::unique_ptr<CDeviceObject>> made;
+    made.swap(objects_);
+    objectsById_.clear();
+    made.clear();
+    storeWritable_ = false;
+    const std::string path = GetStorePath();
+    connector_.LogSystemError("Cannot make the objects of " + path, error);
+    RefuseFile(path, SystemErrorText(error));
+    store_.ParseXmlText(std::string(kDefaultStoreText));
 }
 
 bool CDeviceHelper::SaveStore() {
     const std::string path = GetStorePath();
     if (!storeWritable_) {
-        ui_.ReportSaveFailure(path, "файл не удалось прочитать, и он не будет перезаписан");
+        ui_.ReportSaveFailure(path, kNotReplacedReason);
         return false;
     }
     std::string error;
@@ -199,28 +255,55 @@ void CDeviceHelper::RemoveObject(CDeviceObject* object) {
     SaveStore();
 }
 
-bool CDeviceHelper::ApplyTemplate(CDeviceObject* object, const std::string& path) {
-    CXmlHelper document;
-    TiXmlElement* list =
-        object != nullptr ? TemplateList(document, LoadXmlDocument(document, path)) : nullptr;
-    return list != nullptr && VisitDeviceItems(list, [object](TiXmlElement* item) {
-               // A listitem that does not import lets the search go on.
-               return object->GetTypeId() == item->Attribute("Type") &&
-                      object->LoadFromXml(item, true);
-           });
-}
-
-bool CDeviceHelper::SaveTemplate(CDeviceObject* object, const std::string& path) {
+bool CDeviceHelper::ApplyTemplate(CDeviceObject* object, const std::string& path,
+                                  std::string* reason) {
+    SetReason(reason, {});
     if (object == nullptr) {
         return false;
     }
+    try {
+        CXmlHelper document;
+        TiXmlElement* list = TemplateList(document, LoadXmlDocument(document, path), reason);
+        return list != nullptr && VisitDeviceItems(list, [object](TiXmlElement* item) {
+                   // A listitem that does not import lets the search go on.
+                   return object->GetTypeId() == item->Attribute("Type") &&
+                          object->LoadFromXml(item, true);
+               });
+    } catch (const std::bad_alloc&) {
+        return NoMemoryFor("Cannot apply " + path, reason);
+    }
+}
+
+bool CDeviceHelper::SaveTemplate(CDeviceObject* object, const std::string& path,
+                                 std::string* reason) {
+    SetReason(reason, {});
+    if (object == nullptr) {
+        return false;
+    }
+    try {
+        return WriteTemplate(*object, path, reason);
+    } catch (const std::bad_alloc&) {
+        return NoMemoryFor("Cannot save " + path, reason);
+    }
+}
+
+bool CDeviceHelper::NoMemoryFor(const std::string& what, std::string* reason) {
+    connector_.LogSystemError(what, ENOMEM);
+    SetReason(reason, SystemErrorText(ENOMEM));
+    return false;
+}
+
+bool CDeviceHelper::WriteTemplate(CDeviceObject& object, const std::string& path,
+                                  std::string* reason) {
     CXmlHelper document;
     const XmlLoadResult result = LoadXmlDocument(document, path);
     if (result == XmlLoadResult::kRefused) {
+        SetReason(reason, document.GetLoadError());
         return false;
     }
     if (result == XmlLoadResult::kUnreadable &&
         !KeepUnreadableFile(path, document.GetLoadError(), "Шаблон будет записан заново.")) {
+        SetReason(reason, kNotReplacedReason);
         return false;
     }
     if (result != XmlLoadResult::kLoaded) {
@@ -228,28 +311,35 @@ bool CDeviceHelper::SaveTemplate(CDeviceObject* object, const std::string& path)
     }
     TiXmlElement* list = document.GetList();
     if (list == nullptr) {
+        SetReason(reason, kNoListReason);
         return false;
     }
     TiXmlElement* target = nullptr;
     for (TiXmlElement* item = list->FirstChildElement(); item != nullptr && target == nullptr;
          item = item->NextSiblingElement()) {
         const char* type = item->Attribute("Type");
-        if (item->Attribute("ID") != nullptr && type != nullptr && object->GetTypeId() == type) {
+        if (item->Attribute("ID") != nullptr && type != nullptr && object.GetTypeId() == type) {
             target = item;
         }
     }
     if (target == nullptr) {
         TiXmlElement item("listitem");
         item.SetAttribute("ID", "0");
-        item.SetAttribute("Type", object->GetTypeId());
+        item.SetAttribute("Type", object.GetTypeId());
         TiXmlNode* added = list->InsertEndChild(item);
         target = added != nullptr ? added->ToElement() : nullptr;
         if (target == nullptr) {
             return false;
         }
     }
-    object->SaveToXml(target, true);
-    return document.SaveXmlFile(path);
+    object.SaveToXml(target, true);
+    std::string error;
+    if (!document.SaveXmlFile(path, &error)) {
+        connector_.LogSystemError("Cannot save " + path, errno);
+        SetReason(reason, error);
+        return false;
+    }
+    return true;
 }
 
 bool CDeviceHelper::ListTemplateTypes(const std::string& path, std::vector<std::string>& types) {
@@ -267,6 +357,17 @@ bool CDeviceHelper::ListTemplateTypes(const std::string& path, std::vector<std::
 
 std::string CDeviceHelper::GetTabText(std::string_view typeId, std::string_view caption) {
     std::string result = std::string(typeId) + "/" + std::string(caption);
+    try {
+        FindTabText(typeId, caption, result);
+    } catch (const std::bad_alloc&) {
+        connector_.LogSystemError(std::string("Cannot take a tab text from ") + kTabTextFileName,
+                                  ENOMEM);
+    }
+    return result;
+}
+
+bool CDeviceHelper::FindTabText(std::string_view typeId, std::string_view caption,
+                                std::string& text) {
     CXmlHelper document;
     XmlLoadResult loaded = LoadXmlDocument(document, JoinPath(folder_, kTabTextFileName));
     // The data folder's own file wins, even an unreadable one; without one, the program's copy.
@@ -274,32 +375,33 @@ std::string CDeviceHelper::GetTabText(std::string_view typeId, std::string_view 
         loaded = LoadXmlDocument(document, JoinPath(programFolder_, kTabTextFileName));
     }
     if (loaded != XmlLoadResult::kLoaded) {
-        return result;
+        return false;
     }
     const TiXmlElement* root = document.RootElement();
     if (root == nullptr || root->ValueStr() != "Devices") {
-        return result;
+        return false;
     }
     const TiXmlElement* type = root->FirstChildElement(std::string(typeId));
     if (type == nullptr) {
-        return result;
+        return false;
     }
     const bool cp1251 = IsCp1251Document(&document);
     for (const TiXmlElement* tab = type->FirstChildElement("Tab"); tab != nullptr;
          tab = tab->NextSiblingElement("Tab")) {
         const char* name = tab->Attribute("name");
-        const TiXmlText* text = GetFirstText(tab);
-        if (name == nullptr || text == nullptr ||
+        const TiXmlText* node = GetFirstText(tab);
+        if (name == nullptr || node == nullptr ||
             caption != (cp1251 ? Cp1251ToUtf8(name) : std::string(name))) {
             continue;
         }
         std::string help;
-        GetXmlNodeText(text, help);
+        GetXmlNodeText(node, help);
         for (size_t at = help.find(kLineBreakMark); at != std::string::npos;
              at = help.find(kLineBreakMark, at + 2)) {
             help.replace(at, kLineBreakMark.size(), "\r\n");
         }
-        return help;
+        text = std::move(help);
+        return true;
     }
-    return result;
+    return false;
 }

@@ -1,13 +1,12 @@
 #include "devices/SettingsSaving.h"
 
-#include <cerrno>
-
-#include "base/SystemErrors.h"
+#include <string>
 
 bool SaveSettingsOrReport(const CConfig& config, CUserInterface& ui) {
-    if (config.Save()) {
+    std::string error;
+    if (config.Save(&error)) {
         return true;
     }
-    ui.ReportSaveFailure(config.GetPath(), SystemErrorText(errno));
+    ui.ReportSaveFailure(config.GetPath(), error);
     return false;
 }

@@ -283,11 +283,10 @@ XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path) {
         if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) {
             return XmlLoadResult::kMissing;
         }
+        // Whatever kept the file from being read, renaming it aside would not mend it.
         loadError_ = SystemErrorText(error);
         loadLogText_ = SystemErrorLogText(error);
-        const bool refused =
-            error == EISDIR || error == kNotRegularFileError || error == EFBIG || error == ENOMEM;
-        return refused ? XmlLoadResult::kRefused : XmlLoadResult::kUnreadable;
+        return XmlLoadResult::kRefused;
     }
     try {
         return ParseXmlText(std::move(bytes)) ? XmlLoadResult::kLoaded : XmlLoadResult::kUnreadable;

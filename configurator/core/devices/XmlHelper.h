@@ -16,9 +16,10 @@ inline constexpr std::string_view kDefaultStoreText =
 enum class XmlLoadResult {
     kLoaded,
     kMissing,     // no such file
-    kUnreadable,  // the file exists but cannot be read or parsed
-    // never read nor replaced: the path names a folder, a named pipe or a device, or the file is
-    // larger than a whole-file read takes, or there is no memory to hold it
+    kUnreadable,  // the file was read but does not parse
+    // never read nor replaced: the path names a folder, a named pipe or a device, a loop of
+    // links, or a file that its user may not read, that is larger than a whole-file read takes or
+    // that there is no memory to hold
     kRefused,
 };
 
@@ -30,8 +31,8 @@ public:
     CXmlHelper() = default;
     ~CXmlHelper() override = default;
 
-    // Replaces the document by the file's contents. On kUnreadable the document is empty and
-    // GetLoadError tells why (GetLoadLogText too, when the system or the parser did).
+    // Replaces the document by the file's contents. On kUnreadable and kRefused the document is
+    // empty and GetLoadError tells why (GetLoadLogText too, when the system or the parser did).
     XmlLoadResult LoadXmlFile(const std::string& path);
     // Replaces the document by a parsed text (see ParseXmlBytes; a text whose declaration names
     // windows-1251 is read as it is, any other as UTF-8); false (and an empty document, the

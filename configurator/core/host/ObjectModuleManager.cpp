@@ -1,5 +1,7 @@
 #include "host/ObjectModuleManager.h"
 
+#include <new>
+
 #include "base/FileHelpers.h"
 
 using CObjectModule::CModuleProxy;
@@ -139,7 +141,12 @@ bool CObjectModuleManager::DeleteObject(int32_t entryIndex) {
         }
         entry = std::move(entries_[static_cast<size_t>(entryIndex)]);
         if (entry != nullptr) {
-            freeEntries_.Add(static_cast<size_t>(entryIndex));
+            try {
+                freeEntries_.Add(static_cast<size_t>(entryIndex));
+            } catch (const std::bad_alloc&) {
+                // Short of memory (an object is deleted from a destructor): the slot is not
+                // reused.
+            }
         }
     }
     // Outside the lock: deleting the object shown in the pages waits for the GUI thread, which

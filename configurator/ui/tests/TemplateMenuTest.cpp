@@ -150,7 +150,9 @@ TEST_F(TemplateMenuTest, NamesThatLeaveTheFolderAreRefusedBeforeAnyFileIsTouched
         {"..", "Невозможно сохранить шаблон"},
         {".", "Невозможно сохранить шаблон"},
         {".hidden", "Невозможно сохранить шаблон"},
-        {tooLong.c_str(), "Невозможно сохранить шаблон"},
+        {tooLong.c_str(),
+         "Невозможно сохранить шаблон: не удалось создать временный файл рядом с ним: слишком "
+         "длинное имя файла"},
     };
     for (const auto& c : cases) {
         ClearBoxes();
@@ -193,8 +195,8 @@ TEST_F(TemplateMenuTest, AnUnreadableTemplateIsSetAsideNotReplaced) {
 }
 
 // A template name whose file is a named pipe, a folder, a device or far too large: not offered
-// for loading, not saved into, nothing waits on the pipe, the device is never opened and all
-// stay as they were.
+// for loading, not saved into (the message tells why), nothing waits on the pipe, the device is
+// never opened and all stay as they were.
 TEST_F(TemplateMenuTest, ATemplateThatIsNoFileIsNeitherOfferedNorReplaced) {
     StartWith(uitest::kSampleTree);
     testsupport::NamedPipe pipe(DataFile("Канал.dvt"));
@@ -206,13 +208,22 @@ TEST_F(TemplateMenuTest, ATemplateThatIsNoFileIsNeitherOfferedNorReplaced) {
     ASSERT_TRUE(testsupport::MakeSparseFile(DataFile("Огромный.dvt"),
                                             static_cast<unsigned long long>(hugeSize)));
     EXPECT_EQ(Load(1, -1), QStringList{});
-    for (const QString name : {"Канал", "Папка", "Порт", "Огромный"}) {
-        SCOPED_TRACE(name.toStdString());
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"Канал", "это не обычный файл"},
+        {"Папка", "это папка"},
+        {"Порт", "это не обычный файл"},
+        {"Огромный", "файл слишком велик"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ClearBoxes();
-        SaveAs(1, name);
+        SaveAs(1, c.name);
         ASSERT_EQ(Boxes().size(), 1u);
         EXPECT_EQ(Boxes()[0].caption, "");
-        EXPECT_EQ(Boxes()[0].text, "Невозможно сохранить шаблон");
+        EXPECT_EQ(Boxes()[0].text, QString("Невозможно сохранить шаблон: ") + c.reason);
     }
     EXPECT_FALSE(pipe.WasWaitedOn());
     EXPECT_TRUE(pipe.Exists());

@@ -13,6 +13,7 @@
 #include "FileConditions.h"
 #include "ScopedLogFolder.h"
 #include "base/Cp1251.h"
+#include "host/ObjectModuleManager.h"
 
 namespace {
 
@@ -450,6 +451,39 @@ TEST_F(StoreTest, ObjectWithoutListItemIsNotSaved) {
     EXPECT_STREQ(item->Attribute("ID"), "9");
     EXPECT_STREQ(item->Attribute("Type"), "PKP.TEST.01");
     EXPECT_EQ(helper_->FindListItem(9, false, nullptr), item);
+}
+
+// An object whose plug-in fails to tell its values (a plug-in short of memory fails the request)
+// leaves the values stored in its listitem as they are, rather than writing those of a key it
+// lacks over them.
+TEST(StoreObjectTest, ValuesThePlugInFailsToTellStayAsStored) {
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(MakeFolders(folder.File("plugins")));
+    ASSERT_TRUE(testsupport::MakeLink(JoinPath(IRVAK_BROKEN_PLUGIN_DIR, "EXT.BROKEN.THROW.so"),
+                                      folder.File("plugins/EXT.BROKEN.THROW.so")));
+    CObjectModuleManager modules(IRVAK_PLUGIN_CLASS_NAME, folder.File("plugins"));
+    ASSERT_TRUE(modules.LoadAll());
+    int32_t entry = -1;
+    ASSERT_NE(modules.CreateObject("EXT.BROKEN.THROW", "Новый модуль", "7", entry), nullptr);
+    CDeviceObject object(&modules, entry, 7);
+    object.SetName("Склад");
+    const std::string stored = StoreText(ListItemText(7, "EXT.BROKEN.THROW",
+                                                      {{"Name", "Склад"},
+                                                       {"DeviceID", "100"},
+                                                       {"PID", "-1"},
+                                                       {"Address", "3"},
+                                                       {"Partition", "2"},
+                                                       {"DeviceFlags", "1"},
+                                                       {"Version", "7"},
+                                                       {"PhoneNumber", "+79990001122"},
+                                                       {"Password", "4242"},
+                                                       {"257", "9"}}));
+    CXmlHelper document;
+    ASSERT_TRUE(document.ParseXmlText(stored));
+    TiXmlElement* item = document.GetList()->FirstChildElement("listitem");
+    EXPECT_FALSE(object.SaveToXml(item, false));
+    EXPECT_FALSE(object.SaveToXml(item, true));
+    EXPECT_EQ(document.ToXmlText(), stored);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Templates (*.dvt) and the tab help texts of IrvakConfigurator.xml.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <clocale>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,63 @@ TEST_F(TemplateTest, ATemplateThatIsNotTextIsToldWhyWhenSavedOver) {
         EXPECT_EQ(kept, c.bytes);
         std::remove(aside[0].c_str());
     }
+}
+
+// A template that cannot be written tells why, whatever kept it from being written: a full disk,
+// a folder, a device, a file far too large, a missing folder or a file without a list. The
+// reason goes to the connector's log as well.
+class TemplateSaveFailureTest : public TemplateTest {
+protected:
+    void SetUp() override {
+        // Before any thread starts: a process enters a mount namespace of its own only alone.
+        ASSERT_EQ(::mkdir(fullFolder_.c_str(), 0700), 0);
+        disk_ = std::make_unique<testsupport::FullDisk>(fullFolder_);
+        if (!disk_->IsMounted()) {
+            GTEST_SKIP() << disk_->Why();
+        }
+        TemplateTest::SetUp();
+    }
+    void TearDown() override { disk_.reset(); }
+
+    ScopedLogFolder logs_{temp_.Path()};
+    const std::string fullFolder_ = temp_.File("full");
+    std::unique_ptr<testsupport::FullDisk> disk_;
+};
+
+TEST_F(TemplateSaveFailureTest, TheReasonIsTold) {
+    std::setlocale(LC_ALL, "C");
+    testsupport::WatchedDevice device;
+    ASSERT_TRUE(device.IsReady());
+    ASSERT_TRUE(testsupport::MakeLink(device.Path(), TemplatePath("Порт")));
+    ASSERT_EQ(::mkdir(TemplatePath("Папка").c_str(), 0700), 0);
+    ASSERT_TRUE(testsupport::MakeSparseFile(TemplatePath("Огромный"), 64ULL << 30));
+    WriteData("Без списка.dvt", "<devices/>");
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {JoinPath(fullFolder_, "Полный.dvt"), "нет места на диске"},
+        {TemplatePath("Папка"), "это папка"},
+        {TemplatePath("Порт"), "это не обычный файл"},
+        {TemplatePath("Огромный"), "файл слишком велик"},
+        {DataFile("нет/такой.dvt"),
+         "не удалось создать временный файл рядом с ним: нет такого файла или папки"},
+        {TemplatePath("Без списка"), "в файле нет списка устройств"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string reason;
+        EXPECT_FALSE(helper_->SaveTemplate(object_, c.path, &reason));
+        EXPECT_EQ(reason, c.reason);
+    }
+    EXPECT_FALSE(device.WasOpened());
+    EXPECT_NE(temp_.Read(CConnector::kLogName)
+                  .find("Cannot save " + JoinPath(fullFolder_, "Полный.dvt") +
+                        ": No space left on device (errno 28)"),
+              std::string::npos);
+    std::vector<std::string> left;
+    ASSERT_TRUE(FindFiles(fullFolder_, "*.dvt*", left, false));
+    EXPECT_TRUE(left.empty()) << "no part of the template is left on the full disk";
 }
 
 // With the connector's log in the test's folder.

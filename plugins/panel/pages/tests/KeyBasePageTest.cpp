@@ -1,11 +1,13 @@
 // The key base page of the partitions: keys checked by their CRC, keypad passwords stored as
 // family-01 keys, and the base saved to and loaded from a file.
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QComboBox>
 #include <QPushButton>
 
 #include <array>
 #include <clocale>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -401,6 +403,82 @@ TEST_F(KeyBasePageTest, AFailedExportIsReported) {
     std::vector<std::string> files;
     ASSERT_TRUE(FindFiles(folder_.Path(), "*", files, false));
     EXPECT_TRUE(files.empty()) << "nothing was written";
+}
+
+// An export over a file its user may not write fails with the reason and leaves the file as it
+// is; behind a link into a folder its user may not write, the message names the file the link
+// leads to. An export by the superuser over another user's file leaves it to that user.
+TEST_F(KeyBasePageTest, AnExportKeepsAFileItsUserMayNotWriteAndTheOwnerOfAnother) {
+    std::setlocale(LC_ALL, "C");
+    OpenKeys("PAR.Irvak.R6.03");
+    Device().SetParameterText(513, ";Иванов");
+    Reattach();
+    ASSERT_TRUE(MakeFolders(folder_.File("locked")));
+    const std::string inLocked = folder_.Write("locked/keys.txt", "old");
+    ASSERT_TRUE(testsupport::MakeLink(inLocked, folder_.File("to-locked.txt")));
+    ASSERT_EQ(::chmod(folder_.File("locked").c_str(), 0555), 0);
+    const struct {
+        std::string path;    // chosen in the dialog
+        std::string file;    // written, or kept
+        mode_t mode;         // of the file beforehand
+        bool ordinaryUser;   // else the superuser, over a file of another user
+        std::string reason;  // empty: the export is written
+    } cases[] = {
+        {folder_.File("read-only.txt"), folder_.File("read-only.txt"), 0444, true,
+         "нет прав доступа"},
+        {folder_.File("no-right.txt"), folder_.File("no-right.txt"), 0, true, "нет прав доступа"},
+        {folder_.File("to-locked.txt"), inLocked, 0644, true,
+         "это ссылка на \"" + inLocked +
+             "\"; не удалось создать временный файл рядом с ним: нет прав доступа"},
+        {folder_.File("other.txt"), folder_.File("other.txt"), 0640, false, ""},
+    };
+    constexpr uid_t kOtherUser = 65534;
+    constexpr gid_t kOtherGroup = 65534;
+    const bool superuser = ::geteuid() == 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (!c.ordinaryUser && !superuser) {
+            continue;  // said below
+        }
+        if (c.file != inLocked) {
+            folder_.Write(c.file.substr(folder_.Path().size() + 1), "old");
+            if (!c.ordinaryUser) {
+                ASSERT_EQ(::chown(c.file.c_str(), kOtherUser, kOtherGroup), 0);
+            }
+            ASSERT_EQ(::chmod(c.file.c_str(), c.mode), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(c.file.c_str(), &before), 0);
+        std::optional<testsupport::ScopedFilePermissions> permissions;
+        if (c.ordinaryUser) {
+            permissions.emplace();
+            ASSERT_TRUE(permissions->IsActive());
+        }
+        messages_.clear();
+        chosenPath_ = QString::fromStdString(c.path);
+        Click("id1010");
+        permissions.reset();
+        struct stat after {};
+        ASSERT_EQ(::stat(c.file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(c.file, bytes));
+        if (c.reason.empty()) {
+            EXPECT_TRUE(messages_.empty());
+            EXPECT_TRUE(bytes.starts_with(Utf8ToCp1251(";Иванов\r\n")));
+            continue;
+        }
+        ASSERT_EQ(messages_.size(), 1U);
+        EXPECT_EQ(messages_[0].text.toStdString(),
+                  "Не удалось сохранить базу ключей в файл " + c.path + ": " + c.reason);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(bytes, "old");
+    }
+    if (!superuser) {
+        GTEST_SKIP() << "only the superuser can give a file to another user: that row did not run";
+    }
 }
 
 }  // namespace
