@@ -289,7 +289,15 @@ XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path) {
         return XmlLoadResult::kRefused;
     }
     try {
-        return ParseXmlText(std::move(bytes)) ? XmlLoadResult::kLoaded : XmlLoadResult::kUnreadable;
+        if (ParseXmlText(std::move(bytes))) {
+            return XmlLoadResult::kLoaded;
+        }
+        if (notTextError_ == 0) {
+            return XmlLoadResult::kUnreadable;
+        }
+        // A file that is no text is kept as it is, like one that cannot be read.
+        loadLogText_ = SystemErrorLogText(notTextError_);
+        return XmlLoadResult::kRefused;
     } catch (const std::bad_alloc&) {
         Clear();
         hasByteOrderMark_ = false;
@@ -300,11 +308,13 @@ XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path) {
 }
 
 bool CXmlHelper::ParseXmlText(std::string text) {
+    notTextError_ = 0;
     const TextFileStart textStart = ExamineTextFileStart(text);
     if (textStart == TextFileStart::kUtf16) {
         Clear();
         ClearError();
         hasByteOrderMark_ = false;
+        notTextError_ = kUtf16TextError;
         loadError_ = SystemErrorText(kUtf16TextError);
         loadLogText_.clear();
         return false;
@@ -316,6 +326,7 @@ bool CXmlHelper::ParseXmlText(std::string text) {
     const size_t start = cp1251 && hasByteOrderMark_ ? kUtf8ByteOrderMark.size() : 0;
     XmlParseError error;
     if (!ParseXmlBytes(*this, std::move(text), start, !cp1251, TIXML_ENCODING_UNKNOWN, error)) {
+        notTextError_ = error.notTextError;
         loadError_ = std::move(error.reason);
         loadLogText_ = std::move(error.logText);
         hasByteOrderMark_ = false;

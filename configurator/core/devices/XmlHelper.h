@@ -18,8 +18,8 @@ enum class XmlLoadResult {
     kMissing,     // no such file
     kUnreadable,  // the file was read but does not parse
     // never read nor replaced: the path names a folder, a named pipe or a device, a loop of
-    // links, or a file that its user may not read, that is larger than a whole-file read takes or
-    // that there is no memory to hold
+    // links, or a file that its user may not read, that is larger than a whole-file read takes,
+    // that there is no memory to hold or that is no text (UTF-16, a zero byte)
     kRefused,
 };
 
@@ -38,6 +38,9 @@ public:
     // windows-1251 is read as it is, any other as UTF-8); false (and an empty document, the
     // reason in GetLoadError) when it is not XML or holds a zero byte.
     bool ParseXmlText(std::string text);
+    // After a failed ParseXmlText: the errno-like code of base/SystemErrors.h when the text was
+    // no text at all (UTF-16, a zero byte), else 0.
+    int GetNotTextError() const { return notTextError_; }
     // The document as TinyXML prints it, with the byte order mark of the file it came from.
     std::string ToXmlText() const;
     // Writes the document so that a crash never leaves a half-written file (a temporary file
@@ -53,6 +56,7 @@ public:
 
 private:
     bool hasByteOrderMark_ = false;
+    int notTextError_ = 0;
     std::string loadError_;
     std::string loadLogText_;
 };

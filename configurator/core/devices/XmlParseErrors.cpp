@@ -77,5 +77,5 @@ XmlParseError DescribeZeroByte(std::string_view before, bool utf8, int tabSize) 
     const auto lines = std::count(before.begin(), before.end(), '\n');
     return {
         SystemErrorText(kZeroByteTextError) + PlaceText(static_cast<int>(lines) + 1, column + 1),
-        ""};
+        "", kZeroByteTextError};
 }

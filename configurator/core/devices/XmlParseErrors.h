@@ -13,6 +13,9 @@ class TiXmlDocument;
 struct XmlParseError {
     std::string reason;
     std::string logText;
+    // An errno-like code of base/SystemErrors.h when the bytes are no text at all (a zero byte),
+    // else 0.
+    int notTextError = 0;
 };
 
 // The reason in Russian of a TinyXML error id (TiXmlDocument::ErrorId()), as a user is told it
@@ -28,5 +31,5 @@ XmlParseError DescribeXmlParseError(const TiXmlDocument& document);
 // counts places in `before`, the parser's text up to it (LF line ends; a UTF-8 character, or with
 // `utf8` false a byte, is one position, a tab goes on to the next multiple of `tabSize`, a UTF-8
 // byte order mark at the start takes none): "в тексте нулевой байт (строка 2, позиция 7)". No
-// log text: the reason is not the parser's.
+// parser's text; the code kZeroByteTextError.
 XmlParseError DescribeZeroByte(std::string_view before, bool utf8, int tabSize);

@@ -77,6 +77,23 @@ protected:
         EXPECT_NE(messages[0].text.find(reason), std::string::npos) << messages[0].text;
         EXPECT_EQ(messages[0].icon, CUserInterface::MessageIcon::kError);
     }
+
+    // A devices.xml holding `bytes` is refused at start: told with `reason`, never renamed aside
+    // nor saved over, and the store goes on empty.
+    void ExpectRefusedAndKept(const std::string& bytes, const std::string& reason) {
+        ui_.ClearCalls();
+        WriteData(CDeviceHelper::kStoreFileName, bytes);
+        Start();
+        EXPECT_TRUE(helper_->GetObjects().empty());
+        const std::vector<Call> messages = ui_.GetCalls(CallKind::kMessage);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, "Не удалось прочитать файл \"" + StorePath() + "\": " + reason +
+                                        ".\nОн не будет перезаписан.");
+        EXPECT_NE(helper_->CreateObject(-1, "SPI.TEST.01", nullptr), nullptr);
+        EXPECT_FALSE(ui_.GetCalls(CallKind::kSaveFailure).empty()) << "the save is refused";
+        EXPECT_TRUE(UnreadableCopies(DataFolder()).empty());
+        EXPECT_EQ(ReadStore(), bytes);
+    }
 };
 
 TEST_F(StoreTest, MissingStoreIsCreatedEmptyAndReadOnTheNextStart) {
@@ -303,9 +320,9 @@ TEST_F(StoreTest, DeclarationEndingInALeadByteNeverLosesTheObjects) {
         ListItemText(1, "SPI.TEST.01", {{"Name", Utf8ToCp1251("Склад")}, {"DeviceID", "100"}}) +
         ListItemText(2, "PKP.TEST.01", {{"Name", "Щит"}, {"DeviceID", "5"}, {"PID", "100"}});
     const std::string lead = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\xC2";
-    ExpectKeptAsideAndReported(
+    ExpectRefusedAndKept(
         lead + std::string(1, '\0') + "\" ?>\n<list name=\"Devices\">\n" + items + "</list>\n",
-        "нулевой байт");
+        "в тексте нулевой байт (строка 1, позиция 37)");
 
     WriteData(CDeviceHelper::kStoreFileName,
               lead + "\" ?>\n<list name=\"Devices\">\n" + items + "</list>\n");
@@ -318,7 +335,7 @@ TEST_F(StoreTest, DeclarationEndingInALeadByteNeverLosesTheObjects) {
     EXPECT_EQ(helper_->FindObject(1)->GetName(), "Склад");
     EXPECT_EQ(helper_->FindObject(2)->GetName(), "Щит");
     EXPECT_EQ(StoredVars(StorePath(), 1), first);
-    EXPECT_EQ(UnreadableCopies(DataFolder()).size(), 1u);
+    EXPECT_TRUE(UnreadableCopies(DataFolder()).empty());
 }
 
 TEST_F(StoreTest, UnreadableStoreIsKeptAsideAndReported) {
@@ -332,12 +349,6 @@ TEST_F(StoreTest, UnreadableStoreIsKeptAsideAndReported) {
          "строка"},
         {"no list", "<?xml version=\"1.0\"?>\n<devices/>\n", "нет списка устройств"},
         {"empty file", "", ""},
-        {"zero byte", std::string("<list name=\"Devices\">\0</list>", 29),
-         "в тексте нулевой байт (строка 1, позиция 22)"},
-        {"UTF-16 LE", std::string("\xFF\xFE<\0l\0i\0s\0t\0/\0>\0", 16),
-         "файл в кодировке UTF-16, она не поддерживается"},
-        {"UTF-16 BE", std::string("\xFE\xFF\0<\0l\0i\0s\0t\0/\0>", 16),
-         "файл в кодировке UTF-16, она не поддерживается"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -345,6 +356,32 @@ TEST_F(StoreTest, UnreadableStoreIsKeptAsideAndReported) {
         // The store goes on empty and saves work.
         EXPECT_NE(helper_->CreateObject(-1, "SPI.TEST.01", nullptr), nullptr);
         EXPECT_EQ(StoredVars(StorePath(), 1).size(), 12u);
+    }
+}
+
+// A devices.xml that is no text is refused as one that cannot be read, with the reason and, for
+// a zero byte, its place; the system's own text of it goes to the connector's log.
+TEST_F(StoreTest, AStoreThatIsNoTextIsRefusedAndKept) {
+    ScopedLogFolder logs(temp_.Path());
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+        const char* logged;
+    } cases[] = {
+        {"zero byte", std::string("<list name=\"Devices\">\0</list>", 29),
+         "в тексте нулевой байт (строка 1, позиция 22)", "zero byte in text (errno -1002)"},
+        {"UTF-16 LE", std::string("\xFF\xFE<\0l\0i\0s\0t\0/\0>\0", 16),
+         "файл в кодировке UTF-16, она не поддерживается", "text in UTF-16 (errno -1001)"},
+        {"UTF-16 BE", std::string("\xFE\xFF\0<\0l\0i\0s\0t\0/\0>", 16),
+         "файл в кодировке UTF-16, она не поддерживается", "text in UTF-16 (errno -1001)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectRefusedAndKept(c.bytes, c.reason);
+        EXPECT_NE(
+            temp_.Read(CConnector::kLogName).find("Cannot load " + StorePath() + ": " + c.logged),
+            std::string::npos);
     }
 }
 

@@ -124,8 +124,9 @@ TEST_F(TemplateTest, SavingOverAnUnreadableTemplateKeepsItAside) {
     EXPECT_EQ(temp_.Read("data/nolist.dvt"), "<devices/>");
 }
 
-// A template that is no text the program reads is told as such when it is saved over, and kept.
-TEST_F(TemplateTest, ATemplateThatIsNotTextIsToldWhyWhenSavedOver) {
+// A template that is no text the program reads is refused as one that cannot be read: neither
+// applied nor saved over, the reason told, the file kept where it is.
+TEST_F(TemplateTest, ATemplateThatIsNotTextIsRefusedAndKept) {
     const struct {
         const char* what;
         std::string bytes;
@@ -140,21 +141,16 @@ TEST_F(TemplateTest, ATemplateThatIsNotTextIsToldWhyWhenSavedOver) {
         SCOPED_TRACE(c.what);
         ui_.ClearCalls();
         WriteData("old.dvt", c.bytes);
-        EXPECT_FALSE(helper_->ApplyTemplate(object_, TemplatePath("old")));
-        ASSERT_TRUE(helper_->SaveTemplate(object_, TemplatePath("old")));
-        const auto messages = ui_.GetCalls(CallKind::kMessage);
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].text.find("Не удалось прочитать файл \"" + TemplatePath("old") +
-                                        "\": " + c.reason + ".\nФайл сохранён под именем"),
-                  0u)
-            << messages[0].text;
+        std::string reason;
+        EXPECT_FALSE(helper_->ApplyTemplate(object_, TemplatePath("old"), &reason));
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_FALSE(helper_->SaveTemplate(object_, TemplatePath("old"), &reason));
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_TRUE(ui_.GetCalls(CallKind::kMessage).empty());
+        EXPECT_EQ(temp_.Read("data/old.dvt"), c.bytes);
         std::vector<std::string> aside;
         FindFiles(DataFolder(), "old.dvt.unreadable-*", aside, true);
-        ASSERT_EQ(aside.size(), 1u);
-        std::string kept;
-        ASSERT_TRUE(ReadWholeFile(aside[0], kept));
-        EXPECT_EQ(kept, c.bytes);
-        std::remove(aside[0].c_str());
+        EXPECT_TRUE(aside.empty());
     }
 }
 

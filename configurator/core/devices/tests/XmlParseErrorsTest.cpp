@@ -44,8 +44,11 @@ TEST(XmlParseErrorsTest, EachBrokenFileIsToldInRussianWithItsPlace) {
         const char* what;
         std::string bytes;
         const char* reason;
-        const char* logged;  // "" when the reason is not the parser's
+        const char* logged;  // "" when the reason is neither the parser's nor the system's
     };
+    // The system's texts of a file that is no text.
+    const char* kZeroByte = "zero byte in text (errno -1002)";
+    const char* kUtf16 = "text in UTF-16 (errno -1001)";
     const Case cases[] = {
         {"cut short in an end tag",
          "<?xml version=\"1.0\" ?>\n<list name=\"Devices\">\n"
@@ -90,41 +93,45 @@ TEST(XmlParseErrorsTest, EachBrokenFileIsToldInRussianWithItsPlace) {
          ""},
         {"comment at the top without an end", "<!-- без конца\n<list/>\n", "нет ни одного элемента",
          ""},
-        // A zero byte ends the text the parser reads: its place is counted as the parser counts
-        // places in a UTF-8 text, a character (of UTF-8, or a byte of windows-1251) as one
-        // position, a tab to the next multiple of 4, and CR LF, CR and LF each end a line.
+        // A zero byte ends the text the parser reads, and the file is refused as no text: its
+        // place is counted as the parser counts places in a UTF-8 text, a character (of UTF-8, or a
+        // byte of windows-1251) as one position, a tab to the next multiple of 4, and CR LF, CR and
+        // LF each end a line.
         {"zero byte", std::string("<list>\0</list>", 14),
-         "в тексте нулевой байт (строка 1, позиция 7)", ""},
+         "в тексте нулевой байт (строка 1, позиция 7)", kZeroByte},
         {"zero byte after Cyrillic and a tab",
          "<list>\r\n\t<var name=\"Имя\">Склад" + std::string(1, '\0') + "</var>\r\n</list>\r\n",
-         "в тексте нулевой байт (строка 2, позиция 26)", ""},
+         "в тексте нулевой байт (строка 2, позиция 26)", kZeroByte},
         {"zero byte after every kind of line end", "<list>\r\r\n\n<a>" + std::string(1, '\0'),
-         "в тексте нулевой байт (строка 4, позиция 4)", ""},
+         "в тексте нулевой байт (строка 4, позиция 4)", kZeroByte},
         {"zero byte after windows-1251 bytes in a UTF-8 text",
          "<list>\n<a>\xD1\xEA\xEB\xE0\xE4" + std::string(1, '\0'),
-         "в тексте нулевой байт (строка 2, позиция 9)", ""},
+         "в тексте нулевой байт (строка 2, позиция 9)", kZeroByte},
         {"zero byte in a windows-1251 text",
          "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<a>\xD1\xEA\xEB\xE0\xE4" +
              std::string(1, '\0'),
-         "в тексте нулевой байт (строка 2, позиция 9)", ""},
+         "в тексте нулевой байт (строка 2, позиция 9)", kZeroByte},
         {"zero byte after a byte order mark", "\xEF\xBB\xBF<list>" + std::string(1, '\0'),
-         "в тексте нулевой байт (строка 1, позиция 7)", ""},
+         "в тексте нулевой байт (строка 1, позиция 7)", kZeroByte},
         {"zero byte first", std::string(1, '\0') + "<list/>",
-         "в тексте нулевой байт (строка 1, позиция 1)", ""},
+         "в тексте нулевой байт (строка 1, позиция 1)", kZeroByte},
         // A byte order mark of UTF-16, in either order, however the rest reads.
         {"UTF-16 LE", std::string("\xFF\xFE<\0l\0i\0s\0t\0/\0>\0", 16),
-         "файл в кодировке UTF-16, она не поддерживается", ""},
+         "файл в кодировке UTF-16, она не поддерживается", kUtf16},
         {"UTF-16 BE", std::string("\xFE\xFF\0<\0l\0i\0s\0t\0/\0>", 16),
-         "файл в кодировке UTF-16, она не поддерживается", ""},
+         "файл в кодировке UTF-16, она не поддерживается", kUtf16},
         {"UTF-16 byte order mark before plain text", "\xFF\xFE<list/>",
-         "файл в кодировке UTF-16, она не поддерживается", ""},
+         "файл в кодировке UTF-16, она не поддерживается", kUtf16},
     };
     testsupport::TempFolder temp;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CXmlHelper document;
+        // A file that is no text is refused, with the system's text of it for the log.
+        const bool noText =
+            std::string_view(c.logged) == kZeroByte || std::string_view(c.logged) == kUtf16;
         EXPECT_EQ(document.LoadXmlFile(temp.Write("broken.xml", c.bytes)),
-                  XmlLoadResult::kUnreadable);
+                  noText ? XmlLoadResult::kRefused : XmlLoadResult::kUnreadable);
         EXPECT_EQ(document.GetLoadError(), c.reason);
         // Russian, but for the name of an encoding.
         std::string reason = document.GetLoadError();
