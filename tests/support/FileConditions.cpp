@@ -158,6 +158,19 @@ FullDisk::FullDisk(std::string folder) : folder_(std::move(folder)) {
     }
 }
 
+std::unique_ptr<FullDisk> MakeFullDisk(const std::string& folder, std::string& why) {
+    if (::mkdir(folder.c_str(), 0700) != 0) {
+        why = "cannot make " + folder + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    auto disk = std::make_unique<FullDisk>(folder);
+    if (!disk->IsMounted()) {
+        why = disk->Why();
+        return nullptr;
+    }
+    return disk;
+}
+
 FullDisk::~FullDisk() {
     if (mounted_) {
         ::umount2(folder_.c_str(), MNT_DETACH);

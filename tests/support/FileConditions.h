@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -71,6 +72,10 @@ private:
     bool mounted_ = false;
     std::string why_;
 };
+
+// Makes `folder` and a full disk on it, before any thread of the process starts; null, with the
+// reason in `why`, where this machine does not allow it.
+std::unique_ptr<FullDisk> MakeFullDisk(const std::string& folder, std::string& why);
 
 // A device node that a test points a path at: the terminal side of a pseudo-terminal. It tells
 // whether anything opened the node since it was made, which code that must refuse a device

@@ -340,10 +340,10 @@ class EventLogOnAFullDiskTest : public EventLogJobTest {
 protected:
     void SetUp() override {
         // Before any thread starts: a process enters a mount namespace of its own only alone.
-        ASSERT_EQ(::mkdir(fullFolder_.c_str(), 0700), 0);
-        disk_ = std::make_unique<testsupport::FullDisk>(fullFolder_);
-        if (!disk_->IsMounted()) {
-            GTEST_SKIP() << disk_->Why();
+        std::string why;
+        disk_ = testsupport::MakeFullDisk(fullFolder_, why);
+        if (disk_ == nullptr) {
+            GTEST_SKIP() << why;
         }
         EventLogJobTest::SetUp();
     }
