@@ -121,13 +121,15 @@ unsigned CLoadEventProcessor::Run() {
     size_t length = 0;
     std::string final;
     bool failed = true;
-    if (!file.Truncate()) {
-        final = file.WriteFailure();
-    } else if (!host_.RunSimpleCommand(kOpenLogCode, request.Bytes(), answer, length)) {
+    // An earlier file keeps its contents until the device has opened its log: a download that
+    // fails before that leaves it as it was.
+    if (!host_.RunSimpleCommand(kOpenLogCode, request.Bytes(), answer, length)) {
         final = kCannotOpenLog;
         failed = false;  // the command has posted its own failure line
     } else if (length != kOpenAnswerSize) {
         final = kCannotOpenLog;
+    } else if (!file.Truncate()) {
+        final = file.WriteFailure();
     } else {
         CByteBuffer reader = CByteBuffer::View(answer.data(), length);
         uint32_t start = 0;

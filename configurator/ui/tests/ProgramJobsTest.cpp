@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -102,6 +103,29 @@ protected:
         return Jobs().ExecuteCommands(Object(kTransmitterId), commands, false, false);
     }
 
+    // The requests of command `code` that the device has received.
+    size_t Received(int code) {
+        return static_cast<size_t>(
+            std::ranges::count(Engine().GetRequests(), code, &devsim::SimRequest::code));
+    }
+
+    // Presses "Отмена" once the device has more than `before` requests of command `code` and
+    // the dialog's last row, `row`, waits with the busy mark; `sinceCancel` starts then.
+    void CancelWhileWaiting(CProcessCommandDlg& dialog, int code, size_t before,
+                            const std::string& row, QElapsedTimer& sinceCancel) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Received(code) > before; }, kJobLimitMs));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const std::vector<std::string> rows = ProgressRows(dialog);
+                return !rows.empty() && rows.back().starts_with(row + "|¤");
+            },
+            kJobLimitMs))
+            << testing::PrintToString(ProgressRows(dialog));
+        sinceCancel.start();
+        QTest::mouseClick(dialog.GetButton(), Qt::LeftButton);
+        EXPECT_TRUE(Frame().GetDeviceHelper().GetConnector().IsStopped());
+    }
+
     // The edit of the transmitter's first page ("Оповещение": parameter 258).
     QLineEdit* ShownPageEdit() {
         auto* host = static_cast<QWidget*>(Object(kTransmitterId)->GetPageHost());
@@ -152,31 +176,10 @@ TEST_F(ProgramJobsTest, CancelDuringASlowCommand) {
                  30000);
     QElapsedTimer sinceCancel;
     std::vector<std::string> rows;
-    EXPECT_FALSE(RunCommands(
-        {{kTransmitterId, 16, 0}, {kTransmitterId, 15, 0}}, rows, [&](CProcessCommandDlg& dialog) {
-            // Once the device has the request, the user presses "Отмена".
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] {
-                    for (const devsim::SimRequest& request : Engine().GetRequests()) {
-                        if (request.code == 16) {
-                            return true;
-                        }
-                    }
-                    return false;
-                },
-                kJobLimitMs));
-            // Its row waits with the busy mark.
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] {
-                    const std::vector<std::string> rows = ProgressRows(dialog);
-                    return !rows.empty() && rows.back().starts_with(kReadTcpIp + "|¤");
-                },
-                kJobLimitMs))
-                << testing::PrintToString(ProgressRows(dialog));
-            sinceCancel.start();
-            QTest::mouseClick(dialog.GetButton(), Qt::LeftButton);
-            EXPECT_TRUE(Frame().GetDeviceHelper().GetConnector().IsStopped());
-        }));
+    EXPECT_FALSE(RunCommands({{kTransmitterId, 16, 0}, {kTransmitterId, 15, 0}}, rows,
+                             [&](CProcessCommandDlg& dialog) {
+                                 CancelWhileWaiting(dialog, 16, 0, kReadTcpIp, sinceCancel);
+                             }));
     EXPECT_LT(sinceCancel.elapsed(), 10000);
     ASSERT_GE(rows.size(), 2u);
     EXPECT_EQ(rows[0], kOpenNet);
@@ -275,6 +278,83 @@ TEST_F(ProgramJobsTest, ANegativeEventCountIsPassedOnUnchanged) {
     CloseWhenFinished<CProcessCommandDlg>([](CProcessCommandDlg&) {});
     EXPECT_TRUE(Jobs().DownloadEventLog(Object(kTransmitterId), false));
     EXPECT_EQ(EventLogOpens(Engine()), (std::vector<std::vector<uint8_t>>{{0xFF, 0xFF, 0}}));
+}
+
+// An earlier log in the file typed into "Файл" stays byte for byte when the device does not open
+// its log, whether its answer never comes or "Отмена" ends the wait; once the log is open, the
+// file holds the new lines only.
+TEST_F(ProgramJobsTest, AnEarlierEventLogFileStaysUntilTheLogIsOpen) {
+    using namespace std::string_literals;
+    namespace ev = devsim::events;
+    // Longer than the new lines, with a zero byte and no line end at its close, so that a file
+    // kept, emptied or written over differs.
+    const std::string earlier =
+        "[0001] 01.02.2019 10:20:30 - Тревога, Шлейф: 3\r\n"
+        "[0002] 01.02.2019 10:21:00 - Восстановление после тревоги, Шлейф: 3\r\n"
+        "\0\xFF not a line"s;
+    const std::string openLog = "Команда: Чтение адреса события с указанной глубиной";
+    const std::vector<std::string> notOpened = {kOpenNet,
+                                                openLog + "| - ОШИБКА: Нет ответа на запрос",
+                                                "Невозможно открыть журнал событий|", kClose};
+    const struct {
+        const char* name;
+        bool answered;                  // the device answers command 63 (else it keeps silent)
+        int answerMs;                   // how long the program waits for each answer
+        bool cancel;                    // "Отмена" once the device has command 63
+        std::vector<std::string> rows;  // empty: the rows of a download that went through
+        std::string file;
+    } cases[] = {
+        {"63 unanswered", false, 100, false, notOpened, earlier},
+        {"cancelled while 63 waits", false, 30000, true, notOpened, earlier},
+        {"downloaded",
+         true,
+         3000,
+         false,
+         {},
+         "[0001] 21.04.2013 05:42:07 - Норма 220В, Данные: 5\r\n"},
+    };
+    devsim::CEventLogDevice log;
+    log.SetBank(0, {ev::OwnEvent(ev::PackTime(2013, 4, 21, 5, 42, 7), 1026, 1, {0x05})});
+    StartOverNet(std::make_shared<devsim::CDeviceEngine>(jobtest::MakeScenario()));
+    const std::string path = temp_.File("журнал.log");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Install(Engine());
+        if (!c.answered) {
+            Engine().SetCommandHandler(
+                63, [](const devsim::SimRequest&) { return std::optional<devsim::SimAnswer>(); });
+        }
+        const size_t opensBefore = Received(63);
+        Frame().GetDeviceHelper().SetAnswerTimeoutOverride(c.answerMs);
+        temp_.Write("журнал.log", earlier);
+        ASSERT_EQ(temp_.Read("журнал.log"), earlier);
+
+        FillEventLogDialog(path, "5", false);
+        QElapsedTimer sinceCancel;
+        std::vector<std::string> rows;
+        CloseWhenFinished<CProcessCommandDlg>(
+            [&](CProcessCommandDlg& dialog) { rows = ProgressRows(dialog); },
+            [&](CProcessCommandDlg& dialog) {
+                if (c.cancel) {
+                    CancelWhileWaiting(dialog, 63, opensBefore, openLog, sinceCancel);
+                }
+            });
+        // A failure shown makes the job's result false.
+        EXPECT_EQ(Jobs().DownloadEventLog(Object(kTransmitterId), false), c.answered);
+        if (c.cancel) {
+            EXPECT_TRUE(sinceCancel.isValid());
+            EXPECT_LT(sinceCancel.elapsed(), 10000);
+        }
+        if (c.rows.empty()) {
+            ASSERT_GE(rows.size(), 3u) << testing::PrintToString(rows);
+            EXPECT_EQ(rows[rows.size() - 2],
+                      "Загрузка журнала событий закончена. Загружено 1 событий|");
+        } else {
+            EXPECT_EQ(rows, c.rows);
+        }
+        EXPECT_GT(Received(63), opensBefore);
+        EXPECT_EQ(temp_.Read("журнал.log"), c.file);
+    }
 }
 
 // Firmware uploads to the control panel: its serial number is asked first and addresses the

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EventLogDevice.h"
@@ -17,11 +20,13 @@
 #include "base/Cp1251.h"
 #include "base/FileHelpers.h"
 #include "jobs/LoadEventProcessor.h"
+#include "link/ChannelTimings.h"
 #include "protocol/RequestPacket.h"
 
 namespace {
 
 namespace ev = devsim::events;
+using namespace std::string_literals;
 
 constexpr uint32_t kPasswordKey = 0x101211DD;  // "85207" with DeviceID 1234
 
@@ -74,6 +79,13 @@ std::vector<std::vector<uint8_t>> ScriptedLog() {
     };
 }
 
+// What an earlier download left in the output file: longer than the logs written over it, with
+// a zero byte and no line end at its close, so that a file kept, emptied or written over differs.
+const std::string kEarlierLog =
+    "[0001] 01.02.2019 10:20:30 - Тревога, Шлейф: 3\r\n"
+    "[0002] 01.02.2019 10:21:00 - Восстановление после тревоги, Шлейф: 3\r\n"
+    "\0\xFF not a line"s;
+
 // The download through the real connector and NET channel against the simulated transmitter.
 class EventLogJobTest : public ::testing::Test {
 protected:
@@ -93,12 +105,23 @@ protected:
         return TakeLines(session_->connector);
     }
 
+    // Each answer is waited for `answerMs`, and a request is sent once.
+    void WaitForAnswers(int answerMs) {
+        host_ = std::make_unique<CTestJobHost>(session_->connector, answerMs);
+        session_->channel.SetTimings(ChannelTimings{.tries = 1});
+    }
+
     std::string OutputPath() const { return JoinPath(folder_.Path(), "event.log"); }
 
     std::string ReadOutput() const {
         std::string text;
         EXPECT_TRUE(ReadWholeFile(OutputPath(), text));
         return text;
+    }
+
+    void WriteEarlierLog() const {
+        folder_.Write("event.log", kEarlierLog);
+        EXPECT_EQ(ReadOutput(), kEarlierLog) << "the earlier log is in place";
     }
 
     std::vector<devsim::SimRequest> Requests(int code) {
@@ -194,71 +217,134 @@ TEST_F(EventLogJobTest, CountBankAndBothEndConditions) {
 
 // A device that answers the commands in a way the download cannot use: each failure shows as a
 // failure line (a failed command's own, followed by the end of the download as a progress line),
-// what was written stays, and the connection is closed.
+// and the connection is closed. An earlier file stays as it was until the device has opened its
+// log; from then on what was written stays.
 TEST_F(EventLogJobTest, FailuresAreFailureLines) {
-    auto answer = [](int result, std::vector<uint8_t> data) {
-        return [result, data](const devsim::SimRequest&) {
-            return std::optional<devsim::SimAnswer>(devsim::SimAnswer{result, data});
-        };
-    };
+    WaitForAnswers(300);  // the silent device fails at once
     const std::vector<uint8_t> onePage = {0x89, 0x13, 0,    0,    1,    0,    0x07, 0x0D,
                                           0xD5, 0xA2, 0x1E, 0x02, 0x04, 0x01, 0x01, 0x09};
     struct Case {
         const char* name;
         int code;
-        int result;
-        std::vector<uint8_t> data;
-        std::vector<std::string> tail;  // the lines after the opening of the connection
+        std::optional<devsim::SimAnswer> answer;  // nothing: the device does not answer
+        std::vector<std::string> tail;            // the lines after the opening of the connection
         std::string file;
+        bool afterAPage = false;  // the device answers one page as it should first
     };
     const std::string closing[] = {"0|-1|Закрытие соединения ...", "1|-1| - OK"};
     const Case cases[] = {
+        {"63 unanswered",
+         63,
+         std::nullopt,
+         {kOpenLog, "2|63|Нет ответа на запрос", "0|-1|Невозможно открыть журнал событий"},
+         kEarlierLog},
         {"63 answers 5 bytes",
          63,
-         0,
-         {1, 2, 3, 4, 5},
+         devsim::SimAnswer{0, {1, 2, 3, 4, 5}},
          {kOpenLog, "1|63| - OK", "2|-1|Невозможно открыть журнал событий"},
-         ""},
+         kEarlierLog},
+        {"63 answers 7 bytes",
+         63,
+         devsim::SimAnswer{0, {1, 2, 3, 4, 5, 6, 7}},
+         {kOpenLog, "1|63| - OK", "2|-1|Невозможно открыть журнал событий"},
+         kEarlierLog},
         {"63 fails",
          63,
-         5,
-         {},
+         devsim::SimAnswer{5, {}},
          {kOpenLog, "2|63|Номер реле вне допустимого диапазона",
           "0|-1|Невозможно открыть журнал событий"},
-         ""},
+         kEarlierLog},
         {"64 answers 5 bytes",
          64,
-         0,
-         {1, 2, 3, 4, 5},
+         devsim::SimAnswer{0, {1, 2, 3, 4, 5}},
          {kOpenLog, "1|63| - OK", kRead, "1|64| - OK", "2|-1|Ошибка в формате данных событий"},
          ""},
         {"64 fails after a page",
          64,
-         30,
-         {},
+         devsim::SimAnswer{30, {}},
          {kOpenLog, "1|63| - OK", kRead, "1|64| - OK", kRead,
           "2|64|Ошибка выполнения команды. Код = 30", "0|-1|Невозможно прочитать журнал событий"},
-         "[0001] 21.04.2013 05:42:07 - Норма 220В, Данные: 9\r\n"},
+         "[0001] 21.04.2013 05:42:07 - Норма 220В, Данные: 9\r\n",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log_.SetBank(0, {ev::OwnEvent(kT1, 1026, 1, {0x09})});
-        if (c.name == std::string("64 fails after a page")) {
-            auto pages = std::make_shared<int>(0);
-            simulator_.GetEngine().SetCommandHandler(64, [pages,
-                                                          onePage](const devsim::SimRequest&) {
-                return std::optional<devsim::SimAnswer>(
-                    (*pages)++ == 0 ? devsim::SimAnswer{0, onePage} : devsim::SimAnswer{30, {}});
+        auto pages = std::make_shared<int>(0);
+        simulator_.GetEngine().SetCommandHandler(
+            c.code,
+            [pages, onePage, c](const devsim::SimRequest&) -> std::optional<devsim::SimAnswer> {
+                if (c.afterAPage && (*pages)++ == 0) {
+                    return devsim::SimAnswer{0, onePage};
+                }
+                return c.answer;
             });
-        } else {
-            simulator_.GetEngine().SetCommandHandler(c.code, answer(c.result, c.data));
-        }
+        WriteEarlierLog();
         std::vector<std::string> expected = {kOpening, "1|-1| - OK"};
         expected.insert(expected.end(), c.tail.begin(), c.tail.end());
         expected.insert(expected.end(), std::begin(closing), std::end(closing));
         EXPECT_EQ(Download(10, 0, OutputPath()), expected);
         EXPECT_EQ(ReadOutput(), c.file);
         log_.Install(simulator_.GetEngine());  // the normal answers again
+    }
+}
+
+// "Отмена" while the device has not yet answered the opening of its log: the earlier file stays
+// as it was.
+TEST_F(EventLogJobTest, ACancelBeforeTheLogIsOpenKeepsTheEarlierFile) {
+    WaitForAnswers(30000);  // only the cancel ends the wait in time
+    simulator_.GetEngine().SetCommandHandler(
+        63, [](const devsim::SimRequest&) { return std::optional<devsim::SimAnswer>(); });
+    WriteEarlierLog();
+    session_->connector.SetDeviceId(1234);
+    CLoadEventProcessor job(*host_, 10, 0, OutputPath());
+    const auto started = std::chrono::steady_clock::now();
+    auto lines = RunJobCollecting(
+        job, session_->connector,
+        [this](const std::string& line) {
+            if (line != kOpenLog) {
+                return;
+            }
+            // Once the device has the request, so that the job waits for its answer.
+            for (int i = 0; i < 5000 && Requests(63).empty(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            CancelJob(session_->connector);
+        },
+        30000);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(lines, (std::vector<std::string>{kOpening, "1|-1| - OK", kOpenLog,
+                                               "2|63|Нет ответа на запрос",
+                                               "0|-1|Невозможно открыть журнал событий",
+                                               "0|-1|Закрытие соединения ...", "1|-1| - OK"}));
+    EXPECT_EQ(session_->connector.GetDeviceId(), -1);
+    EXPECT_EQ(Requests(63).size(), 1u);
+    EXPECT_EQ(ReadOutput(), kEarlierLog);
+}
+
+// Once the device has opened its log, the earlier file holds the new lines only; a log of no
+// events leaves it empty.
+TEST_F(EventLogJobTest, AnEarlierFileIsReplacedOnceTheLogIsOpen) {
+    const struct {
+        const char* name;
+        std::vector<std::vector<uint8_t>> bank;
+        int pages;
+        std::string final;
+        std::string file;
+    } cases[] = {
+        {"one event",
+         {ev::OwnEvent(kT1, 1026, 1, {0x09})},
+         2,
+         "0|-1|Загрузка журнала событий закончена. Загружено 1 событий",
+         "[0001] 21.04.2013 05:42:07 - Норма 220В, Данные: 9\r\n"},
+        {"no events", {}, 1, "0|-1|Загрузка журнала событий закончена. Загружено 0 событий", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log_.SetBank(0, c.bank);
+        WriteEarlierLog();
+        EXPECT_EQ(Download(10, 0, OutputPath()), Expected(c.pages, c.final));
+        EXPECT_EQ(ReadOutput(), c.file);
     }
 }
 
