@@ -1,6 +1,7 @@
 #include "plugin_framework/DeviceAllocator.h"
 
 #include <limits>
+#include <new>
 
 CDevice::Allocator::Allocator(std::string typeId) : name_(std::move(typeId)) {}
 
@@ -11,7 +12,7 @@ int32_t CDevice::Allocator::Create() {
     try {
         device = Construct();
         if (device == nullptr) {
-            return -1;
+            return kPluginCreateFailed;
         }
         device->SetName(name_);
         std::lock_guard lock(lock_);
@@ -20,13 +21,15 @@ int32_t CDevice::Allocator::Create() {
             return static_cast<int32_t>(*slot);
         }
         if (slots_.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-            return -1;
+            return kPluginCreateFailed;
         }
         slots_.push_back(std::move(device));
         return static_cast<int32_t>(slots_.size() - 1);
+    } catch (const std::bad_alloc&) {
+        // The object, if any, is destroyed with `device`.
+        return kPluginCreateNoMemory;
     } catch (...) {
-        // Construction or memory failed; the object, if any, is destroyed with `device`.
-        return -1;
+        return kPluginCreateFailed;
     }
 }
 

@@ -23,8 +23,9 @@ public:
     Allocator& operator=(const Allocator&) = delete;
     virtual ~Allocator();
 
-    // A new object of the plug-in's device class, named by the type id: its index, or -1 when
-    // it cannot be constructed.
+    // A new object of the plug-in's device class, named by the type id: its index, or
+    // kPluginCreateNoMemory when memory runs out for it and kPluginCreateFailed when it cannot be
+    // constructed otherwise.
     int32_t Create();
     // The object of an index, or null for a negative index, one past the end or a freed slot.
     std::shared_ptr<CDevice> GetDevice(int32_t index) const;

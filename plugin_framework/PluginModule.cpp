@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -145,14 +146,19 @@ int32_t CPluginModule::HandleRequest(int32_t index, int32_t code, PluginRequest*
         }
         setStatus(kPluginStatusOk);
         bool done = false;
+        bool noMemory = false;
         try {
             done = RunRequest(device, code, request);
+        } catch (const std::bad_alloc&) {
+            noMemory = true;
         } catch (...) {
             done = false;
         }
         if (!done) {
+            // Lack of memory is told apart from a refusal: the program gives up what it makes.
             if (request != nullptr) {
-                request->lastError = static_cast<uint32_t>(device->GetLastError());
+                request->lastError = noMemory ? IRVAK_PLUGIN_ERROR_NO_MEMORY
+                                              : static_cast<uint32_t>(device->GetLastError());
             }
             setStatus(kPluginStatusFailed);
         }

@@ -31,7 +31,8 @@ public:
     int32_t CreateObject() noexcept;
     int32_t DeleteObject(int32_t index) noexcept;
     // Runs one request on one object; writes the status (PluginStatus) and returns the number of
-    // references to the object that remain.
+    // references to the object that remain. A request that memory runs out for fails with the
+    // last error IRVAK_PLUGIN_ERROR_NO_MEMORY; any other failure with the object's last error.
     int32_t HandleRequest(int32_t index, int32_t code, PluginRequest* request,
                           int32_t* status) noexcept;
 

@@ -2,7 +2,10 @@
 // panel, a partition with its panel, control panels, an extension module, the control-group bus.
 #include <QTreeWidgetItem>
 #include <algorithm>
+#include <cerrno>
+#include <new>
 #include <optional>
+#include <string>
 
 #include "base/CodeTables.h"
 #include "devices/DeviceHelper.h"
@@ -24,6 +27,18 @@ constexpr const char* kBusTypeId = "BUS.CONTROL";
 const char* const kInterfaceFull = "Количество устройств на интерфейсе не может быть больше 16";
 const char* const kPanelExists = "ПКП с таким адресом уже существует";
 
+// A new object of the type, or null when it cannot be made: its plug-in refuses, or memory runs
+// out for it (in the program or in the plug-in), which leaves nothing of it and is logged. No
+// exception may leave a command of the menu.
+CDeviceObject* NewObject(CDeviceHelper& helper, const std::string& typeId) {
+    try {
+        return helper.CreateObject(-1, typeId, nullptr);
+    } catch (const std::bad_alloc&) {
+        helper.GetConnector().LogSystemError("Cannot create an object of " + typeId, ENOMEM);
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 // What a new object gets written into its configuration.
@@ -33,7 +48,8 @@ struct CDeviceMenu::NewDevice {
     int32_t pid = -1;
     int32_t address = 0;
     std::optional<int32_t> partition = {};
-    std::optional<bool> master = {};  // control panels: the master flag, and the query after creation
+    // Control panels: the master flag, and the query after creation.
+    std::optional<bool> master = {};
 };
 
 CDeviceObject* CDeviceMenu::CreateDevice(const NewDevice& device, QTreeWidgetItem* parent,
@@ -42,7 +58,7 @@ CDeviceObject* CDeviceMenu::CreateDevice(const NewDevice& device, QTreeWidgetIte
     if (device.typeId.empty()) {
         return nullptr;
     }
-    CDeviceObject* object = helper_.CreateObject(-1, device.typeId, nullptr);
+    CDeviceObject* object = NewObject(helper_, device.typeId);
     if (object == nullptr) {
         return nullptr;
     }
@@ -237,7 +253,7 @@ void CDeviceMenu::AddModule(QTreeWidgetItem* item, CDeviceObject* transmitter) {
     }
     const std::string typeId = dialog.GetFields().chosenTypeId;
     // The module's address is what its plug-in gives a new object.
-    CDeviceObject* scratch = helper_.CreateObject(-1, typeId, nullptr);
+    CDeviceObject* scratch = NewObject(helper_, typeId);
     if (scratch == nullptr) {
         return;
     }

@@ -55,7 +55,9 @@ typedef struct PluginRequest {
     /* Bytes the plug-in produced. For a text answer the text length plus its terminating zero;
      * when a text does not fit, the request fails and this holds the size that is needed. */
     uint32_t outputLength;
-    uint32_t lastError; /* the object's last error, written whenever the status is 1 */
+    /* Written whenever the status is 1: the object's last error, or IRVAK_PLUGIN_ERROR_NO_MEMORY
+     * when memory ran out inside the plug-in. */
+    uint32_t lastError;
     uint32_t reserved2;
 } PluginRequest;
 
@@ -108,6 +110,20 @@ enum PluginStatus {
     kPluginStatusOk = 0,
     kPluginStatusFailed = 1,   /* refused or failed; the record's lastError is filled */
     kPluginStatusBadObject = 2 /* no such object, or a record of the wrong size; nothing done */
+};
+
+/* The last error of a request that failed (status 1) because memory ran out inside the plug-in,
+ * as against a refusal: the program then gives up what it was making rather than going on
+ * without the object. The device families' own last errors are small positive numbers and never
+ * this value. A plug-in that does not report it fails such a request like any other. */
+#define IRVAK_PLUGIN_ERROR_NO_MEMORY 0xFFFF0001u
+
+/* Results of CreatePluginObject other than an object index (0 or greater). A plug-in that does
+ * not report lack of memory answers kPluginCreateFailed for it too; the program takes every
+ * other negative value as kPluginCreateFailed. */
+enum PluginCreateResult {
+    kPluginCreateFailed = -1,  /* refused, or the object could not be made */
+    kPluginCreateNoMemory = -2 /* memory ran out inside the plug-in */
 };
 
 /* Query kinds of request 8. */
@@ -175,7 +191,7 @@ typedef struct ControlOutputRecord {
 typedef void (*GetPluginInfoFn)(PluginInfo* info, int32_t* status);
 typedef void (*PluginLoadFn)(void);
 typedef void (*PluginUnloadFn)(void);
-typedef int32_t (*CreatePluginObjectFn)(void);
+typedef int32_t (*CreatePluginObjectFn)(void); /* an object index or a PluginCreateResult */
 typedef int32_t (*DeletePluginObjectFn)(int32_t index);
 typedef int32_t (*PluginObjectHandlerFn)(int32_t index, int32_t code, PluginRequest* request,
                                          int32_t* status);

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,35 @@ public:
 };
 
 constexpr PluginIdentity kBareIdentity{"EXT.BARE", "Пустой", 0x7F};
+
+// What the next CFaultyDevice constructed throws, if anything.
+enum class Fault { kNone, kNoMemory, kOther };
+Fault gConstructionFault = Fault::kNone;
+
+// A device with a last error of its own whose query kind 1 runs out of memory and kind 2 fails
+// otherwise; its construction fails as gConstructionFault says.
+class CFaultyDevice : public CDevice {
+public:
+    static constexpr int32_t kOwnError = 9;
+
+    explicit CFaultyDevice(Allocator& allocator) : CDevice(allocator) {
+        SetLastError(kOwnError);
+        if (gConstructionFault == Fault::kNoMemory) {
+            throw std::bad_alloc();
+        }
+        if (gConstructionFault == Fault::kOther) {
+            throw std::runtime_error("not made");
+        }
+    }
+    bool Query(PluginQuery& query) override {
+        if (query.kind == 1) {
+            throw std::bad_alloc();
+        }
+        throw std::runtime_error("refused");
+    }
+};
+
+constexpr PluginIdentity kFaultyIdentity{"EXT.FAULTY", "Сбойный", 0x7E};
 constexpr uint32_t kSentinel = 0xDEADBEEF;
 
 // A request record whose outputs hold sentinels, so that a test sees what was written.
@@ -138,6 +169,30 @@ TEST_F(BoundaryTest, UnknownCodesFailWithTheObjectsLastError) {
         EXPECT_EQ(Run(transmitter_, 0, code, &request), kPluginStatusFailed) << code;
         EXPECT_EQ(request.lastError, static_cast<uint32_t>(kTestErrorUnknownCommand)) << code;
     }
+}
+
+TEST_F(BoundaryTest, LackOfMemoryIsToldApartFromEveryOtherFailure) {
+    CPluginModule faulty(kFaultyIdentity,
+                         std::make_unique<TDeviceAllocator<CFaultyDevice>>(kFaultyIdentity.typeId));
+    ASSERT_EQ(faulty.CreateObject(), 0);
+    for (int32_t kind : {1, 2}) {
+        PluginQuery query{};
+        query.kind = kind;
+        PluginRequest request = Record(&query, sizeof query);
+        EXPECT_EQ(Run(faulty, 0, kPluginRequestQuery, &request), kPluginStatusFailed) << kind;
+        EXPECT_EQ(request.lastError, kind == 1 ? IRVAK_PLUGIN_ERROR_NO_MEMORY
+                                               : static_cast<uint32_t>(CFaultyDevice::kOwnError))
+            << kind;
+    }
+    EXPECT_EQ(faulty.GetAllocator().GetDevice(0).use_count(), 2) << "no reference is left behind";
+
+    gConstructionFault = Fault::kNoMemory;
+    EXPECT_EQ(faulty.CreateObject(), kPluginCreateNoMemory);
+    gConstructionFault = Fault::kOther;
+    EXPECT_EQ(faulty.CreateObject(), kPluginCreateFailed);
+    gConstructionFault = Fault::kNone;
+    EXPECT_EQ(faulty.GetAllocator().GetObjectCount(), 1u);
+    EXPECT_EQ(faulty.CreateObject(), 1);
 }
 
 TEST_F(BoundaryTest, ANullRecordIsRefusedUnlessTheRequestNeedsNone) {

@@ -1,6 +1,8 @@
 #include "devices/DeviceHelper.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 #include <utility>
 
 #include "base/CodeTables.h"
@@ -31,6 +33,49 @@ constexpr uint32_t kServerAlarmStates = 0x7000000;
 bool IsUnlistedChild(const CDeviceObject* child) {
     return (child->GetTypeFlags() & IRVAK_TYPE_FLAG_NO_ADDRESS_LIST) != 0 ||
            child->GetKind() == kDeviceKindBus;
+}
+
+// Memory ran out inside the plug-in while it made an object or answered a request that sets it
+// up: the caller gives up what it makes, as when the program's own memory runs out. A refusal
+// is no exception.
+void ThrowIfPluginOutOfMemory(const CDeviceObject& object) {
+    if (object.HasPluginRunOutOfMemory()) {
+        throw std::bad_alloc();
+    }
+}
+
+// Adds a new record to the list and to the index by ID: to both or, when memory runs out, to
+// neither (the record then goes).
+CDeviceObject* ListRecord(std::vector<std::unique_ptr<CDeviceObject>>& objects,
+                          std::unordered_map<int32_t, CDeviceObject*>& byId,
+                          std::unique_ptr<CDeviceObject> object) {
+    if (objects.size() == objects.capacity()) {
+        objects.reserve(objects.size() * 2 + 1);
+    }
+    CDeviceObject* record = object.get();
+    byId.emplace(record->GetObjectId(), record);
+    objects.push_back(std::move(object));
+    return record;
+}
+
+// The listitem a new object's vars are written into, in the store's list so that its texts are
+// stored in the store's encoding: a copy of the one its ID has, just after it, or a new one at
+// the end. Null when there is no list or it cannot be added.
+TiXmlElement* AddListItemCopy(TiXmlElement* list, TiXmlElement* stored, int32_t id,
+                              const std::string& typeId) {
+    if (list == nullptr) {
+        return nullptr;
+    }
+    TiXmlNode* added = nullptr;
+    if (stored != nullptr) {
+        added = list->InsertAfterChild(stored, *stored);
+    } else {
+        TiXmlElement item("listitem");
+        item.SetAttribute("ID", id);
+        item.SetAttribute("Type", typeId);
+        added = list->InsertEndChild(item);
+    }
+    return added != nullptr ? added->ToElement() : nullptr;
 }
 
 }  // namespace
@@ -134,39 +179,64 @@ CDeviceObject* CDeviceHelper::CreateObject(int32_t objectId, std::string_view ty
     if (id <= 0 || objectsById_.count(id) != 0) {
         return nullptr;
     }
+    // From here on, memory running out (here or in the plug-in) throws std::bad_alloc, and
+    // whatever was made goes with the exception: the plug-in object, the record, its listitem.
     int32_t entryIndex = -1;
     if (modules_.CreateObject(typeId, kNewObjectName, std::to_string(id), entryIndex) == nullptr) {
         return nullptr;
     }
-    auto object = std::make_unique<CDeviceObject>(&modules_, entryIndex, id);
+    std::unique_ptr<CDeviceObject> object;
+    try {
+        object = std::make_unique<CDeviceObject>(&modules_, entryIndex, id);
+    } catch (...) {
+        modules_.DeleteObject(entryIndex);
+        throw;
+    }
     // Without its callback and its ID the object would be half made: its edits would never be
     // saved, or saved under another ID.
-    if (!object->SetHostCallback(this, &CDeviceHelper::HostCallback) ||
-        !object->ImportConfig(MakeCreationConfig(id))) {
+    const bool setUp = object->SetHostCallback(this, &CDeviceHelper::HostCallback) &&
+                       object->ImportConfig(MakeCreationConfig(id));
+    ThrowIfPluginOutOfMemory(*object);
+    if (!setUp) {
         return nullptr;
     }
     if (listItem != nullptr) {
         // Read as stored, an empty password too: the device may really have none.
-        if (!object->LoadFromXml(listItem, false)) {
+        const bool loaded = object->LoadFromXml(listItem, false);
+        ThrowIfPluginOutOfMemory(*object);
+        if (!loaded) {
             return nullptr;
         }
         RefreshServerStatus(object.get());
-    } else {
-        object->SetConfigValue(CDeviceObject::kPasswordKey, GetDefaultPassword());
-        TiXmlElement* item = FindListItem(id, true, object->GetTypeId().c_str());
-        if (item == nullptr) {
-            return nullptr;
-        }
-        object->SaveToXml(item, false);
-        SaveStore();
+        return ListRecord(objects_, objectsById_, std::move(object));
     }
-    CDeviceObject* record = object.get();
-    objects_.push_back(std::move(object));
+    object->SetConfigValue(CDeviceObject::kPasswordKey, GetDefaultPassword());
+    ThrowIfPluginOutOfMemory(*object);
+    TiXmlElement* item = AddListItemCopy(store_.GetList(), FindListItem(id, false, nullptr), id,
+                                         object->GetTypeId());
+    if (item == nullptr) {
+        return nullptr;
+    }
+    CDeviceObject* record = nullptr;
     try {
-        objectsById_[id] = record;
+        object->SaveToXml(item, false);
+        ThrowIfPluginOutOfMemory(*object);
+        record = ListRecord(objects_, objectsById_, std::move(object));
     } catch (...) {
-        objects_.pop_back();  // in both lists or in neither
+        item->Parent()->RemoveChild(item);
         throw;
+    }
+    // The object is whole: its listitem takes the place of the one its ID had.
+    if (TiXmlElement* old = FindListItem(id, false, nullptr); old != nullptr && old != item) {
+        old->Parent()->RemoveChild(old);
+    }
+    try {
+        SaveStore();
+    } catch (const std::bad_alloc&) {
+        // The object is whole; a store whose text there is no memory for is not saved now, and
+        // the user is told as of any other failed save.
+        connector_.LogSystemError("Cannot save " + GetStorePath(), ENOMEM);
+        ui_.ReportSaveFailure(GetStorePath(), SystemErrorText(ENOMEM));
     }
     return record;
 }

@@ -132,10 +132,13 @@ public:
     // A new object: -1 gives it an ID above every ID in use. With a listitem the object is read
     // from it as stored and nothing is written back; without, it gets the default password of
     // the settings and a new listitem, and the store is saved.
-    // Null when the ID is taken or not positive, or the plug-in refuses. The object's pages are
-    // not made here: the lock is held, and making pages waits for the GUI thread, which may be
-    // waiting for the lock. The user interface makes them (CDeviceObject::CreatePages, request
-    // 9) on the GUI thread, without the lock, at the latest when it first shows the object.
+    // Null when the ID is taken or not positive, or the plug-in refuses. Throws std::bad_alloc
+    // when memory runs out for the object, in the program or in the plug-in (at its creation or
+    // in a request that sets it up); nothing of it is left then, no listitem either, and the
+    // store file is as it was. The object's pages are not made here: the lock is held, and
+    // making pages waits for the GUI thread, which may be waiting for the lock. The user
+    // interface makes them (CDeviceObject::CreatePages, request 9) on the GUI thread, without
+    // the lock, at the latest when it first shows the object.
     CDeviceObject* CreateObject(int32_t objectId, std::string_view typeId, TiXmlElement* listItem);
     CDeviceObject* FindObject(int32_t objectId) const;
     // The first record with that DeviceID.

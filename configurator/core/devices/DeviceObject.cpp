@@ -144,6 +144,10 @@ std::string CDeviceObject::GetPassword() const {
 
 // ---- Requests ----
 
+bool CDeviceObject::HasPluginRunOutOfMemory() const {
+    return plugin_ != nullptr && plugin_->HasRunOutOfMemory();
+}
+
 bool CDeviceObject::GetConfigValue(std::string_view key, std::string& value) const {
     value.clear();
     if (plugin_ == nullptr) {

@@ -81,6 +81,10 @@ public:
     std::string GetPhoneNumber() const;
     std::string GetPassword() const;
 
+    // Whether a request to the plug-in object has failed because memory ran out inside the
+    // plug-in, rather than being refused (CPluginObject::HasRunOutOfMemory).
+    bool HasPluginRunOutOfMemory() const;
+
     // ---- Requests to the plug-in object; each returns the request's success ----
     bool GetConfigValue(std::string_view key, std::string& value) const;  // request 0
     bool SetConfigValue(std::string_view key, std::string_view value);    // request 1

@@ -1,5 +1,7 @@
 #include "host/ModuleProxy.h"
 
+#include <new>
+
 #include "host/PluginObject.h"
 
 namespace CObjectModule {
@@ -131,11 +133,20 @@ std::unique_ptr<CPluginObject> CModuleProxy::CreateObject(std::string name, std:
     if (createPluginObject_ == nullptr) {
         return nullptr;
     }
-    const int32_t index = Guarded([this] { return createPluginObject_(); }, -1);
+    const int32_t index =
+        Guarded([this] { return createPluginObject_(); }, int32_t{kPluginCreateFailed});
+    if (index == kPluginCreateNoMemory) {
+        throw std::bad_alloc();
+    }
     if (index < 0) {
         return nullptr;
     }
-    return std::make_unique<CPluginObject>(this, index, std::move(name), std::move(idText));
+    try {
+        return std::make_unique<CPluginObject>(this, index, std::move(name), std::move(idText));
+    } catch (const std::bad_alloc&) {
+        Guarded([&] { return deletePluginObject_(index); }, 0);
+        throw;
+    }
 }
 
 void CModuleProxy::DeleteObject(std::unique_ptr<CPluginObject> entry) {

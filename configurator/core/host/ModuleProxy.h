@@ -44,7 +44,9 @@ public:
     // PluginObjectHandler: false without calling for index -1 or while unbound, and when the
     // plug-in throws (the status is then left as it was).
     bool Request(int32_t index, int32_t code, PluginRequest* request, int32_t& status) const;
-    // A new plug-in object: its entry, or null when the plug-in refuses or throws.
+    // A new plug-in object: its entry, or null when the plug-in refuses or throws. Throws
+    // std::bad_alloc when memory runs out for it, in the plug-in (kPluginCreateNoMemory) or here;
+    // no plug-in object is left then.
     std::unique_ptr<CPluginObject> CreateObject(std::string name, std::string idText);
     // Frees the entry, then deletes its plug-in object.
     void DeleteObject(std::unique_ptr<CPluginObject> entry);

@@ -114,6 +114,10 @@ CPluginObject* CObjectModuleManager::CreateObject(std::string_view typeId, std::
     if (module == nullptr) {
         return nullptr;
     }
+    // Room for the entry first: once the plug-in has made its object, keeping it cannot fail.
+    if (entries_.size() == entries_.capacity()) {
+        entries_.reserve(entries_.size() * 2 + 1);
+    }
     std::unique_ptr<CPluginObject> entry =
         module->CreateObject(std::string(name), std::string(idText));
     if (entry == nullptr) {

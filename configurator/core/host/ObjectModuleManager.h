@@ -42,7 +42,8 @@ public:
 
     // A new plug-in object of that type id with its name and ID text; its entry index is written
     // to `entryIndex` (the first free entry is reused). Null for an empty type id or name, an
-    // unknown type id or a plug-in that refuses.
+    // unknown type id or a plug-in that refuses. Throws std::bad_alloc when memory runs out for
+    // the object, in the plug-in or here; nothing is made then.
     CPluginObject* CreateObject(std::string_view typeId, std::string_view name,
                                 std::string_view idText, int32_t& entryIndex);
     // Deletes the plug-in object of an entry; false for an index outside the entries.

@@ -26,6 +26,10 @@ bool CPluginObject::Request(int32_t code, PluginRequest* request, int32_t& statu
     lastStatus_.store(status, std::memory_order_relaxed);
     if (request != nullptr) {
         lastError_.store(static_cast<int32_t>(request->lastError), std::memory_order_relaxed);
+        if (called && status == kPluginStatusFailed &&
+            request->lastError == IRVAK_PLUGIN_ERROR_NO_MEMORY) {
+            ranOutOfMemory_.store(true, std::memory_order_relaxed);
+        }
     }
     return called && status == kPluginStatusOk;
 }

@@ -47,6 +47,9 @@ public:
     const std::string& GetIdText() const { return idText_; }
     int32_t GetLastStatus() const { return lastStatus_.load(std::memory_order_relaxed); }
     int32_t GetLastError() const { return lastError_.load(std::memory_order_relaxed); }
+    // Whether a request of this entry has failed because memory ran out inside the plug-in
+    // (status 1 with IRVAK_PLUGIN_ERROR_NO_MEMORY), as against being refused. Once set, it stays.
+    bool HasRunOutOfMemory() const { return ranOutOfMemory_.load(std::memory_order_relaxed); }
 
 private:
     CObjectModule::CModuleProxy* module_;
@@ -55,4 +58,5 @@ private:
     std::string idText_;
     std::atomic<int32_t> lastStatus_{0};
     std::atomic<int32_t> lastError_{0};
+    std::atomic<bool> ranOutOfMemory_{false};
 };

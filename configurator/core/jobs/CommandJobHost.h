@@ -31,7 +31,9 @@ public:
     virtual void CollectRelatedObjects(CDeviceObject* object, int kind,
                                        std::vector<CDeviceObject*>& objects) const = 0;
 
-    // A new object of that type with a new ID, saved; null when the plug-in refuses.
+    // A new object of that type with a new ID, saved; null when the plug-in refuses. Throws
+    // std::bad_alloc when memory runs out for it (in the program or in the plug-in); nothing of
+    // it is left then.
     virtual CDeviceObject* CreateObject(std::string_view typeId) = 0;
     // Removes what lies below a transmitter; `skipUnlisted` keeps types with flag 0x40000 and
     // the control-group bus.

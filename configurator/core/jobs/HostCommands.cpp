@@ -1,8 +1,11 @@
 // The commands whose data and answers the program deals with itself: the configuration records
 // of 27 and 28, the control-group outputs of 35, the one-byte parameters, and the follow-up list.
 #include <algorithm>
+#include <cerrno>
+#include <new>
 
 #include "base/CodeTables.h"
+#include "base/SystemErrors.h"
 #include "devices/DeviceObject.h"
 #include "host/ObjectModuleManager.h"
 #include "jobs/CommandJobHost.h"
@@ -171,7 +174,16 @@ bool CCommandProcessor::AcceptHostAnswer(CDeviceObject* object, int32_t code,
         return true;
     }
     CDeviceObject* transmitter = host_.GetMasterTransmitter(object);
-    return transmitter != nullptr && RebuildFromConfiguration(transmitter, data);
+    if (transmitter == nullptr) {
+        return false;
+    }
+    try {
+        return RebuildFromConfiguration(transmitter, data);
+    } catch (const std::bad_alloc&) {
+        // Like any answer that cannot be taken in: the command fails with its reason, and the
+        // job goes on rather than its thread ending unreported.
+        return Fail(std::string("Невозможно установить данные: ") + SystemErrorText(ENOMEM), code);
+    }
 }
 
 bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
@@ -213,15 +225,28 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
     host_.RemoveObjectTree(transmitter, true);
     const int32_t pid = transmitter->GetDeviceID();
     // A new child of the transmitter at that place, with what the child of its type there held
-    // before; null after a failure line.
+    // before; null after a failure line, which tells when memory ran out for it.
     auto createChild = [&](const std::string& typeId, int32_t address, int32_t partition,
-                           const char* failure) {
-        CDeviceObject* child = host_.CreateObject(typeId);
+                           const char* failure) -> CDeviceObject* {
+        CDeviceObject* child = nullptr;
+        try {
+            child = host_.CreateObject(typeId);
+            if (child != nullptr) {
+                kept.Restore(child, address, partition);
+                // Its plug-in out of memory while it took back what it held: failed as its
+                // creation would have.
+                if (child->HasPluginRunOutOfMemory()) {
+                    throw std::bad_alloc();
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            Fail(std::string(failure) + ": " + SystemErrorText(ENOMEM), code);
+            return nullptr;
+        }
         if (child == nullptr) {
             Fail(failure, code);
-            return child;
+            return nullptr;
         }
-        kept.Restore(child, address, partition);
         child->SetPID(pid);
         child->SetAddress(address);
         return child;

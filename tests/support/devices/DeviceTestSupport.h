@@ -6,12 +6,29 @@
 #include <string>
 #include <vector>
 
+#include "FileConditions.h"
 #include "TempFolder.h"
 #include "base/FileHelpers.h"
 #include "devices/DeviceHelper.h"
 #include "devices/HeadlessUserInterface.h"
 
 namespace devicetest {
+
+// Makes `folder` a plug-in folder of links to the good test plug-ins and to one broken plug-in
+// of `brokenFolder`, named by its type id.
+inline void MakePluginFolder(const std::string& folder, const std::string& brokenFolder,
+                             const std::string& brokenTypeId) {
+    ASSERT_TRUE(MakeFolders(folder));
+    std::vector<std::string> names;
+    FindFiles(IRVAK_TEST_PLUGIN_DIR, "*.so", names, false);
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        ASSERT_TRUE(
+            testsupport::MakeLink(JoinPath(IRVAK_TEST_PLUGIN_DIR, name), JoinPath(folder, name)));
+    }
+    const std::string broken = brokenTypeId + ".so";
+    ASSERT_TRUE(testsupport::MakeLink(JoinPath(brokenFolder, broken), JoinPath(folder, broken)));
+}
 
 // A device helper on the test plug-ins whose data folder is a fresh temporary folder, with a
 // headless user interface of the given kind.

@@ -178,21 +178,22 @@ protected:
     void WriteIni(const std::string& text) { WriteData(CDeviceHelper::kIniFileName, text); }
 
     // A new helper with its store loaded; device commands wait `timeoutMs` for an answer.
-    void StartHelper(int timeoutMs = 3000) {
-        Start();
+    void StartHelper(int timeoutMs = 3000, std::string pluginFolder = IRVAK_TEST_PLUGIN_DIR) {
+        Start(std::move(pluginFolder));
         helper_->SetAnswerTimeoutOverride(timeoutMs);
     }
 
     // The simulator on TCP with the usual devices and the block transfer, and a helper whose
-    // jobs go to it over Channel.NET.
-    void StartOverNet(devsim::DeviceScenario scenario = MakeScenario()) {
+    // jobs go to it over Channel.NET; its plug-ins come from `pluginFolder`.
+    void StartOverNet(devsim::DeviceScenario scenario = MakeScenario(),
+                      std::string pluginFolder = IRVAK_TEST_PLUGIN_DIR) {
         simulator_ = std::make_unique<devsim::CTcpDeviceSimulator>(std::move(scenario));
         std::string error;
         ASSERT_TRUE(simulator_->Start(0, error)) << error;
         blocks_.Install(Engine());
         WriteIni("[Main]\r\nChannel=Channel.NET\r\n[Channel.NET]\r\nHost=127.0.0.1\r\nPort=" +
                  std::to_string(simulator_->GetPort()) + "\r\n");
-        StartHelper();
+        StartHelper(3000, std::move(pluginFolder));
     }
 
     devsim::CDeviceEngine& Engine() { return simulator_->GetEngine(); }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -179,6 +180,43 @@ TEST_F(HostTest, AThrowingHandlerFailsTheRequestAndTheHostGoesOn) {
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->RequestText(kPluginRequestExportParameters, &all, 4, text));
     EXPECT_EQ(text, "257=1\r\n258=\r\n259=0\r\n");
+}
+
+TEST_F(HostTest, LackOfMemoryInAPlugInIsToldApartFromARefusal) {
+    Link(kBrokenFolder, "EXT.BROKEN.MEMORY", "EXT.BROKEN.MEMORY.so");
+    CObjectModuleManager manager(IRVAK_PLUGIN_CLASS_NAME, PluginFolder());
+    ASSERT_TRUE(manager.LoadAll());
+    int32_t entry = -1;
+    CPluginObject* object = manager.CreateObject("EXT.BROKEN.MEMORY", "Новый модуль", "1", entry);
+    ASSERT_NE(object, nullptr);
+
+    // A refusal fails with the object's own last error; lack of memory with its own value, which
+    // the entry remembers.
+    EXPECT_FALSE(object->SendText(kPluginRequestImportConfig, "PhoneNumber=refuse"));
+    EXPECT_EQ(object->GetLastStatus(), kPluginStatusFailed);
+    EXPECT_EQ(object->GetLastError(), 0);
+    EXPECT_FALSE(object->HasRunOutOfMemory());
+    EXPECT_FALSE(object->SendText(kPluginRequestImportConfig, "PhoneNumber=no-memory"));
+    EXPECT_EQ(object->GetLastStatus(), kPluginStatusFailed);
+    EXPECT_EQ(static_cast<uint32_t>(object->GetLastError()), IRVAK_PLUGIN_ERROR_NO_MEMORY);
+    EXPECT_TRUE(object->HasRunOutOfMemory());
+    EXPECT_TRUE(object->SendText(kPluginRequestImportConfig, "PhoneNumber=+79990001122"));
+    EXPECT_TRUE(object->HasRunOutOfMemory()) << "a later success does not clear it";
+
+    // A refused creation gives null, one without memory std::bad_alloc; neither leaves an entry
+    // or a plug-in object.
+    entry = 99;
+    ASSERT_TRUE(object->SendText(kPluginRequestImportConfig, "NextObject=refuse"));
+    EXPECT_EQ(manager.CreateObject("EXT.BROKEN.MEMORY", "Новый модуль", "2", entry), nullptr);
+    ASSERT_TRUE(object->SendText(kPluginRequestImportConfig, "NextObject=no-memory"));
+    EXPECT_THROW(manager.CreateObject("EXT.BROKEN.MEMORY", "Новый модуль", "2", entry),
+                 std::bad_alloc);
+    EXPECT_EQ(entry, 99) << "no index is written";
+    EXPECT_EQ(manager.GetPluginObject(1), nullptr);
+    EXPECT_EQ(CountTrace("create EXT.BROKEN.MEMORY"), 3u);
+    EXPECT_EQ(CountTrace("destroy EXT.BROKEN.MEMORY"), 2u);
+    ASSERT_NE(manager.CreateObject("EXT.BROKEN.MEMORY", "Новый модуль", "3", entry), nullptr);
+    EXPECT_EQ(entry, 1);
 }
 
 TEST_F(HostTest, ObjectsAreDeletedBeforeTheirLibraryIsClosed) {

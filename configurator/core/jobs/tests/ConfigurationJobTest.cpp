@@ -285,6 +285,35 @@ TEST_F(ConfigurationJobTest, ABadConfigurationAnswerLeavesTheTreeAsItWas) {
     }
 }
 
+TEST_F(ConfigurationJobTest, AChildThePlugInHasNoMemoryForFailsTheReadWithTheReason) {
+    // A plug-in of extension modules of model 0x74 whose next object runs out of memory.
+    const std::string plugins = temp_.File("plugins");
+    ASSERT_NO_FATAL_FAILURE(
+        devicetest::MakePluginFolder(plugins, IRVAK_BROKEN_PLUGIN_DIR, "EXT.BROKEN.MEMORY"));
+    StartOverNet(jobtest::MakeScenario(), plugins);
+    ScriptConfiguration({2, 1, 1, 0x61, 100, 5, 1, 0x74});
+    CDeviceObject* transmitter = AddTransmitter();
+    CDeviceObject* other = Add("EXT.BROKEN.MEMORY", -1, jobtest::kDeviceId + 1, 7);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(other->SetConfigValue("NextObject", "no-memory"));
+
+    EXPECT_FALSE(Execute(transmitter, {{transmitter->GetObjectId(), 28, 0}}, true));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           jobtest::kOpenNet, jobtest::kOk,
+                           "0|28|Устройство: Тестовый СПИ, адрес: 0. Команда: Чтение конфигурации",
+                           "2|28|Невозможно создать устройство расширения: недостаточно памяти",
+                           jobtest::kClose, jobtest::kOk}));
+    EXPECT_EQ(helper_->GetConnector().GetDeviceId(), -1);
+    // The partition and its panel were made before; the module was not.
+    std::vector<std::string> types;
+    for (CDeviceObject* object : helper_->GetObjects()) {
+        types.push_back(object->GetTypeId());
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"SPI.TEST.01", "EXT.BROKEN.MEMORY", "PAR.TEST.01",
+                                               "PKP.TEST.01"}));
+    ExpectStoreMirrorsObjects();
+}
+
 TEST_F(ConfigurationJobTest, WritingTheConfigurationSendsRecordsOutputsAndEveryBlock) {
     StartOverNet();
     CDeviceObject* transmitter = AddTransmitter();
