@@ -35,18 +35,20 @@ std::string CConfig::GetPath() const {
 bool CConfig::Read() {
     Clear();
     readError_ = 0;
+    readErrorText_.clear();
     std::string bytes;
     if (!ReadWholeFile(GetPath(), bytes)) {
         const int error = errno;
         if (error != ENOENT && error != ENOTDIR) {
-            readError_ = error;
+            SetReadError(error);
         }
         errno = error;
         return false;
     }
     std::string_view text;
-    if (!TakeTextFileBytes(bytes, text, readError_)) {
-        errno = readError_;
+    int notText = 0;
+    if (!TakeTextFileBytes(bytes, text, notText)) {
+        SetReadError(notText, NotTextReason(bytes, notText));
         return false;
     }
     try {
@@ -54,11 +56,16 @@ bool CConfig::Read() {
     } catch (const std::bad_alloc&) {
         // Told and kept as a file that cannot be read.
         Clear();
-        readError_ = ENOMEM;
-        errno = ENOMEM;
+        SetReadError(ENOMEM);
         return false;
     }
     return true;
+}
+
+void CConfig::SetReadError(int error, std::string text) {
+    readError_ = error;
+    readErrorText_ = text.empty() ? SystemErrorText(error) : std::move(text);
+    errno = error;
 }
 
 namespace {
@@ -153,7 +160,7 @@ std::string CConfig::ToText() const {
 bool CConfig::Save(std::string* error) const {
     if (readError_ != 0) {
         if (error != nullptr) {
-            *error = SystemErrorText(readError_);
+            *error = readErrorText_;
         }
         errno = readError_;
         return false;

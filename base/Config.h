@@ -44,6 +44,9 @@ public:
     // size bound; ENOMEM when there is no memory for its entries; kUtf16TextError or
     // kZeroByteTextError of base/SystemErrors.h for one that is not text), or 0.
     int GetReadError() const { return readError_; }
+    // That reason in Russian, as the user is told it, with the place of a zero byte (see
+    // NotTextReason of base/TextFileBytes.h); empty when the read failed for no such reason.
+    const std::string& GetReadErrorText() const { return readErrorText_; }
 
     bool GetValue(std::string_view section, std::string_view key, std::string& value) const;
     std::string GetString(std::string_view section, std::string_view key,
@@ -63,6 +66,7 @@ public:
     void SetFolder(std::string folder) {
         folder_ = std::move(folder);
         readError_ = 0;
+        readErrorText_.clear();
     }
     const std::string& GetFileName() const { return fileName_; }
     std::string GetPath() const;
@@ -83,11 +87,15 @@ public:
 
 private:
     static bool IsComment(const ConfigEntry& e) { return e.key == kCommentKey; }
+    // Keeps why a file that is there could not be read (errno too); `text` empty: the system's
+    // reason in Russian.
+    void SetReadError(int error, std::string text = {});
 
     std::vector<ConfigSection> sections_;
     std::string folder_;
     std::string fileName_;
     int readError_ = 0;
+    std::string readErrorText_;
 };
 
 // The leading decimal number of a text after leading blanks and an optional sign; 0 when there

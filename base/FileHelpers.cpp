@@ -139,7 +139,24 @@ int OpenRegularFile(const std::string& path, int flags, unsigned mode) {
     return -1;
 }
 
+namespace {
+
+// The errno of a file of `size` bytes that the bounds refuse, or 0.
+int RefusalBySize(unsigned long long size, const WholeFileBounds& bounds) {
+    if (size > bounds.tooLarge) {
+        return EFBIG;
+    }
+    return size > bounds.noRoom ? ENOMEM : 0;
+}
+
+}  // namespace
+
 bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare, size_t limit) {
+    return ReadWholeFile(path, contents, spare, WholeFileBounds{limit});
+}
+
+bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare,
+                   const WholeFileBounds& bounds) {
     const CFileDescriptor file(OpenRegularFile(path, O_RDONLY));
     const int fd = file.Get();
     if (fd < 0) {
@@ -150,8 +167,9 @@ bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare,
     size_t expected = 0;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-        if (static_cast<unsigned long long>(st.st_size) > limit) {
-            errno = EFBIG;
+        if (const int refusal =
+                RefusalBySize(static_cast<unsigned long long>(st.st_size), bounds)) {
+            errno = refusal;
             return false;
         }
         expected = static_cast<size_t>(st.st_size);
@@ -161,9 +179,9 @@ bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare,
         contents.reserve(expected + spare);
         for (;;) {
             const size_t used = contents.size();
-            if (used > limit) {  // grew while it was read
+            if (const int refusal = RefusalBySize(used, bounds)) {  // grew while it was read
                 contents = std::string();
-                errno = EFBIG;
+                errno = refusal;
                 return false;
             }
             // The file's size first, then (should it have grown) a chunk at a time.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +26,18 @@ private:
     int fd_;
 };
 
-// The largest file that a whole-file read takes: far above any store, template or settings file
-// in real use, and small enough to be held in memory.
+// The largest file that a whole-file read takes by default: far above any settings file or text
+// that comes with the program in real use, and small enough to be held in memory. Files that the
+// program itself writes and grows take bounds from the machine's memory instead.
 inline constexpr size_t kWholeFileSizeLimit = size_t{64} << 20;
+
+// The sizes at which a whole-file read refuses a file before anything of it is read: larger
+// than `tooLarge` bytes (EFBIG), a file this machine could never hold; larger than `noRoom`
+// bytes (ENOMEM), one there is no memory for now.
+struct WholeFileBounds {
+    size_t tooLarge = kWholeFileSizeLimit;
+    size_t noRoom = SIZE_MAX;
+};
 
 // Opens a regular file as open(2) does with `flags` (O_CLOEXEC and O_NOCTTY added), following
 // symbolic links, but never waits and never opens anything else: a path that names anything but
@@ -38,9 +48,12 @@ inline constexpr size_t kWholeFileSizeLimit = size_t{64} << 20;
 int OpenRegularFile(const std::string& path, int flags, unsigned mode = 0644);
 
 // Reads a whole regular file (opened with OpenRegularFile); false with errno when it cannot be
-// opened or read, EFBIG when it is larger than `limit` bytes (nothing of it is read) and ENOMEM
-// when there is no memory for it. `spare` bytes of room are kept after the contents, for a
-// caller that appends to them.
+// opened or read, EFBIG or ENOMEM when it is larger than the bounds allow (nothing of it is
+// read; see WholeFileBounds), and ENOMEM when there is no memory for it. `spare` bytes of room
+// are kept after the contents, for a caller that appends to them.
+bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare,
+                   const WholeFileBounds& bounds);
+// The same with a file larger than `limit` bytes refused as too large.
 bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare = 0,
                    size_t limit = kWholeFileSizeLimit);
 

@@ -38,3 +38,7 @@ void RestartWithHugePageHeap(char** argv) {
 void KeepLargeBlocksInHeap() {
     mallopt(M_MMAP_THRESHOLD, kLargeBlockLimit);
 }
+
+void ShareOneHeap() {
+    mallopt(M_ARENA_MAX, 1);
+}

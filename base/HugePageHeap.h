@@ -14,3 +14,9 @@ void RestartWithHugePageHeap(char** argv);
 // objects are made in the text's memory. glibc raises its threshold this far by itself, but only
 // after the first large block is freed; the program starts with it.
 void KeepLargeBlocksInHeap();
+
+// Every thread allocates from the one heap. glibc gives each thread that allocates a heap of its
+// own, which takes 64 MiB of address space at once: under a limit on the address space
+// (ulimit -v) a few of them leave no room for the next thread's stack, and a window whose
+// painting waits for that thread never appears. The program's threads allocate little.
+void ShareOneHeap();

@@ -1,5 +1,8 @@
 #include "base/TextFileBytes.h"
 
+#include <algorithm>
+
+#include "base/Cp1251.h"
 #include "base/SystemErrors.h"
 
 TextFileStart ExamineTextFileStart(std::string_view bytes) {
@@ -29,4 +32,37 @@ bool TakeTextFileBytes(std::string_view bytes, std::string_view& text, int& erro
     }
     text = bytes;
     return true;
+}
+
+std::string PlaceText(int line, int position) {
+    return " (строка " + std::to_string(line) + ", позиция " + std::to_string(position) + ")";
+}
+
+std::string TextPlace(std::string_view before, int tabSize) {
+    const size_t lineEnd = before.rfind('\n');
+    const std::string_view line =
+        lineEnd == std::string_view::npos ? before : before.substr(lineEnd + 1);
+    int column = 0;
+    for (size_t p = 0; p < line.size();) {
+        if (line[p] == '\t' && tabSize > 0) {
+            column = (column / tabSize + 1) * tabSize;
+            ++p;
+            continue;
+        }
+        ++column;
+        p += std::max<size_t>(Utf8CharLength(line, p), 1);
+    }
+    const auto lines = std::count(before.begin(), before.end(), '\n');
+    return PlaceText(static_cast<int>(lines) + 1, column + 1);
+}
+
+std::string NotTextReason(std::string_view bytes, int error) {
+    std::string reason = SystemErrorText(error);
+    if (error == kZeroByteTextError) {
+        if (bytes.starts_with(kUtf8ByteOrderMark)) {
+            bytes.remove_prefix(kUtf8ByteOrderMark.size());
+        }
+        reason += TextPlace(bytes.substr(0, bytes.find('\0')));
+    }
+    return reason;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // The bytes of a file that is read as text. A UTF-8 byte order mark at the start is skipped; a
@@ -20,3 +21,16 @@ TextFileStart ExamineTextFileStart(std::string_view bytes);
 // the reason as an errno-like code of base/SystemErrors.h in `error` (kUtf16TextError,
 // kZeroByteTextError), when they are not text.
 bool TakeTextFileBytes(std::string_view bytes, std::string_view& text, int& error);
+
+// A place in a text as a user is told it, after a reason: " (строка 2, позиция 7)".
+std::string PlaceText(int line, int position);
+// Where the end of `before`, the text up to a place, lies, as a user is told it: its line (lines
+// end at LF) and its position in the line, both from 1, as PlaceText tells it. A UTF-8
+// character takes one position, so does any other byte; with `tabSize` above 0 a tab goes on to
+// the next multiple of it.
+std::string TextPlace(std::string_view before, int tabSize = 0);
+
+// Why bytes that TakeTextFileBytes refused with `error` are not text, in Russian: the reason
+// (SystemErrorText), and for a zero byte its place (TextPlace) in the text after a UTF-8 byte
+// order mark.
+std::string NotTextReason(std::string_view bytes, int error);

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "RealStore.h"
 #include "StationServerSim.h"
 #include "TempFolder.h"
 #include "base/FileHelpers.h"
@@ -52,66 +53,10 @@ CMainFrame::Options FrameOptions(const std::string& folder) {
     return options;
 }
 
-// A listitem of each type with every default parameter, as the program writes a new object.
-bool MakeTemplates(TiXmlElement*& transmitter, TiXmlElement*& partition, TiXmlElement*& panel,
-                   TiXmlDocument& document) {
-    testsupport::TempFolder scratch;
-    {
-        CHeadlessDeviceUserInterface ui;
-        CDeviceHelper helper(ui, {scratch.Path(), IRVAK_PLUGIN_DIR, IRVAK_OUTPUT_DIR});
-        helper.LoadStore();
-        for (const char* type : {"SPI.Irvak.R6", "PAR.Irvak.R6", "PKP.Irvak.R6"}) {
-            if (helper.CreateObject(-1, type, nullptr) == nullptr) {
-                return false;
-            }
-        }
-    }
-    if (!document.LoadFile(scratch.File(CDeviceHelper::kStoreFileName))) {
-        return false;
-    }
-    TiXmlElement* list = document.FirstChildElement("list");
-    transmitter = list != nullptr ? list->FirstChildElement("listitem") : nullptr;
-    partition = transmitter != nullptr ? transmitter->NextSiblingElement("listitem") : nullptr;
-    panel = partition != nullptr ? partition->NextSiblingElement("listitem") : nullptr;
-    return panel != nullptr;
-}
-
-void AddItem(TiXmlElement& list, const TiXmlElement& pattern, int id, int deviceId, int pid,
-             int address, int partition, int flags) {
-    TiXmlElement item(pattern);
-    item.SetAttribute("ID", id);
-    const std::pair<const char*, int> keys[] = {{"DeviceID", deviceId},
-                                                {"PID", pid},
-                                                {"Address", address},
-                                                {"Partition", partition},
-                                                {"DeviceFlags", flags}};
-    for (const auto& [name, value] : keys) {
-        WriteXmlVar(&item, name, std::to_string(value));
-    }
-    list.InsertEndChild(item);
-}
-
 // Writes the store into the folder; false when the plug-ins are missing.
 bool WriteStore(const std::string& folder) {
-    TiXmlDocument patterns;
-    TiXmlElement* transmitter = nullptr;
-    TiXmlElement* partition = nullptr;
-    TiXmlElement* panel = nullptr;
-    if (!MakeTemplates(transmitter, partition, panel, patterns)) {
-        return false;
-    }
-    TiXmlDocument store;
-    store.Parse(std::string(kDefaultStoreText).c_str());
-    TiXmlElement* list = store.FirstChildElement("list");
-    int id = 0;
-    for (int n = 1; n <= kTransmitters; ++n) {
-        AddItem(*list, *transmitter, ++id, n, -1, 0, 0, 0);
-        AddItem(*list, *partition, ++id, -1, n, 1, 0, 0);
-        for (int address = 1; address <= kPanelsPerPartition; ++address) {
-            AddItem(*list, *panel, ++id, -1, n, address, 1, address == 1 ? 1 : 0);
-        }
-    }
-    return store.SaveFile(JoinPath(folder, CDeviceHelper::kStoreFileName));
+    return testsupport::WriteRealStore(folder, IRVAK_PLUGIN_DIR,
+                                       {kTransmitters, kPanelsPerPartition});
 }
 
 struct Store {

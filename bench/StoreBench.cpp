@@ -21,6 +21,7 @@
 #include "BenchProcess.h"
 #include "BenchReport.h"
 #include "ChildProcess.h"
+#include "RealStore.h"
 #include "ScopedLogFolder.h"
 #include "TempFolder.h"
 #include "base/FileHelpers.h"
@@ -41,57 +42,15 @@ std::unique_ptr<CDeviceHelper> OpenHelper(CUserInterface& ui, const std::string&
     return std::make_unique<CDeviceHelper>(ui, CDeviceHelper::Folders{folder, IRVAK_PLUGIN_DIR});
 }
 
-// A listitem of `item`'s kind with another ID, name and identity.
-TiXmlElement CloneItem(const TiXmlElement& item, int id, const std::string& name, int deviceId,
-                       int pid, int address, int partition) {
-    TiXmlElement copy(item);
-    copy.SetAttribute("ID", id);
-    WriteXmlVar(&copy, "Name", name);
-    WriteXmlVar(&copy, "DeviceID", std::to_string(deviceId));
-    WriteXmlVar(&copy, "PID", std::to_string(pid));
-    WriteXmlVar(&copy, "Address", std::to_string(address));
-    WriteXmlVar(&copy, "Partition", std::to_string(partition));
-    return copy;
-}
+constexpr testsupport::RealStoreShape kShape{kTransmitters, kPanelsPerTransmitter};
 
-// Writes devices.xml into the folder: one object of each type is created by the program with
-// every default, then copied with the identities of the whole tree.
+// Writes devices.xml into the folder.
 bool MakeStore(const std::string& folder) {
-    std::string templateFolder = JoinPath(folder, "template");
-    MakeFolders(templateFolder, 0700);
-    CHeadlessDeviceUserInterface ui;
-    auto helper = OpenHelper(ui, templateFolder);
-    helper->LoadStore();
-    for (const char* type : {"SPI.Irvak.R6", "PAR.Irvak.R6", "PKP.Irvak.R6"}) {
-        if (helper->CreateObject(-1, type, nullptr) == nullptr) {
-            std::fprintf(stderr, "cannot create an object of %s from %s\n", type, IRVAK_PLUGIN_DIR);
-            return false;
-        }
-    }
-    helper.reset();
-    CXmlHelper source;
-    if (source.LoadXmlFile(JoinPath(templateFolder, CDeviceHelper::kStoreFileName)) !=
-        XmlLoadResult::kLoaded) {
+    if (!testsupport::WriteRealStore(folder, IRVAK_PLUGIN_DIR, kShape)) {
+        std::fprintf(stderr, "cannot make the store from %s\n", IRVAK_PLUGIN_DIR);
         return false;
     }
-    const TiXmlElement* spi = source.GetList()->FirstChildElement("listitem");
-    const TiXmlElement* par = spi->NextSiblingElement("listitem");
-    const TiXmlElement* pkp = par->NextSiblingElement("listitem");
-    CXmlHelper store;
-    store.ParseXmlText(std::string(kDefaultStoreText));
-    TiXmlElement* list = store.GetList();
-    int id = 0;
-    for (int t = 0; t < kTransmitters; ++t) {
-        const int deviceId = 10000 + t;
-        list->InsertEndChild(
-            CloneItem(*spi, ++id, "Объект " + std::to_string(t + 1), deviceId, -1, -1, -1));
-        list->InsertEndChild(CloneItem(*par, ++id, "Раздел 1", 0, deviceId, 1, -1));
-        for (int p = 0; p < kPanelsPerTransmitter; ++p) {
-            list->InsertEndChild(
-                CloneItem(*pkp, ++id, "Прибор " + std::to_string(p + 1), 0, deviceId, p + 1, 1));
-        }
-    }
-    return store.SaveXmlFile(JoinPath(folder, CDeviceHelper::kStoreFileName));
+    return true;
 }
 
 std::string StorePath(const std::string& folder) {

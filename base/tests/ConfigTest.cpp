@@ -148,28 +148,35 @@ std::string DescribeSections(const CConfig& config) {
 TEST(ConfigFile, ByteOrderMarksAndFilesThatAreNotText) {
     const std::string settings = "[Main]\r\nChannel=Channel.NET\r\n[Channel.NET]\r\nPort=4001\r\n";
     const std::string read = "Main: Channel=Channel.NET | Channel.NET: Port=4001";
+    const std::string utf16 = "файл в кодировке UTF-16, она не поддерживается";
     const struct {
         const char* what;
         std::string bytes;
         std::string sections;  // what is read, when the file is taken
         int error;             // why it is refused, else 0
+        std::string told;      // the reason as the user is told it
     } cases[] = {
-        {"CR LF", settings, read, 0},
-        {"LF", "[Main]\nChannel=Channel.NET\n[Channel.NET]\nPort=4001\n", read, 0},
-        {"byte order mark", "\xEF\xBB\xBF" + settings, read, 0},
+        {"CR LF", settings, read, 0, ""},
+        {"LF", "[Main]\nChannel=Channel.NET\n[Channel.NET]\nPort=4001\n", read, 0, ""},
+        {"byte order mark", "\xEF\xBB\xBF" + settings, read, 0, ""},
         {"byte order mark before a comment",
-         "\xEF\xBB\xBF;comment\r\n[Main]\r\n;kept\r\nTimeout=7\r\n", "Main: ;kept, Timeout=7", 0},
-        {"byte order mark alone", "\xEF\xBB\xBF", "", 0},
+         "\xEF\xBB\xBF;comment\r\n[Main]\r\n;kept\r\nTimeout=7\r\n", "Main: ;kept, Timeout=7", 0,
+         ""},
+        {"byte order mark alone", "\xEF\xBB\xBF", "", 0, ""},
         {"byte order mark in the middle", "[Main]\r\n\xEF\xBB\xBFTimeout=7\r\n",
-         "Main: \xEF\xBB\xBFTimeout=7", 0},
-        {"UTF-16 LE", Utf16(settings, false, true), "", kUtf16TextError},
-        {"UTF-16 BE", Utf16(settings, true, true), "", kUtf16TextError},
-        {"UTF-16 mark alone", "\xFF\xFE", "", kUtf16TextError},
-        {"UTF-16 LE without its mark", Utf16(settings, false, false), "", kZeroByteTextError},
-        {"zero byte", "[Main]\r\nTimeout=7" + std::string(1, '\0') + "\r\n", "",
-         kZeroByteTextError},
+         "Main: \xEF\xBB\xBFTimeout=7", 0, ""},
+        {"UTF-16 LE", Utf16(settings, false, true), "", kUtf16TextError, utf16},
+        {"UTF-16 BE", Utf16(settings, true, true), "", kUtf16TextError, utf16},
+        {"UTF-16 mark alone", "\xFF\xFE", "", kUtf16TextError, utf16},
+        {"UTF-16 LE without its mark", Utf16(settings, false, false), "", kZeroByteTextError,
+         "в тексте нулевой байт (строка 1, позиция 2)"},
+        // A line ends at LF; a character of UTF-8 and a byte that starts none take one place.
+        {"zero byte", "[Main]\r\nTimeout=7" + std::string(1, '\0') + "\r\n", "", kZeroByteTextError,
+         "в тексте нулевой байт (строка 2, позиция 10)"},
+        {"zero byte after Russian", "[Main]\r\nName=Щит\xC0\t" + std::string(1, '\0'), "",
+         kZeroByteTextError, "в тексте нулевой байт (строка 2, позиция 11)"},
         {"byte order mark and a zero byte", "\xEF\xBB\xBF[Main]\r\n" + std::string(1, '\0'), "",
-         kZeroByteTextError},
+         kZeroByteTextError, "в тексте нулевой байт (строка 2, позиция 1)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,11 +186,14 @@ TEST(ConfigFile, ByteOrderMarksAndFilesThatAreNotText) {
         config.SetFolder(dir.Path());
         EXPECT_EQ(config.Load("test.ini"), c.error == 0);
         EXPECT_EQ(config.GetReadError(), c.error) << SystemErrorText(config.GetReadError());
+        EXPECT_EQ(config.GetReadErrorText(), c.told);
         EXPECT_EQ(DescribeSections(config), c.sections);
         config.SetValue("Main", "Timeout", "9");
-        EXPECT_EQ(config.Save(), c.error == 0);
+        std::string reason;
+        EXPECT_EQ(config.Save(&reason), c.error == 0);
         if (c.error != 0) {
             EXPECT_EQ(errno, c.error);
+            EXPECT_EQ(reason, c.told);
             EXPECT_EQ(dir.Read("test.ini"), c.bytes) << "a file that is not text is kept";
         }
     }

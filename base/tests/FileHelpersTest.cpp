@@ -191,6 +191,22 @@ TEST(FileHelpersTest, AFileAboveTheBoundIsRefusedUnread) {
     EXPECT_EQ(errno, EFBIG);
     ASSERT_TRUE(ReadWholeFile(small, read, 0, 100));
     EXPECT_EQ(read, std::string(100, 'x'));
+
+    // One the machine could hold but there is no room for now is refused unread as well.
+    const struct {
+        WholeFileBounds bounds;
+        int error;  // 0: read
+    } cases[] = {
+        {{1000, 99}, ENOMEM},
+        {{99, 1000}, EFBIG},
+        {{99, 99}, EFBIG},
+        {{100, 100}, 0},
+    };
+    for (const auto& c : cases) {
+        errno = 0;
+        EXPECT_EQ(ReadWholeFile(small, read, 0, c.bounds), c.error == 0);
+        EXPECT_EQ(errno, c.error);
+    }
 }
 
 // The save of a file its user may not write fails with the system's reason, and the file stays as

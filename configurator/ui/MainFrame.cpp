@@ -1,7 +1,9 @@
 #include "ui/MainFrame.h"
 
 #include <QSplitter>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 
 #include "station/DeviceStateUpdater.h"
@@ -75,6 +77,7 @@ CMainFrame::CMainFrame(Options options)
     idle_->start(kIdleIntervalMs);
     UpdateServerCommands();
 
+    helper_->SetRoomAfterStore(WindowRoom());
     helper_->LoadStore();
     if (!tree_->BuildTree()) {
         // The tree of the store does not fit in memory: the store is refused as one whose
@@ -85,6 +88,11 @@ CMainFrame::CMainFrame(Options options)
     menu_ = std::make_unique<CDeviceMenu>(*this);
     tree_->SetCommands(menu_.get());
     resize(1000, 700);
+}
+
+size_t CMainFrame::WindowRoom() {
+    return kWindowRoomBase +
+           kWindowRoomPerThread * static_cast<size_t>(std::max(1, QThread::idealThreadCount()));
 }
 
 CMainFrame::~CMainFrame() {

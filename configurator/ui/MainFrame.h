@@ -43,6 +43,13 @@ public:
     static constexpr int kTreeWidth = 200;
     // How often the enabled state of the server commands is brought up to date.
     static constexpr int kIdleIntervalMs = 250;
+    // The memory the window needs beside a loaded store: painting, and a stack for each of the
+    // threads Qt paints with (one per processor). Under a limit on the address space, a store
+    // that would not leave it is refused rather than shown in a window whose painting waits for
+    // threads that cannot start.
+    static constexpr size_t kWindowRoomBase = size_t{64} << 20;
+    static constexpr size_t kWindowRoomPerThread = size_t{16} << 20;
+    static size_t WindowRoom();
 
     struct Options {
         // The data, plug-in and program folders of the device helper (empty: the defaults).

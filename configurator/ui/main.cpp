@@ -10,6 +10,7 @@
 int main(int argc, char** argv) {
     RestartWithHugePageHeap(argv);
     KeepLargeBlocksInHeap();
+    ShareOneHeap();
     QApplication application(argc, argv);
     QApplication::setApplicationName("IrvakConfigurator");
     InstallQtTranslation();

@@ -1,13 +1,17 @@
 #include "ChildProcess.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <thread>
+
+extern char** environ;
 
 namespace testsupport {
 
@@ -49,6 +53,24 @@ bool ReapChild(int pid, int limitMs) {
         WaitForEnd(pid, deadline);
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool RunChild(const std::vector<std::string>& arguments, int limitMs) {
+    if (arguments.empty()) {
+        return false;
+    }
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 && ReapChild(pid, limitMs);
 }
 
 }  // namespace testsupport

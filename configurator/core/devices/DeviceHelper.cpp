@@ -94,7 +94,7 @@ CDeviceHelper::CDeviceHelper(CUserInterface& ui, Folders folders)
     if (!config_.Load(kIniFileName) && config_.GetReadError() != 0) {
         const int error = config_.GetReadError();
         connector_.LogSystemError("Cannot read " + config_.GetPath(), error);
-        RefuseFile(config_.GetPath(), SystemErrorText(error));
+        RefuseFile(config_.GetPath(), config_.GetReadErrorText());
     }
     connector_.SetChannel(&portChannel_);
     portChannel_.SetDeviceId(connector_.GetDeviceId());

@@ -12,6 +12,7 @@
 #include "IrvakPluginApi.h"
 #include "base/Config.h"
 #include "base/LogFile.h"
+#include "base/MemoryRoom.h"
 #include "channels/LanConnectorDevice.h"
 #include "channels/NetConnectorDevice.h"
 #include "channels/PortConnectorDevice.h"
@@ -97,6 +98,12 @@ public:
     // cannot be read (see XmlLoadResult::kRefused) or whose objects there is no memory for is
     // refused: the user is told, the store starts empty and the file is never saved over.
     bool LoadStore();
+    // The memory that loading the store must leave free for the rest of the program (a window's
+    // threads and painting): a store or template whose loading would not leave it is refused
+    // unread (see StoreFileBounds), and while the store is read and its objects made it is held,
+    // so that a store that still does not leave it is refused as one there is no memory for. 0
+    // by default.
+    void SetRoomAfterStore(size_t bytes) { roomAfterStore_ = bytes; }
     // Gives up the store read at start-up, whose objects (the device tree's included) there is no
     // memory for: every object goes, the store starts empty, the file is never saved over and the
     // user is told why (`error`, an errno). Call it before any page shows one of the objects.
@@ -238,8 +245,9 @@ private:
     std::string MakeCreationConfig(int32_t objectId) const;
     bool SaveStore();
     // Loads the plug-ins and reads devices.xml into the document; the empty list when it is
-    // missing, refused or does not parse. False when a new file cannot be written.
-    bool ReadStoreFile();
+    // missing, refused or does not parse. False when a new file cannot be written. The room held
+    // for the rest of the program is given back before the user is told anything.
+    bool ReadStoreFile(CMemoryReserve& room);
     bool WriteTemplate(CDeviceObject& object, const std::string& path, std::string* reason);
     // A template operation that memory ran out for: logged as `what`, and the reason given;
     // false.
@@ -248,7 +256,11 @@ private:
     bool FindTabText(std::string_view typeId, std::string_view caption, std::string& text);
     // Loads an XML file into a document; the system's or the parser's own text of a file that
     // cannot be read or does not parse goes to the connector's log.
-    XmlLoadResult LoadXmlDocument(CXmlHelper& document, const std::string& path);
+    XmlLoadResult LoadXmlDocument(CXmlHelper& document, const std::string& path,
+                                  const WholeFileBounds& bounds = {});
+    // The bounds of reading the store or a template, files the program writes and reads back,
+    // when `held` of the room the rest of the program needs is held already.
+    WholeFileBounds WrittenFileBounds(const CMemoryReserve* held = nullptr) const;
     // Takes a record out of the list; it is deleted when the lock is let go.
     void DeleteRecord(CDeviceObject* object);
     // Renames an unreadable file aside and tells the user; false when it could not be moved.
@@ -280,6 +292,7 @@ private:
     // False while devices.xml was refused, or did not parse and could not be moved aside: it must
     // not be replaced.
     bool storeWritable_ = true;
+    size_t roomAfterStore_ = 0;
     mutable std::recursive_mutex lock_;
     mutable int lockDepth_ = 0;                                    // under lock_
     mutable std::vector<std::unique_ptr<CDeviceObject>> removed_;  // under lock_

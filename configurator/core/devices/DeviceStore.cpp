@@ -13,6 +13,7 @@
 #include "base/FileHelpers.h"
 #include "base/SystemErrors.h"
 #include "devices/DeviceHelper.h"
+#include "devices/StoreFileBounds.h"
 
 namespace {
 
@@ -73,12 +74,18 @@ TiXmlElement* TemplateList(CXmlHelper& document, XmlLoadResult loaded,
 
 }  // namespace
 
-XmlLoadResult CDeviceHelper::LoadXmlDocument(CXmlHelper& document, const std::string& path) {
-    const XmlLoadResult result = document.LoadXmlFile(path);
+XmlLoadResult CDeviceHelper::LoadXmlDocument(CXmlHelper& document, const std::string& path,
+                                             const WholeFileBounds& bounds) {
+    const XmlLoadResult result = document.LoadXmlFile(path, bounds);
     if (!document.GetLoadLogText().empty()) {
         connector_.LogFailure("Cannot load " + path, document.GetLoadLogText());
     }
     return result;
+}
+
+WholeFileBounds CDeviceHelper::WrittenFileBounds(const CMemoryReserve* held) const {
+    return StoreFileBounds(ReadMemoryRoom(),
+                           held != nullptr && held->IsHeld() ? 0 : roomAfterStore_);
 }
 
 bool CDeviceHelper::KeepUnreadableFile(const std::string& path, const std::string& reason,
@@ -117,8 +124,9 @@ void CDeviceHelper::RefuseFile(const std::string& path, const std::string& reaso
 
 bool CDeviceHelper::LoadStore() {
     CListLock lock(*this);
+    CMemoryReserve room(roomAfterStore_);
     try {
-        if (!ReadStoreFile()) {
+        if (!ReadStoreFile(room)) {
             return false;
         }
         VisitDeviceItems(store_.GetList(), [this](TiXmlElement* item) {
@@ -133,12 +141,13 @@ bool CDeviceHelper::LoadStore() {
             return false;
         });
     } catch (const std::bad_alloc&) {
+        room.Release();
         RefuseStoreInMemory(ENOMEM);
     }
     return true;
 }
 
-bool CDeviceHelper::ReadStoreFile() {
+bool CDeviceHelper::ReadStoreFile(CMemoryReserve& room) {
     const std::string path = GetStorePath();
     // The plug-ins load while the store file is read and parsed: neither needs the other, and
     // together they are most of the start-up. The parse stays on this thread, so that the
@@ -149,7 +158,7 @@ bool CDeviceHelper::ReadStoreFile() {
     } catch (const std::system_error&) {
         // No thread to spare: the plug-ins load after the file.
     }
-    XmlLoadResult result = LoadXmlDocument(store_, path);
+    XmlLoadResult result = LoadXmlDocument(store_, path, WrittenFileBounds(&room));
     if (loaded.valid()) {
         loaded.get();
     } else {
@@ -163,6 +172,7 @@ bool CDeviceHelper::ReadStoreFile() {
     if (result == XmlLoadResult::kLoaded) {
         return true;
     }
+    room.Release();
     if (result == XmlLoadResult::kUnreadable) {
         storeWritable_ = KeepUnreadableFile(path, reason, "Список устройств начат заново.");
     } else if (result == XmlLoadResult::kRefused) {
@@ -263,7 +273,8 @@ bool CDeviceHelper::ApplyTemplate(CDeviceObject* object, const std::string& path
     }
     try {
         CXmlHelper document;
-        TiXmlElement* list = TemplateList(document, LoadXmlDocument(document, path), reason);
+        TiXmlElement* list =
+            TemplateList(document, LoadXmlDocument(document, path, WrittenFileBounds()), reason);
         return list != nullptr && VisitDeviceItems(list, [object](TiXmlElement* item) {
                    // A listitem that does not import lets the search go on.
                    return object->GetTypeId() == item->Attribute("Type") &&
@@ -296,7 +307,7 @@ bool CDeviceHelper::NoMemoryFor(const std::string& what, std::string* reason) {
 bool CDeviceHelper::WriteTemplate(CDeviceObject& object, const std::string& path,
                                   std::string* reason) {
     CXmlHelper document;
-    const XmlLoadResult result = LoadXmlDocument(document, path);
+    const XmlLoadResult result = LoadXmlDocument(document, path, WrittenFileBounds());
     if (result == XmlLoadResult::kRefused) {
         SetReason(reason, document.GetLoadError());
         return false;
@@ -344,7 +355,8 @@ bool CDeviceHelper::WriteTemplate(CDeviceObject& object, const std::string& path
 
 bool CDeviceHelper::ListTemplateTypes(const std::string& path, std::vector<std::string>& types) {
     CXmlHelper document;
-    TiXmlElement* list = TemplateList(document, LoadXmlDocument(document, path));
+    TiXmlElement* list =
+        TemplateList(document, LoadXmlDocument(document, path, WrittenFileBounds()));
     if (list == nullptr) {
         return false;
     }

@@ -20,6 +20,13 @@ namespace {
 
 bool EqualsIgnoringAsciiCase(const char* a, std::string_view b);
 
+// Whether a document without a byte order mark opens "<?" in UTF-16, in either byte order (the
+// autodetection of XML 1.0, Appendix F).
+bool StartsAsUtf16Xml(std::string_view bytes) {
+    using namespace std::string_view_literals;
+    return bytes.starts_with("<\0?\0"sv) || bytes.starts_with("\0<\0?"sv);
+}
+
 // Zero bytes after the text: more than the longest step TinyXML takes over a multi-byte character,
 // so that it never reads past them.
 constexpr size_t kParserPadding = 8;
@@ -124,7 +131,7 @@ bool MakeParserText(std::string bytes, size_t start, bool asUtf8, int tabSize, P
         }
         const char c = data[pos];
         if (c == '\0') {
-            error = DescribeZeroByte(out.Written(), asUtf8, tabSize);
+            error = DescribeZeroByte(out.Written(), tabSize);
             return false;
         }
         if (c == '\r') {
@@ -270,14 +277,14 @@ bool EqualsIgnoringAsciiCase(const char* a, std::string_view b) {
 
 }  // namespace
 
-XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path) {
+XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path, const WholeFileBounds& bounds) {
     Clear();
     ClearError();
     loadError_.clear();
     loadLogText_.clear();
     hasByteOrderMark_ = false;
     std::string bytes;
-    if (!ReadWholeFile(path, bytes, kParserPadding)) {
+    if (!ReadWholeFile(path, bytes, kParserPadding, bounds)) {
         const int error = errno;
         // No file there, or a path that cannot name one.
         if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) {
@@ -310,7 +317,7 @@ XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path) {
 bool CXmlHelper::ParseXmlText(std::string text) {
     notTextError_ = 0;
     const TextFileStart textStart = ExamineTextFileStart(text);
-    if (textStart == TextFileStart::kUtf16) {
+    if (textStart == TextFileStart::kUtf16 || StartsAsUtf16Xml(text)) {
         Clear();
         ClearError();
         hasByteOrderMark_ = false;

@@ -5,6 +5,7 @@
 
 #include <tinyxml.h>
 
+#include "base/FileHelpers.h"
 #include "devices/XmlParseErrors.h"
 
 // The text of a new object store and of a new template: a declaration without an encoding (so
@@ -18,7 +19,7 @@ enum class XmlLoadResult {
     kMissing,     // no such file
     kUnreadable,  // the file was read but does not parse
     // never read nor replaced: the path names a folder, a named pipe or a device, a loop of
-    // links, or a file that its user may not read, that is larger than a whole-file read takes,
+    // links, or a file that its user may not read, that is larger than the bounds of its read,
     // that there is no memory to hold or that is no text (UTF-16, a zero byte)
     kRefused,
 };
@@ -31,9 +32,10 @@ public:
     CXmlHelper() = default;
     ~CXmlHelper() override = default;
 
-    // Replaces the document by the file's contents. On kUnreadable and kRefused the document is
-    // empty and GetLoadError tells why (GetLoadLogText too, when the system or the parser did).
-    XmlLoadResult LoadXmlFile(const std::string& path);
+    // Replaces the document by the file's contents, refused unread when its size is out of the
+    // bounds. On kUnreadable and kRefused the document is empty and GetLoadError tells why
+    // (GetLoadLogText too, when the system or the parser did).
+    XmlLoadResult LoadXmlFile(const std::string& path, const WholeFileBounds& bounds = {});
     // Replaces the document by a parsed text (see ParseXmlBytes; a text whose declaration names
     // windows-1251 is read as it is, any other as UTF-8); false (and an empty document, the
     // reason in GetLoadError) when it is not XML or holds a zero byte.

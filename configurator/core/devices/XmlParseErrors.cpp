@@ -2,7 +2,6 @@
 
 #include <tinyxml.h>
 
-#include <algorithm>
 #include <unordered_map>
 
 #include "base/SystemErrors.h"
@@ -31,14 +30,6 @@ std::string XmlErrorText(int errorId) {
                                    : "ошибка разбора " + std::to_string(errorId);
 }
 
-namespace {
-
-std::string PlaceText(int line, int position) {
-    return " (строка " + std::to_string(line) + ", позиция " + std::to_string(position) + ")";
-}
-
-}  // namespace
-
 XmlParseError DescribeXmlParseError(const TiXmlDocument& document) {
     XmlParseError error;
     error.reason = XmlErrorText(document.ErrorId());
@@ -53,29 +44,10 @@ XmlParseError DescribeXmlParseError(const TiXmlDocument& document) {
     return error;
 }
 
-XmlParseError DescribeZeroByte(std::string_view before, bool utf8, int tabSize) {
-    if (utf8 && before.starts_with(kUtf8ByteOrderMark)) {
+XmlParseError DescribeZeroByte(std::string_view before, int tabSize) {
+    if (before.starts_with(kUtf8ByteOrderMark)) {
         before.remove_prefix(kUtf8ByteOrderMark.size());
     }
-    const size_t lineEnd = before.rfind('\n');
-    const std::string_view line =
-        lineEnd == std::string_view::npos ? before : before.substr(lineEnd + 1);
-    int column = 0;
-    for (size_t p = 0; p < line.size();) {
-        if (line[p] == '\t' && tabSize > 0) {
-            column = (column / tabSize + 1) * tabSize;
-            ++p;
-            continue;
-        }
-        ++column;
-        ++p;
-        // The continuation bytes of a UTF-8 character take no place of their own.
-        while (utf8 && p < line.size() && (static_cast<unsigned char>(line[p]) & 0xC0) == 0x80) {
-            ++p;
-        }
-    }
-    const auto lines = std::count(before.begin(), before.end(), '\n');
-    return {
-        SystemErrorText(kZeroByteTextError) + PlaceText(static_cast<int>(lines) + 1, column + 1),
-        "", kZeroByteTextError};
+    return {SystemErrorText(kZeroByteTextError) + TextPlace(before, tabSize), "",
+            kZeroByteTextError};
 }

@@ -28,8 +28,8 @@ std::string XmlErrorText(int errorId);
 XmlParseError DescribeXmlParseError(const TiXmlDocument& document);
 
 // The error of a zero byte, where the text the parser reads ends, with its place as the parser
-// counts places in `before`, the parser's text up to it (LF line ends; a UTF-8 character, or with
-// `utf8` false a byte, is one position, a tab goes on to the next multiple of `tabSize`, a UTF-8
-// byte order mark at the start takes none): "в тексте нулевой байт (строка 2, позиция 7)". No
-// parser's text; the code kZeroByteTextError.
-XmlParseError DescribeZeroByte(std::string_view before, bool utf8, int tabSize);
+// counts places in `before`, the parser's text (UTF-8) up to it (TextPlace of
+// base/TextFileBytes.h with the parser's `tabSize`; a UTF-8 byte order mark at the start takes
+// none): "в тексте нулевой байт (строка 2, позиция 7)". No parser's text; the code
+// kZeroByteTextError.
+XmlParseError DescribeZeroByte(std::string_view before, int tabSize);

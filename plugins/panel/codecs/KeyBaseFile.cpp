@@ -95,6 +95,7 @@ KeyFileRead ReadKeyBaseFile(const std::string& path, std::string& bytes, size_t 
     std::string_view text;
     int error = 0;
     if (!TakeTextFileBytes(content, text, error)) {
+        bytes = std::move(content);
         errno = error;
         return KeyFileRead::NotText;
     }

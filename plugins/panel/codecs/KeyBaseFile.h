@@ -49,7 +49,7 @@ enum class KeyFileRead { Ok, CannotOpen, TooLarge, NotText };
 // Reads the text of a whole regular file of at most `limit` bytes, without the UTF-8 byte order
 // mark it may begin with; CannotOpen leaves errno telling why (a folder, a named pipe or a device
 // is refused without being opened), and so does NotText, for a file that is not text (UTF-16 or
-// a zero byte; base/TextFileBytes.h).
+// a zero byte; base/TextFileBytes.h), with the file's bytes in `bytes` for NotTextReason.
 KeyFileRead ReadKeyBaseFile(const std::string& path, std::string& bytes,
                             size_t limit = kKeyFileSizeLimit);
 // Writes the file atomically; a new file gets the mode 0600 since it holds keys and passwords.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/SystemErrors.h"
+#include "base/TextFileBytes.h"
 #include "panel/codecs/KeyText.h"
 #include "panel/codecs/PartitionBlocks.h"
 #include "panel/pages/HelpTexts.h"
@@ -153,7 +154,7 @@ void CFrame_Access::ImportKeys() {
             case KeyFileRead::NotText: {
                 const int error = errno;
                 failure = QStringLiteral("Не удалось прочитать файл %1: %2.")
-                              .arg(path, QString::fromStdString(SystemErrorText(error)));
+                              .arg(path, QString::fromStdString(NotTextReason(bytes, error)));
                 break;
             }
             case KeyFileRead::TooLarge:

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -63,6 +64,17 @@ const Stand kStands[] = {
 };
 
 constexpr long long kHugeSize = 64LL << 30;
+
+// The most address space this process has held, in bytes (0 when the system does not tell).
+size_t PeakAddressSpace() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmPeak:")) {
+            return std::stoull(line.substr(7)) * 1024;
+        }
+    }
+    return 0;
+}
 // The user and group of another user's file.
 constexpr uid_t kOtherUser = 65534;
 constexpr gid_t kOtherGroup = 65534;
@@ -158,6 +170,10 @@ protected:
     // left. The test's last look: the user's rights are restored for it.
     void ExpectUnchanged(const std::string& path) {
         ordinaryUser_.reset();
+        if (GetKind() == Kind::kHuge) {
+            // Refused before anything of it was read: no room was ever taken for it.
+            EXPECT_LT(PeakAddressSpace(), peakAtStart_ + (size_t{1} << 30));
+        }
         if (GetKind() == Kind::kDevice) {
             EXPECT_FALSE(device_.WasOpened());
         }
@@ -218,6 +234,7 @@ protected:
     std::string target_;
     struct stat placed_ {};
     std::string placedBytes_;
+    const size_t peakAtStart_ = PeakAddressSpace();
 };
 
 TEST_P(FileKindsTest, TheStore) {
@@ -342,7 +359,7 @@ TEST_F(SettingsTextTest, AByteOrderMarkIsSkippedAndAFileThatIsNotTextIsToldAndKe
         {"UTF-16 BE", std::string("\xFE\xFF\0[\0M\0a\0i\0n\0]\0\r\0\n", 18),
          "файл в кодировке UTF-16, она не поддерживается", "text in UTF-16 (errno -1001)"},
         {"zero byte", "[Main]\r\nChannel=Channel.NET" + std::string(1, '\0') + "\r\n",
-         "в тексте нулевой байт", "zero byte in text (errno -1002)"},
+         "в тексте нулевой байт (строка 2, позиция 20)", "zero byte in text (errno -1002)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -97,10 +97,11 @@ protected:
         switch (GetParam()) {
             case Read::kStore: {
                 path_ = StorePath();
-                const auto [head, tail] =
-                    StoreAroundBigValue(SmallItem(1) + SmallItem(2) + SmallItem(3), 4,
-                                        {{"DeviceID", "4"}, {"PID", "-1"}});
-                WriteWithFiller(path_, head, 'x', kBigSize, tail);
+                std::string items;
+                for (size_t id = 1; id <= kStoreObjects; ++id) {
+                    items += ListItemText(static_cast<int>(id), kReadType, {});
+                }
+                WriteData(CDeviceHelper::kStoreFileName, StoreText(items));
                 break;
             }
             case Read::kTemplate: {
@@ -174,10 +175,13 @@ TEST_P(MemoryLimitTest, WhatDoesNotFitIsRefusedAndTheProgramGoesOn) {
         }
     }
     EXPECT_EQ(outcomes.back(), kReadWhole) << seen;
-    // A tab text needs less memory once its file is parsed than its parse did.
+    // Where the limit falls: a store of many objects inside the making of them, after the parse;
+    // a template with one large value before it is read, since reading it takes most of what it
+    // needs. A tab text needs less memory once its file is parsed than its parse did.
     if (GetParam() != Read::kTabTexts) {
-        EXPECT_NE(std::find(outcomes.begin(), outcomes.end(), kReadRefusedMaking), outcomes.end())
-            << "a budget falls after the parse: " << seen;
+        const ReadOutcome expected =
+            GetParam() == Read::kStore ? kReadRefusedMaking : kReadRefusedReading;
+        EXPECT_NE(std::find(outcomes.begin(), outcomes.end(), expected), outcomes.end()) << seen;
     }
     std::vector<std::string> copies;
     ASSERT_TRUE(FindFiles(DataFolder(), "*.unreadable-*", copies, false));

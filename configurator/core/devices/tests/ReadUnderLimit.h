@@ -14,11 +14,13 @@ enum ReadOutcome {
     kReadWrong = 20,           // anything else: half made, not told, or told otherwise
 };
 
-// The objects of the store: three small ones, then one that holds the big value.
-inline constexpr size_t kStoreObjects = 4;
+// The objects of the store, each a listitem of its ID and type alone: a store is read only when
+// memory can hold about 16 times its size, and so many objects take more than that once made,
+// so that the limit falls inside the making of them.
+inline constexpr size_t kStoreObjects = 15000;
 inline constexpr const char* kReadType = "SPI.TEST.01";
-// A value far larger than everything else, so that the limit falls inside its reading or inside
-// the making of what holds it. The plug-in has no parameter of this id and keeps none of it: the
+// The value of a template, far larger than everything else, so that the limit falls inside its
+// reading. The plug-in has no parameter of this id and keeps none of it: the
 // memory runs out on the program's side.
 inline constexpr size_t kBigSize = size_t{8} << 20;
 inline constexpr const char* kBigVar = "65000";

@@ -375,6 +375,8 @@ TEST_F(StoreTest, AStoreThatIsNoTextIsRefusedAndKept) {
          "файл в кодировке UTF-16, она не поддерживается", "text in UTF-16 (errno -1001)"},
         {"UTF-16 BE", std::string("\xFE\xFF\0<\0l\0i\0s\0t\0/\0>", 16),
          "файл в кодировке UTF-16, она не поддерживается", "text in UTF-16 (errno -1001)"},
+        {"UTF-16 LE without its mark", std::string("<\0?\0x\0m\0l\0?\0>\0<\0l\0/\0>\0", 22),
+         "файл в кодировке UTF-16, она не поддерживается", "text in UTF-16 (errno -1001)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

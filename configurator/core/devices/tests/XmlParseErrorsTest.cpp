@@ -122,6 +122,14 @@ TEST(XmlParseErrorsTest, EachBrokenFileIsToldInRussianWithItsPlace) {
          "файл в кодировке UTF-16, она не поддерживается", kUtf16},
         {"UTF-16 byte order mark before plain text", "\xFF\xFE<list/>",
          "файл в кодировке UTF-16, она не поддерживается", kUtf16},
+        // Without the mark, a document that opens "<?" in UTF-16, in either order.
+        {"UTF-16 LE without its mark", std::string("<\0?\0x\0m\0l\0 \0?\0>\0<\0l\0/\0>\0", 24),
+         "файл в кодировке UTF-16, она не поддерживается", kUtf16},
+        {"UTF-16 BE without its mark", std::string("\0<\0?\0x\0m\0l\0 \0?\0>\0<\0l\0/\0>", 24),
+         "файл в кодировке UTF-16, она не поддерживается", kUtf16},
+        // Anything else with a zero byte near its start is told by the place of that byte.
+        {"UTF-16 LE of an element without the mark", std::string("<\0l\0/\0>\0", 8),
+         "в тексте нулевой байт (строка 1, позиция 2)", kZeroByte},
     };
     testsupport::TempFolder temp;
     for (const Case& c : cases) {

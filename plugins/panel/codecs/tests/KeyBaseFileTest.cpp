@@ -12,6 +12,7 @@
 #include "TempFolder.h"
 #include "base/Cp1251.h"
 #include "base/SystemErrors.h"
+#include "base/TextFileBytes.h"
 #include "base/TextHelpers.h"
 #include "panel/codecs/KeyBaseFile.h"
 #include "panel/codecs/KeyText.h"
@@ -160,6 +161,7 @@ TEST(KeyBaseFileAccess, AByteOrderMarkIsSkippedAndAFileThatIsNotTextRefused) {
         KeyFileRead read;
         int error;                        // with NotText
         std::vector<std::string> values;  // with Ok
+        std::string reason = {};          // with NotText, as the user is told it
     } cases[] = {
         {"byte order mark",
          "\xEF\xBB\xBF" + key + ";Сидоров\r\n;Охрана\r\n",
@@ -175,17 +177,26 @@ TEST(KeyBaseFileAccess, AByteOrderMarkIsSkippedAndAFileThatIsNotTextRefused) {
          std::string("\xFF\xFE;\0a\0\r\0\n\0", 10),
          KeyFileRead::NotText,
          kUtf16TextError,
-         {}},
+         {},
+         "файл в кодировке UTF-16, она не поддерживается"},
         {"UTF-16 BE",
          std::string("\xFE\xFF\0;\0a\0\r\0\n", 10),
          KeyFileRead::NotText,
          kUtf16TextError,
-         {}},
+         {},
+         "файл в кодировке UTF-16, она не поддерживается"},
         {"zero byte",
          key + ";a\r\n" + std::string(1, '\0') + ";b\r\n",
          KeyFileRead::NotText,
          kZeroByteTextError,
-         {}},
+         {},
+         "в тексте нулевой байт (строка 2, позиция 1)"},
+        {"zero byte in a windows-1251 owner after a byte order mark",
+         "\xEF\xBB\xBF" + key + Utf8ToCp1251(";Сидоров") + std::string(1, '\0'),
+         KeyFileRead::NotText,
+         kZeroByteTextError,
+         {},
+         "в тексте нулевой байт (строка 1, позиция 25)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,8 +204,10 @@ TEST(KeyBaseFileAccess, AByteOrderMarkIsSkippedAndAFileThatIsNotTextRefused) {
         errno = 0;
         ASSERT_EQ(ReadKeyBaseFile(folder.Write("keys.txt", c.bytes), bytes), c.read);
         if (c.read != KeyFileRead::Ok) {
-            EXPECT_EQ(errno, c.error);
-            EXPECT_EQ(bytes, "untouched");
+            const int error = errno;
+            EXPECT_EQ(error, c.error);
+            EXPECT_EQ(bytes, c.bytes) << "the bytes, for the place of the fault";
+            EXPECT_EQ(NotTextReason(bytes, error), c.reason);
             continue;
         }
         const KeyBaseImport read = ParseKeyBaseFile(bytes, 32);

@@ -288,7 +288,7 @@ TEST_F(KeyBasePageTest, AFileThatCannotBeReadChangesNothingAndSaysWhy) {
              ": файл в кодировке UTF-16, она не поддерживается."},
         {folder_.Write("zero.txt", ";a\r\n" + std::string(1, '\0') + ";b\r\n"),
          "Не удалось прочитать файл " + QString::fromStdString(folder_.File("zero.txt")) +
-             ": в тексте нулевой байт."},
+             ": в тексте нулевой байт (строка 2, позиция 1)."},
     };
     for (const Case& c : cases) {
         messages_.clear();

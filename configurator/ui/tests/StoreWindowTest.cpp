@@ -1,0 +1,121 @@
+// The program's window on stores of the delivered device types, each started in a fresh process
+// (store_window) as the program starts: a store larger than the fixed bound of a whole-file read
+// is shown whole, and under a limit of the address space a store is either shown whole or
+// refused with a message, never shown in a window that cannot paint.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "RealStore.h"
+#include "TempFolder.h"
+#include "base/FileHelpers.h"
+#include "devices/DeviceHelper.h"
+#include "ui/MainFrame.h"
+
+namespace {
+
+constexpr int kLargeChildLimitMs = 180000;
+// A window that does not paint within this long waits for good.
+constexpr int kChildLimitMs = 60000;
+constexpr size_t kMiB = size_t{1} << 20;
+
+// What a window showed: its report, line by line.
+struct Shown {
+    bool reported = false;
+    std::vector<std::string> lines;
+};
+
+Shown StartWindow(const testsupport::TempFolder& folder, const std::string& data,
+                  size_t budget = 0) {
+    const std::string output = folder.File("shown.txt");
+    ::unlink(output.c_str());
+    std::vector<std::string> arguments = {IRVAK_STORE_WINDOW, data, output};
+    if (budget != 0) {
+        arguments.push_back(std::to_string(budget));
+    }
+    Shown shown;
+    const bool ended =
+        testsupport::RunChild(arguments, budget != 0 ? kChildLimitMs : kLargeChildLimitMs);
+    std::string text;
+    shown.reported = ended && ReadWholeFile(output, text);
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        shown.lines.push_back(line);
+    }
+    return shown;
+}
+
+std::string StoreFolder(const testsupport::TempFolder& folder,
+                        const testsupport::RealStoreShape& shape) {
+    const std::string data = folder.File("data");
+    EXPECT_TRUE(MakeFolders(data));
+    EXPECT_TRUE(testsupport::WriteRealStore(data, IRVAK_PLUGIN_DIR, shape));
+    return data;
+}
+
+std::string WholeLine(const testsupport::RealStoreShape& shape) {
+    return "shown " + std::to_string(shape.transmitters) + " " +
+           std::to_string(shape.ObjectCount());
+}
+
+TEST(StoreWindowTest, AStoreLargerThanTheFixedBoundIsShownWhole) {
+    // 6,600 transmitters with a partition and eight panels each: 66,000 objects, about 68 MB.
+    const testsupport::RealStoreShape shape{6600, 8};
+    testsupport::TempFolder folder;
+    const std::string data = StoreFolder(folder, shape);
+    std::string written;
+    ASSERT_TRUE(ReadWholeFile(JoinPath(data, CDeviceHelper::kStoreFileName), written, 0,
+                              WholeFileBounds{SIZE_MAX}));
+    ASSERT_GT(written.size(), kWholeFileSizeLimit);
+
+    const Shown shown = StartWindow(folder, data);
+    ASSERT_TRUE(shown.reported) << "the window never painted its tree";
+    EXPECT_EQ(shown.lines, std::vector<std::string>{WholeLine(shape)});
+}
+
+// From a limit at which the window shows no store, in steps of 16 MiB, up to one at which the
+// store is certainly shown: at each, the store is shown whole without a word, or refused with
+// the message of a store there is no memory for, its file kept, and the window paints either way.
+TEST(StoreWindowTest, UnderALimitOfTheAddressSpaceTheStoreIsShownOrRefused) {
+    // 600 transmitters: 6,000 objects, about 6 MB.
+    const testsupport::RealStoreShape shape{600, 8};
+    testsupport::TempFolder folder;
+    const std::string data = StoreFolder(folder, shape);
+    const std::string storePath = JoinPath(data, CDeviceHelper::kStoreFileName);
+    std::string written;
+    ASSERT_TRUE(ReadWholeFile(storePath, written));
+    const std::vector<std::string> refused = {
+        "shown 0 0", "box Не удалось прочитать файл \"" + storePath +
+                         "\": недостаточно памяти.\\nОн не будет перезаписан."};
+    const size_t room = CMainFrame::WindowRoom();
+    const size_t first = room + 64 * kMiB;
+    const size_t last = first + written.size() * 16 + room + 256 * kMiB;
+    std::string seen;
+    size_t shownWhole = 0;
+    size_t refusals = 0;
+    for (size_t budget = first; budget <= last; budget += 16 * kMiB) {
+        const Shown shown = StartWindow(folder, data, budget);
+        seen += std::to_string(budget / kMiB) + " MiB: ";
+        ASSERT_TRUE(shown.reported) << seen << "the window never painted";
+        if (shown.lines == refused) {
+            ++refusals;
+            seen += "refused; ";
+        } else {
+            ASSERT_EQ(shown.lines, std::vector<std::string>{WholeLine(shape)}) << seen;
+            ++shownWhole;
+            seen += "shown; ";
+        }
+        std::string now;
+        ASSERT_TRUE(ReadWholeFile(storePath, now));
+        ASSERT_TRUE(now == written) << seen;
+    }
+    EXPECT_GT(refusals, 0u) << seen;
+    EXPECT_GT(shownWhole, 0u) << seen;
+}
+
+}  // namespace
