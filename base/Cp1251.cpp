@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -85,32 +86,49 @@ const std::array<uint8_t, 0x2200>& ReverseTable() {
     return table;
 }
 
-char EncodeCp1251(uint32_t cp) {
+// The windows-1251 byte of a character; false when windows-1251 lacks it.
+bool EncodeCp1251(uint32_t cp, char& byte) {
     if (cp < 0x80) {
-        return static_cast<char>(cp);
+        byte = static_cast<char>(cp);
+        return true;
     }
     if (cp < ReverseTable().size() && ReverseTable()[cp] != 0) {
-        return static_cast<char>(ReverseTable()[cp]);
+        byte = static_cast<char>(ReverseTable()[cp]);
+        return true;
     }
-    return '?';
+    return false;
 }
 
-// Converts; invalid UTF-8 becomes '?' or makes the conversion fail when `strict`.
-bool Convert(std::string_view text, std::string& out, bool strict) {
+// What a conversion makes of what windows-1251 cannot hold.
+enum class Missing {
+    kQuestionMark,  // a character it lacks, and each byte of invalid UTF-8, becomes '?'
+    kFail,          // invalid UTF-8 fails the conversion; a character it lacks becomes '?'
+    kXmlReference,  // a character it lacks becomes "&#x...;"; invalid UTF-8 becomes '?'
+};
+
+// Converts; false only for invalid UTF-8 with Missing::kFail.
+bool Convert(std::string_view text, std::string& out, Missing missing) {
     out.clear();
     out.reserve(text.size());
     for (size_t pos = 0; pos < text.size();) {
         uint32_t cp = 0;
         size_t length = DecodeUtf8(text, pos, cp);
         if (length == 0) {
-            if (strict) {
+            if (missing == Missing::kFail) {
                 return false;
             }
             out += '?';
             ++pos;
             continue;
         }
-        out += EncodeCp1251(cp);
+        char byte = '?';
+        if (EncodeCp1251(cp, byte) || missing != Missing::kXmlReference) {
+            out += byte;
+        } else {
+            char reference[16];
+            std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(cp));
+            out += reference;
+        }
         pos += length;
     }
     return true;
@@ -181,13 +199,32 @@ bool RepairUtf8(std::string& text) {
 
 std::string Utf8ToCp1251(std::string_view text) {
     std::string out;
-    Convert(text, out, false);
+    Convert(text, out, Missing::kQuestionMark);
     return out;
+}
+
+std::string Utf8ToCp1251Xml(std::string_view text) {
+    std::string out;
+    Convert(text, out, Missing::kXmlReference);
+    return out;
+}
+
+bool FitsCp1251(std::string_view text) {
+    for (size_t pos = 0; pos < text.size();) {
+        uint32_t cp = 0;
+        const size_t length = DecodeUtf8(text, pos, cp);
+        char byte = 0;
+        if (length == 0 || !EncodeCp1251(cp, byte)) {
+            return false;
+        }
+        pos += length;
+    }
+    return true;
 }
 
 bool TryUtf8ToCp1251(std::string_view text, std::string& out) {
     std::string converted;
-    if (!Convert(text, converted, true)) {
+    if (!Convert(text, converted, Missing::kFail)) {
         return false;
     }
     out = std::move(converted);

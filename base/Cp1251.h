@@ -15,6 +15,12 @@ std::string Cp1251ToUtf8(std::string_view bytes);
 std::string Utf8ToCp1251(std::string_view text);
 // False (and `out` untouched) when the text is not valid UTF-8.
 bool TryUtf8ToCp1251(std::string_view text, std::string& out);
+// The same for the text of an XML document, so that nothing is lost: a character that
+// windows-1251 lacks becomes a character reference ("&#x4D9;"), which reads back as that
+// character in a text or an attribute value.
+std::string Utf8ToCp1251Xml(std::string_view text);
+// Whether the text is valid UTF-8 and windows-1251 has every character of it.
+bool FitsCp1251(std::string_view text);
 
 // The length of the valid UTF-8 character that starts at text[pos]; 0 when none starts there.
 size_t Utf8CharLength(std::string_view text, size_t pos);

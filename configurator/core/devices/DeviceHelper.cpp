@@ -58,9 +58,9 @@ CDeviceObject* ListRecord(std::vector<std::unique_ptr<CDeviceObject>>& objects,
     return record;
 }
 
-// The listitem a new object's vars are written into, in the store's list so that its texts are
-// stored in the store's encoding: a copy of the one its ID has, just after it, or a new one at
-// the end. Null when there is no list or it cannot be added.
+// The listitem a new object's vars are written into, so that the one its ID has stays whole until
+// the object is: a copy of that one, just after it, or a new one at the end. Null when there is
+// no list or it cannot be added.
 TiXmlElement* AddListItemCopy(TiXmlElement* list, TiXmlElement* stored, int32_t id,
                               const std::string& typeId) {
     if (list == nullptr) {

@@ -9,7 +9,6 @@
 
 #include <unistd.h>
 
-#include "base/Cp1251.h"
 #include "base/FileHelpers.h"
 #include "base/SystemErrors.h"
 #include "devices/DeviceHelper.h"
@@ -397,13 +396,11 @@ bool CDeviceHelper::FindTabText(std::string_view typeId, std::string_view captio
     if (type == nullptr) {
         return false;
     }
-    const bool cp1251 = IsCp1251Document(&document);
     for (const TiXmlElement* tab = type->FirstChildElement("Tab"); tab != nullptr;
          tab = tab->NextSiblingElement("Tab")) {
         const char* name = tab->Attribute("name");
         const TiXmlText* node = GetFirstText(tab);
-        if (name == nullptr || node == nullptr ||
-            caption != (cp1251 ? Cp1251ToUtf8(name) : std::string(name))) {
+        if (name == nullptr || node == nullptr || caption != name) {
             continue;
         }
         std::string help;

@@ -106,8 +106,9 @@ private:
     bool spilled_ = false;
 };
 
-// Turns the bytes from `start` on into the parser text, mostly in place; false with the reason
-// when a zero byte comes first, its place counted as the parser counts with `tabSize`.
+// Turns the bytes from `start` on, UTF-8 or (`asUtf8` false) windows-1251, into the parser text,
+// UTF-8, mostly in place; false with the reason when a zero byte comes first, its place counted
+// as the parser counts with `tabSize`.
 bool MakeParserText(std::string bytes, size_t start, bool asUtf8, int tabSize, ParserText& parsed,
                     XmlParseError& error) {
     ParserTextSink out(bytes);
@@ -149,7 +150,8 @@ bool MakeParserText(std::string bytes, size_t start, bool asUtf8, int tabSize, P
             out.Put(&c, 1, pos);
             continue;
         }
-        const size_t length = asUtf8 ? Utf8CharLength(bytes, pos) : 1;
+        // A byte of windows-1251, or one that starts no UTF-8 character, becomes its character.
+        const size_t length = asUtf8 ? Utf8CharLength(bytes, pos) : 0;
         if (length == 0) {
             std::string converted;
             AppendCp1251AsUtf8(converted, c);
@@ -207,16 +209,17 @@ TiXmlNode* PrintableDeclaration(TiXmlDeclaration* declaration, bool mayHoldZeroB
 }
 
 // Gives every value below `root` the form that its printed text reads back as: valid UTF-8 (see
-// RepairUtf8) when `asUtf8`, texts as they read back (XmlTextAsReadBack), no text of white space
-// alone (which TinyXML drops) and declarations that print as they read. Without recursion.
-void RepairValues(TiXmlNode* root, bool asUtf8, bool parsedAsUtf8) {
+// RepairUtf8), texts as they read back (XmlTextAsReadBack; `printedAsUtf8` when the document is
+// printed in UTF-8), no text of white space alone (which TinyXML drops) and declarations that
+// print as they read. Without recursion.
+void RepairValues(TiXmlNode* root, bool printedAsUtf8) {
     std::vector<TiXmlNode*> blankTexts;
     TiXmlNode* node = root->FirstChild();
     while (node != nullptr) {
         if (TiXmlElement* element = node->ToElement()) {
             for (TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
                 std::string value = a->ValueStr();
-                if (asUtf8 && RepairUtf8(value)) {
+                if (RepairUtf8(value)) {
                     a->SetValue(value);
                 }
             }
@@ -224,10 +227,8 @@ void RepairValues(TiXmlNode* root, bool asUtf8, bool parsedAsUtf8) {
             node = PrintableDeclaration(declaration, true);
         } else if (TiXmlText* text = node->ToText(); text != nullptr && !text->CDATA()) {
             std::string value = text->ValueStr();
-            if (asUtf8) {
-                RepairUtf8(value);
-            }
-            value = XmlTextAsReadBack(std::move(value), parsedAsUtf8);
+            RepairUtf8(value);
+            value = XmlTextAsReadBack(std::move(value), printedAsUtf8);
             if (value.empty()) {
                 blankTexts.push_back(text);
             } else if (value != text->ValueStr()) {
@@ -399,7 +400,9 @@ bool ParseXmlBytes(TiXmlDocument& document, std::string bytes, size_t start, boo
     if (!MakeParserText(std::move(bytes), start, asUtf8, document.TabSize(), parsed, error)) {
         return false;
     }
-    document.Parse(parsed.text.c_str(), nullptr, encoding);
+    // The text is UTF-8 now, a windows-1251 document's too, so that its references read as the
+    // characters they name.
+    document.Parse(parsed.text.c_str(), nullptr, asUtf8 ? encoding : TIXML_ENCODING_UTF8);
     if (document.Error()) {
         error = DescribeXmlParseError(document);
         document.Clear();
@@ -410,7 +413,8 @@ bool ParseXmlBytes(TiXmlDocument& document, std::string bytes, size_t start, boo
     TiXmlDeclaration* first =
         document.FirstChild() != nullptr ? document.FirstChild()->ToDeclaration() : nullptr;
     if (parsed.hasAmpersand || parsed.instructions > (first != nullptr ? 1 : 0)) {
-        RepairValues(&document, asUtf8, ParsedAsUtf8(document, parsed.text, encoding));
+        // A windows-1251 document is printed with references, which TinyXML reads as they are.
+        RepairValues(&document, asUtf8 && ParsedAsUtf8(document, parsed.text, encoding));
     } else if (first != nullptr) {
         PrintableDeclaration(first, false);
     }
@@ -420,11 +424,12 @@ bool ParseXmlBytes(TiXmlDocument& document, std::string bytes, size_t start, boo
 std::string CXmlHelper::ToXmlText() const {
     TiXmlPrinter printer;
     Accept(&printer);
-    if (!hasByteOrderMark_) {
-        return std::string(printer.Str());
+    std::string text = hasByteOrderMark_ ? std::string(kUtf8ByteOrderMark) : std::string();
+    if (IsCp1251Document(this)) {
+        text += Utf8ToCp1251Xml(std::string_view(printer.CStr(), printer.Size()));
+    } else {
+        text.append(printer.CStr(), printer.Size());
     }
-    std::string text(kUtf8ByteOrderMark);
-    text.append(printer.CStr(), printer.Size());
     return text;
 }
 
@@ -451,18 +456,12 @@ bool GetXmlNodeText(const TiXmlNode* textNode, std::string& text) {
     if (textNode == nullptr) {
         return false;
     }
-    const std::string& stored = textNode->ValueStr();
-    text = IsCp1251Document(textNode->GetDocument()) ? Cp1251ToUtf8(stored) : stored;
+    text = textNode->ValueStr();
     return true;
 }
 
 void SetXmlNodeText(TiXmlNode* textNode, std::string_view value) {
-    if (textNode == nullptr) {
-        return;
-    }
-    if (IsCp1251Document(textNode->GetDocument())) {
-        textNode->SetValue(Utf8ToCp1251(value));
-    } else {
+    if (textNode != nullptr) {
         textNode->SetValue(std::string(value));
     }
 }

@@ -24,9 +24,9 @@ enum class XmlLoadResult {
     kRefused,
 };
 
-// An XML document of the object store, a template or the tab help texts. Texts are kept in the
-// file's own encoding: windows-1251 when its declaration names it, else UTF-8.
-// GetXmlNodeText and SetXmlNodeText convert at that boundary.
+// An XML document of the object store, a template or the tab help texts. Its texts are UTF-8
+// whatever the file's encoding: a file whose declaration names windows-1251 is read from it and
+// written back in it (ToXmlText), every other as UTF-8.
 class CXmlHelper : public TiXmlDocument {
 public:
     CXmlHelper() = default;
@@ -43,7 +43,9 @@ public:
     // After a failed ParseXmlText: the errno-like code of base/SystemErrors.h when the text was
     // no text at all (UTF-16, a zero byte), else 0.
     int GetNotTextError() const { return notTextError_; }
-    // The document as TinyXML prints it, with the byte order mark of the file it came from.
+    // The document as TinyXML prints it, with the byte order mark of the file it came from; in
+    // windows-1251 when its declaration names it, a character that windows-1251 lacks written as
+    // a character reference ("&#x4D9;"), so that the file reads back the same.
     std::string ToXmlText() const;
     // Writes the document so that a crash never leaves a half-written file (a temporary file
     // renamed over the old one); false with a readable reason in `error`.
@@ -64,9 +66,10 @@ private:
 };
 
 // Parses outside bytes so that TinyXML never reads past them and whatever loads prints as a text
-// that loads the same again. A text read as UTF-8 (`asUtf8`) has every byte that starts no valid
-// UTF-8 character taken as its windows-1251 character, in the bytes and in the values that
-// character references make; CR LF and a lone CR become LF; a text that a character reference or
+// that loads the same again. The document's texts are UTF-8: bytes of windows-1251 (`asUtf8`
+// false) are taken as their characters, and so is, in bytes read as UTF-8, every byte that
+// starts no valid UTF-8 character, in the bytes and in the values that character references
+// make; CR LF and a lone CR become LF; a text that a character reference or
 // a stray '&' left in a form that reads back otherwise is given that form (XmlTextAsReadBack).
 // False, with the reason in `error` and the document empty, when the bytes hold a zero byte or do
 // not parse.
@@ -86,9 +89,9 @@ std::string XmlTextAsReadBack(std::string value, bool utf8);
 // Whether the document's first node is a declaration of the encoding windows-1251 (in any case).
 bool IsCp1251Document(const TiXmlDocument* document);
 
-// The text of a text node as UTF-8; false (text empty) for a null node.
+// The text of a text node; false (text empty) for a null node.
 bool GetXmlNodeText(const TiXmlNode* textNode, std::string& text);
-// Sets a text node from a UTF-8 value, converted to the document's encoding.
+// Sets a text node from a UTF-8 value.
 void SetXmlNodeText(TiXmlNode* textNode, std::string_view value);
 
 // Gives the first child `var` whose `name` equals `name` the value as the text of its first

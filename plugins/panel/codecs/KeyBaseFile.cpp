@@ -1,5 +1,6 @@
 #include "panel/codecs/KeyBaseFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -63,9 +64,12 @@ bool IsValidKeyEntry(std::string_view value) {
 }
 
 std::string FormatKeyBaseFile(const std::vector<std::string>& values) {
+    // windows-1251, which other installations read, as long as it holds every owner; else UTF-8,
+    // which the import tells apart, so that no owner comes back changed.
+    const bool cp1251 = std::all_of(values.begin(), values.end(), FitsCp1251);
     std::string text;
     for (const std::string& value : values) {
-        text += Utf8ToCp1251(value);
+        text += cp1251 ? Utf8ToCp1251(value) : value;
         text += kLineEnd;
     }
     return text;

@@ -1,13 +1,15 @@
 // The child process of LargeStoreTest: a fresh process, as at start-up, that loads the store of a
 // data folder with the delivered plug-ins and writes what it made.
 //
-//   load_store <data folder> <output file>
+//   load_store <data folder> <output file> [<parameter id>...]
 //
 // The output: a line "messages <count>" and a line for each message text (its line breaks as
 // "\n"); a line "<ID>|<type>|<name>|<DeviceID>|<PID>|<Address>|<Partition>|<DeviceFlags>" for
-// each object, in the order of the list; and for each type a line
+// each object, in the order of the list, followed by a line "<parameter id>=<value>" for each
+// parameter asked for that the object has; and for each type a line
 // "parameters|<type>|<different parameter texts of its objects>".
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -19,7 +21,7 @@
 #include "devices/HeadlessUserInterface.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
+    if (argc < 3) {
         return 2;
     }
     KeepLargeBlocksInHeap();
@@ -48,6 +50,12 @@ int main(int argc, char** argv) {
                 std::to_string(object->GetPID()) + "|" + std::to_string(object->GetAddress()) +
                 "|" + std::to_string(object->GetPartition()) + "|" +
                 std::to_string(object->GetDeviceFlags()) + "\n";
+        for (int i = 3; i < argc; ++i) {
+            std::string value;
+            if (object->GetParameterValue(std::atoi(argv[i]), value)) {
+                text += std::string(argv[i]) + "=" + value + "\n";
+            }
+        }
         std::string all;
         object->GetAllParameters(all);
         parameters[object->GetTypeId()].insert(std::move(all));

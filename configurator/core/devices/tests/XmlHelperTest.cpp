@@ -76,27 +76,55 @@ TEST(XmlHelperTest, WriteXmlVarUpdatesTheFirstMatchAndAppendsOtherwise) {
     EXPECT_FALSE(GetXmlItemId(document.GetList(), id));
 }
 
-TEST(XmlHelperTest, TextsOfAWindows1251DocumentAreConvertedAtTheBoundary) {
-    const std::string bytes =
-        "<?xml version=\"1.0\" encoding=\"WINDOWS-1251\" ?>\n<list>\n"
-        "    <var name=\"N\">" +
-        Utf8ToCp1251("Пульт") + "</var>\n</list>\n";
+// A windows-1251 document holds its texts as UTF-8 and writes them back in windows-1251: a
+// character that windows-1251 lacks as a character reference, which reads back as that
+// character, so that no character is lost and the file stays windows-1251 and well-formed.
+TEST(XmlHelperTest, AWindows1251DocumentLosesNoCharacter) {
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"WINDOWS-1251\" ?>\n";
+    const std::string stored =
+        declaration + "<list>\n    <var name=\"N\">" + Utf8ToCp1251("Пульт") + "</var>\n</list>\n";
     CXmlHelper document;
-    ASSERT_TRUE(document.ParseXmlText(bytes));
+    ASSERT_TRUE(document.ParseXmlText(stored));
     EXPECT_TRUE(IsCp1251Document(&document));
     std::string value;
     ASSERT_TRUE(ReadXmlVar(document.GetList(), "N", value));
     EXPECT_EQ(value, "Пульт");
-    WriteXmlVar(document.GetList(), "N", "Щит №1");
-    EXPECT_EQ(document.GetList()->FirstChildElement()->GetText(), Utf8ToCp1251("Щит №1"));
-    ASSERT_TRUE(ReadXmlVar(document.GetList(), "N", value));
-    EXPECT_EQ(value, "Щит №1");
+    EXPECT_EQ(document.ToXmlText(), stored) << "read and written back byte for byte";
 
+    const struct {
+        const char* what;
+        std::string text;
+        std::string written;  // between the var's tags
+    } cases[] = {
+        {"Latin", "Zone 5", "Zone 5"},
+        {"Russian", "Щит №1 «Север»", Utf8ToCp1251("Щит №1 «Север»")},
+        {"Kazakh", "Әлия", "&#x4D8;" + Utf8ToCp1251("лия")},
+        {"Chinese", "中文 Z", "&#x4E2D;&#x6587; Z"},
+        {"emoji", "Пост 🙂", Utf8ToCp1251("Пост ") + "&#x1F642;"},
+        {"markup beside a reference", "a&b<ә>", "a&amp;b&lt;&#x4D9;&gt;"},
+        {"a reference's own text", "&#x4D9;", "&amp;#x4D9;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteXmlVar(document.GetList(), "N", c.text);
+        ASSERT_TRUE(ReadXmlVar(document.GetList(), "N", value));
+        EXPECT_EQ(value, c.text);
+        const std::string written = document.ToXmlText();
+        EXPECT_EQ(written,
+                  declaration + "<list>\n    <var name=\"N\">" + c.written + "</var>\n</list>\n");
+        CXmlHelper again;
+        ASSERT_TRUE(again.ParseXmlText(written)) << again.GetLoadError();
+        ASSERT_TRUE(ReadXmlVar(again.GetList(), "N", value));
+        EXPECT_EQ(value, c.text);
+        EXPECT_EQ(again.ToXmlText(), written);
+    }
+
+    // A UTF-8 document writes every character as it is.
     CXmlHelper utf8;
     ASSERT_TRUE(utf8.ParseXmlText("<?xml version=\"1.0\" encoding=\"UTF-8\"?><list/>"));
     EXPECT_FALSE(IsCp1251Document(&utf8));
-    WriteXmlVar(utf8.GetList(), "N", "Щит");
-    EXPECT_STREQ(utf8.GetList()->FirstChildElement()->GetText(), "Щит");
+    WriteXmlVar(utf8.GetList(), "N", "Әлия 中文");
+    EXPECT_NE(utf8.ToXmlText().find(">Әлия 中文<"), std::string::npos);
 }
 
 // Bytes that are no UTF-8 in a document read as UTF-8 become windows-1251 characters before

@@ -216,6 +216,51 @@ TEST_F(KeyBasePageTest, AnExportReadsBackByteForByte) {
     EXPECT_TRUE(messages_.empty());
 }
 
+// An owner in any script comes back from an export and an import exactly as typed: a base that
+// windows-1251 can hold is written in it, byte for byte as before; one with a character it lacks
+// is written in UTF-8, which the import tells apart.
+TEST_F(KeyBasePageTest, AnOwnerInAnyScriptComesBackFromAnExportExactly) {
+    OpenKeys("PAR.Irvak.R6.03");
+    const struct {
+        const char* what;
+        std::string owner;
+        bool cp1251;  // the file is written in windows-1251, else in UTF-8
+    } cases[] = {
+        {"Latin", "Ivanov Z", true},           {"Russian", "Иванов И.И. «Север» №2", true},
+        {"Kazakh", "Әлия Нұрлан", false},      {"Chinese", "中文 Z", false},
+        {"emoji", "Охрана 🙂", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> entries = {MakeKey(0x01, 0x11) + ";" + c.owner,
+                                                  ";Пётр; склад №2"};
+        for (int i = 0; i < 32; ++i) {
+            Device().SetParameterText(513 + i, i < 2 ? entries[static_cast<size_t>(i)] : "");
+        }
+        Reattach();
+        chosenPath_ = QString::fromStdString(folder_.File("keys.txt"));
+        Click("id1010");
+        std::string expected = entries[0] + "\r\n" + entries[1] + "\r\n";
+        if (c.cp1251) {
+            expected = Utf8ToCp1251(expected);
+        }
+        for (int i = 2; i < 32; ++i) {
+            expected += "\r\n";
+        }
+        EXPECT_EQ(folder_.Read("keys.txt"), expected);
+
+        for (int i = 0; i < 2; ++i) {
+            Device().SetParameterText(513 + i, "");
+        }
+        Reattach();
+        Click("id1009");
+        EXPECT_EQ(Entry(0), entries[0]);
+        EXPECT_EQ(Entry(1), entries[1]);
+        EXPECT_EQ(list_->GetText(0, kOwner), QString::fromStdString(c.owner));
+        EXPECT_TRUE(messages_.empty());
+    }
+}
+
 TEST_F(KeyBasePageTest, ImportsTakeTheFirstSlotsLinesAndLeaveTheRest) {
     OpenKeys("PAR.Irvak.R6");
     Device().SetParameterText(516, ";stays");
