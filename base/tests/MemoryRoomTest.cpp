@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "AddressSpaceLimit.h"
+
 namespace {
 
 constexpr size_t kMiB = size_t{1} << 20;
@@ -33,13 +35,7 @@ TEST(MemoryRoomTest, ALimitLeavesRoomThatAReserveHolds) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        HeldMemory held;
-        rlimit limit{};
-        if (!ReadHeldMemory(held) || ::getrlimit(RLIMIT_AS, &limit) != 0) {
-            ::_exit(10);
-        }
-        limit.rlim_cur = held.addressSpace + 512 * kMiB;
-        if (::setrlimit(RLIMIT_AS, &limit) != 0) {
+        if (!testsupport::LimitAddressSpace(512 * kMiB)) {
             ::_exit(11);
         }
         const size_t before = ReadMemoryRoom().process;

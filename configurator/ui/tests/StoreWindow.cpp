@@ -7,7 +7,6 @@
 // The budget is room above what the process holds when it starts. The output: a line
 // "shown <top-level items of the tree> <objects>", then a line "box <text>" for every message
 // box the start-up showed (its line breaks as "\n").
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QEvent>
@@ -17,25 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "AddressSpaceLimit.h"
 #include "base/HugePageHeap.h"
-#include "base/MemoryRoom.h"
 #include "ui/DeviceTree.h"
 #include "ui/MainFrame.h"
 #include "ui/MessageBoxes.h"
 #include "ui/QtTranslation.h"
 
 namespace {
-
-// Sets the soft limit of the address space `budget` bytes above what is held now.
-bool LimitAddressSpace(size_t budget) {
-    HeldMemory held;
-    rlimit limit{};
-    if (!ReadHeldMemory(held) || ::getrlimit(RLIMIT_AS, &limit) != 0) {
-        return false;
-    }
-    limit.rlim_cur = held.addressSpace + budget;
-    return ::setrlimit(RLIMIT_AS, &limit) == 0;
-}
 
 class CFirstPaint : public QObject {
 public:
@@ -84,7 +72,7 @@ int main(int argc, char** argv) {
     RestartWithHugePageHeap(argv);
     KeepLargeBlocksInHeap();
     ShareOneHeap();
-    if (argc == 4 && !LimitAddressSpace(std::strtoull(argv[3], nullptr, 10))) {
+    if (argc == 4 && !testsupport::LimitAddressSpace(std::strtoull(argv[3], nullptr, 10))) {
         return 3;
     }
     QApplication application(argc, argv);

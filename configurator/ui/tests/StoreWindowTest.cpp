@@ -6,7 +6,6 @@
 
 #include <unistd.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "RealStore.h"
 #include "TempFolder.h"
 #include "base/FileHelpers.h"
+#include "base/TextHelpers.h"
 #include "devices/DeviceHelper.h"
 #include "ui/MainFrame.h"
 
@@ -43,10 +43,7 @@ Shown StartWindow(const testsupport::TempFolder& folder, const std::string& data
         testsupport::RunChild(arguments, budget != 0 ? kChildLimitMs : kLargeChildLimitMs);
     std::string text;
     shown.reported = ended && ReadWholeFile(output, text);
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        shown.lines.push_back(line);
-    }
+    shown.lines = SplitText(text, "\n");
     return shown;
 }
 

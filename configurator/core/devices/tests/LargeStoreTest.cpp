@@ -3,7 +3,6 @@
 // as at start-up, with every object as the store holds it.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "ScopedLogFolder.h"
 #include "TempFolder.h"
 #include "base/FileHelpers.h"
+#include "base/TextHelpers.h"
 #include "devices/DeviceHelper.h"
 #include "devices/HeadlessUserInterface.h"
 
@@ -20,15 +20,6 @@ namespace {
 // 6,600 transmitters with a partition and eight panels each: 66,000 objects, about 68 MB.
 constexpr testsupport::RealStoreShape kLargeStore{6600, 8};
 constexpr int kChildLimitMs = 180000;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // The store of the test is the program's own: loaded and saved again, it keeps every byte but
 // the form of the empty vars the save wrote anew ("<var name=\"257\"></var>", which TinyXML
@@ -65,7 +56,7 @@ TEST(LargeStoreTest, AStoreLargerThanTheFixedBoundOpensWithEveryObject) {
     ASSERT_TRUE(testsupport::RunChild({IRVAK_LOAD_STORE, folder.Path(), output}, kChildLimitMs));
     std::string text;
     ASSERT_TRUE(ReadWholeFile(output, text, 0, WholeFileBounds{SIZE_MAX}));
-    const std::vector<std::string> lines = Lines(text);
+    const std::vector<std::string> lines = SplitText(text, "\n");
     const size_t objects = kLargeStore.ObjectCount();
     ASSERT_EQ(lines.size(), 1 + objects + 3) << text.substr(0, 2000);
     EXPECT_EQ(lines[0], "messages 0") << lines[1];

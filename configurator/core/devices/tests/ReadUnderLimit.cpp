@@ -5,13 +5,11 @@
 //
 //   read_under_limit store|template|tabtexts <data folder> <budget in bytes> <template path>
 #include <malloc.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
+#include "AddressSpaceLimit.h"
 #include "ReadUnderLimit.h"
 #include "base/FileHelpers.h"
 #include "devices/DeviceHelper.h"
@@ -24,24 +22,6 @@ using CallKind = CUserInterfaceRecorder::CallKind;
 constexpr const char* kNoMemory = "недостаточно памяти";
 constexpr const char* kTab = "Tab";
 
-size_t AddressSpaceSize() {
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0;
-    statm >> pages;
-    return pages * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-}
-
-// The soft limit of the address space: `budget` bytes above what the process holds now, or with
-// no budget the hard limit.
-bool LimitAddressSpace(size_t budget) {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_AS, &limit) != 0) {
-        return false;
-    }
-    limit.rlim_cur = budget == 0 ? limit.rlim_max : AddressSpaceSize() + budget;
-    return ::setrlimit(RLIMIT_AS, &limit) == 0;
-}
-
 class CReader {
 public:
     CReader(const std::string& dataFolder, const std::string& logFolder)
@@ -50,11 +30,11 @@ public:
           helper_(ui_, CDeviceHelper::Folders{dataFolder, IRVAK_TEST_PLUGIN_DIR}) {}
 
     ReadOutcome Store(size_t budget) {
-        if (!LimitAddressSpace(budget)) {
+        if (!testsupport::LimitAddressSpace(budget)) {
             return kReadWrong;
         }
         helper_.LoadStore();
-        LimitAddressSpace(0);
+        testsupport::LimitAddressSpace(0);
         const std::string path = helper_.GetStorePath();
         const auto messages = ui_.GetCalls(CallKind::kMessage);
         if (helper_.GetObjects().size() == kStoreObjects && messages.empty()) {
@@ -76,12 +56,12 @@ public:
     ReadOutcome Template(const std::string& path, size_t budget) {
         helper_.LoadStore();
         CDeviceObject* object = helper_.FindObject(1);
-        if (object == nullptr || !LimitAddressSpace(budget)) {
+        if (object == nullptr || !testsupport::LimitAddressSpace(budget)) {
             return kReadWrong;
         }
         std::string reason;
         const bool applied = helper_.ApplyTemplate(object, path, &reason);
-        LimitAddressSpace(0);
+        testsupport::LimitAddressSpace(0);
         std::string value;
         object->GetParameterValue(kTemplateParameter, value);
         if (applied && value == kTemplateValue) {
@@ -96,11 +76,11 @@ public:
 
     ReadOutcome TabTexts(size_t budget) {
         helper_.LoadStore();
-        if (!LimitAddressSpace(budget)) {
+        if (!testsupport::LimitAddressSpace(budget)) {
             return kReadWrong;
         }
         const std::string text = helper_.GetTabText(kReadType, kTab);
-        LimitAddressSpace(0);
+        testsupport::LimitAddressSpace(0);
         std::string expected;
         expected.reserve(kTabTextSize * 2);
         for (size_t i = 0; i < kTabTextSize; ++i) {
