@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/ControlGroupMemory.h"
+
 namespace {
 
 // What a soft limit leaves beyond `used` bytes; SIZE_MAX without a limit.
@@ -40,7 +42,7 @@ bool ReadHeldMemory(HeldMemory& held) {
     return true;
 }
 
-MemoryRoom ReadMemoryRoom() {
+MemoryRoom ReadMemoryRoom(const std::string& controlGroupRoot) {
     MemoryRoom room;
     const long pageSize = ::sysconf(_SC_PAGESIZE);
     const long pages = ::sysconf(_SC_PHYS_PAGES);
@@ -49,6 +51,7 @@ MemoryRoom ReadMemoryRoom() {
     } else {
         room.machine = SIZE_MAX;
     }
+    room.machine = std::min(room.machine, ReadControlGroupMemoryLimit(controlGroupRoot));
     HeldMemory held;
     if (ReadHeldMemory(held)) {
         room.process =

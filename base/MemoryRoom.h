@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // How much memory this process may take, as the machine and the process's limits tell.
 struct MemoryRoom {
-    // The machine's physical memory.
+    // The machine's physical memory, or the lower limit of the process's control groups (a
+    // container's or a service's): the kernel ends a process that outgrows it.
     size_t machine = 0;
     // What a limit on the address space (RLIMIT_AS) or on the data segment (RLIMIT_DATA) leaves
     // beyond what the process holds now; SIZE_MAX without such a limit. Without one, Linux may
@@ -13,8 +15,9 @@ struct MemoryRoom {
     size_t process = SIZE_MAX;
 };
 
-// The room now; a figure that cannot be read is taken as no bound.
-MemoryRoom ReadMemoryRoom();
+// The room now; a figure that cannot be read is taken as no bound. The control groups' files are
+// read below `controlGroupRoot` (empty: the running system).
+MemoryRoom ReadMemoryRoom(const std::string& controlGroupRoot = {});
 
 // What the process holds now: its address space and its data segment, in bytes.
 struct HeldMemory {
