@@ -247,9 +247,10 @@ void CDeviceHelper::DeleteRecord(CDeviceObject* object) {
     if (it == objects_.end()) {
         return;
     }
-    objectsById_.erase(object->GetObjectId());
+    // The one step that may run out of memory comes first, so that it changes nothing then.
     removed_.push_back(std::move(*it));
     objects_.erase(it);
+    objectsById_.erase(object->GetObjectId());
 }
 
 void CDeviceHelper::RemoveObjectTree(CDeviceObject* object, bool skipUnlisted) {

@@ -123,6 +123,15 @@ CPluginObject* CObjectModuleManager::CreateObject(std::string_view typeId, std::
     if (entry == nullptr) {
         return nullptr;
     }
+    // Logged before the entry is listed: a line that memory runs out for takes the new object
+    // with it, rather than leaving it listed under an index the caller never learns.
+    try {
+        log_.Printf("Allocate device: %.*s (%.*s)", static_cast<int>(name.size()), name.data(),
+                    static_cast<int>(typeId.size()), typeId.data());
+    } catch (...) {
+        module->DeleteObject(std::move(entry));
+        throw;
+    }
     CPluginObject* created = entry.get();
     const size_t slot = freeEntries_.TakeLowest().value_or(entries_.size());
     if (slot == entries_.size()) {
@@ -131,8 +140,6 @@ CPluginObject* CObjectModuleManager::CreateObject(std::string_view typeId, std::
         entries_[slot] = std::move(entry);
     }
     entryIndex = static_cast<int32_t>(slot);
-    log_.Printf("Allocate device: %.*s (%.*s)", static_cast<int>(name.size()), name.data(),
-                static_cast<int>(typeId.size()), typeId.data());
     return created;
 }
 

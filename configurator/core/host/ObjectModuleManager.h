@@ -52,6 +52,9 @@ public:
     CPluginObject* GetPluginObject(int32_t entryIndex) const;
 
     const std::string& GetFolder() const { return folder_; }
+    // The manager's log of loaded plug-ins and created objects. The program never opens it, so
+    // its lines are dropped; a test may.
+    CLogFile& GetLog() { return log_; }
     // The folder "plugins" beside the running executable: the only place the program loads
     // plug-ins from (never the current directory, which could hold any library).
     static std::string GetProgramPluginFolder();

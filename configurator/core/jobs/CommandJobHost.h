@@ -38,5 +38,7 @@ public:
     // Removes what lies below a transmitter; `skipUnlisted` keeps types with flag 0x40000 and
     // the control-group bus.
     virtual void RemoveObjectTree(CDeviceObject* transmitter, bool skipUnlisted) = 0;
+    // Removes one object from the list and the store.
+    virtual void RemoveObject(CDeviceObject* object) = 0;
     virtual bool SaveObject(CDeviceObject* object) = 0;
 };

@@ -44,6 +44,10 @@ void CHelperCommandHost::RemoveObjectTree(CDeviceObject* transmitter, bool skipU
     helper_.RemoveObjectTree(transmitter, skipUnlisted);
 }
 
+void CHelperCommandHost::RemoveObject(CDeviceObject* object) {
+    helper_.RemoveObject(object);
+}
+
 bool CHelperCommandHost::SaveObject(CDeviceObject* object) {
     return helper_.SaveObject(object);
 }

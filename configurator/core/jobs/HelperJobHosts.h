@@ -23,6 +23,7 @@ public:
                                std::vector<CDeviceObject*>& objects) const override;
     CDeviceObject* CreateObject(std::string_view typeId) override;
     void RemoveObjectTree(CDeviceObject* transmitter, bool skipUnlisted) override;
+    void RemoveObject(CDeviceObject* object) override;
     bool SaveObject(CDeviceObject* object) override;
 
 private:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "base/CodeTables.h"
 #include "base/SystemErrors.h"
@@ -53,6 +55,32 @@ struct ConfigurationRecord {
     bool IsPanel() const { return !panelType.empty(); }
     bool MakesPartition() const { return IsPanel() && flag; }
 };
+
+// Where a rebuilt child goes below its transmitter: its Address and, for a control panel, its
+// partition and whether it is the partition's master.
+struct ChildPlace {
+    int32_t address = 0;
+    int32_t partition = 0;
+    bool master = false;
+};
+
+// Puts a rebuilt child at its place; false when its plug-in does not take it.
+bool SetPlace(CDeviceObject& child, int32_t pid, const ChildPlace& place) {
+    if (!child.SetPID(pid) || !child.SetAddress(place.address)) {
+        return false;
+    }
+    if (child.GetKind() != kDeviceKindPkp) {
+        return true;
+    }
+    const int32_t master = CDeviceObject::kMasterFlag;
+    return child.SetPartition(place.partition) &&
+           child.ModifyDeviceFlags(place.master ? master : 0, place.master ? 0 : master);
+}
+
+// A failure line whose reason is that memory ran out.
+std::string NoMemoryFailure(std::string_view failure) {
+    return std::string(failure) + ": " + SystemErrorText(ENOMEM);
+}
 
 void AppendRecord(std::vector<uint8_t>& records, int32_t address, int32_t partition, bool flag,
                   uint32_t model) {
@@ -182,7 +210,7 @@ bool CCommandProcessor::AcceptHostAnswer(CDeviceObject* object, int32_t code,
     } catch (const std::bad_alloc&) {
         // Like any answer that cannot be taken in: the command fails with its reason, and the
         // job goes on rather than its thread ending unreported.
-        return Fail(std::string("Невозможно установить данные: ") + SystemErrorText(ENOMEM), code);
+        return Fail(NoMemoryFailure("Невозможно установить данные"), code);
     }
 }
 
@@ -224,32 +252,44 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
     kept.Keep(host_, transmitter);
     host_.RemoveObjectTree(transmitter, true);
     const int32_t pid = transmitter->GetDeviceID();
-    // A new child of the transmitter at that place, with what the child of its type there held
-    // before; null after a failure line, which tells when memory ran out for it.
-    auto createChild = [&](const std::string& typeId, int32_t address, int32_t partition,
+    // Runs `setUp` on a new child. A child that does not take it, or that memory runs out for
+    // meanwhile (in the program or in its plug-in), is half made: it is removed again, from the
+    // list and the store, and the line fails, with the reason when memory ran out.
+    auto setUpChild = [&](CDeviceObject* child, const char* failure, auto&& setUp) -> bool {
+        bool whole = false;
+        bool noMemory = false;
+        try {
+            whole = setUp(*child);
+        } catch (const std::bad_alloc&) {
+            noMemory = true;
+        }
+        noMemory = noMemory || child->HasPluginRunOutOfMemory();
+        if (whole && !noMemory) {
+            return true;
+        }
+        host_.RemoveObject(child);
+        return Fail(noMemory ? NoMemoryFailure(failure) : failure, code);
+    };
+    // A new child of the transmitter at its place, with what the child of its type there held
+    // before; null after a failure line.
+    auto createChild = [&](const std::string& typeId, const ChildPlace& place,
                            const char* failure) -> CDeviceObject* {
         CDeviceObject* child = nullptr;
         try {
             child = host_.CreateObject(typeId);
-            if (child != nullptr) {
-                kept.Restore(child, address, partition);
-                // Its plug-in out of memory while it took back what it held: failed as its
-                // creation would have.
-                if (child->HasPluginRunOutOfMemory()) {
-                    throw std::bad_alloc();
-                }
-            }
         } catch (const std::bad_alloc&) {
-            Fail(std::string(failure) + ": " + SystemErrorText(ENOMEM), code);
+            Fail(NoMemoryFailure(failure), code);
             return nullptr;
         }
         if (child == nullptr) {
             Fail(failure, code);
             return nullptr;
         }
-        child->SetPID(pid);
-        child->SetAddress(address);
-        return child;
+        const bool whole = setUpChild(child, failure, [&](CDeviceObject& made) {
+            return kept.Restore(&made, place.address, place.partition) &&
+                   SetPlace(made, pid, place);
+        });
+        return whole ? child : nullptr;
     };
     for (const ConfigurationRecord& master : records) {
         if (!master.MakesPartition()) {
@@ -259,7 +299,7 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
             return Fail("Раздел с таким номером уже существует", code);
         }
         CDeviceObject* partition =
-            createChild(master.partitionType, master.partition, 0, "Невозможно создать раздел");
+            createChild(master.partitionType, {master.partition}, "Невозможно создать раздел");
         if (partition == nullptr) {
             return false;
         }
@@ -269,14 +309,12 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
             if (record.partition != master.partition || !record.moduleType.empty()) {
                 continue;
             }
-            CDeviceObject* panel = createChild(record.panelType, record.address, master.partition,
-                                               "Невозможно создать ПКП");
+            CDeviceObject* panel =
+                createChild(record.panelType, {record.address, master.partition, record.flag},
+                            "Невозможно создать ПКП");
             if (panel == nullptr) {
                 return false;
             }
-            panel->SetPartition(partition->GetAddress());
-            panel->ModifyDeviceFlags(record.flag ? CDeviceObject::kMasterFlag : 0,
-                                     record.flag ? 0 : CDeviceObject::kMasterFlag);
             host_.SaveObject(panel);
         }
     }
@@ -284,19 +322,27 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
         if (record.IsPanel() || host_.FindChild(pid, record.address, kDeviceKindExt) != nullptr) {
             continue;
         }
-        CDeviceObject* module = createChild(record.moduleType, record.address, 0,
-                                            "Невозможно создать устройство расширения");
+        const char* failure = "Невозможно создать устройство расширения";
+        CDeviceObject* module = createChild(record.moduleType, {record.address}, failure);
         if (module == nullptr) {
             return false;
         }
         host_.SaveObject(module);
-        std::vector<int32_t> subAddresses;
-        for (const ConfigurationRecord& other : records) {
-            if (other.address == record.address) {
-                subAddresses.push_back(other.partition);
+        const bool listed = setUpChild(module, failure, [&](CDeviceObject& made) {
+            std::vector<int32_t> subAddresses;
+            for (const ConfigurationRecord& other : records) {
+                if (other.address == record.address) {
+                    subAddresses.push_back(other.partition);
+                }
             }
+            // Only memory running out for the list leaves the module half made; a list its
+            // plug-in refuses leaves it as it was made.
+            made.SetAddressList(subAddresses);
+            return true;
+        });
+        if (!listed) {
+            return false;
         }
-        module->SetAddressList(subAddresses);
         host_.SaveObject(module);
     }
     return true;

@@ -2,6 +2,8 @@
 
 #include <tinyxml.h>
 
+#include <new>
+
 #include "base/CodeTables.h"
 #include "devices/DeviceObject.h"
 #include "jobs/CommandJobHost.h"
@@ -33,7 +35,10 @@ void CKeptChildren::Keep(const CCommandJobHost& host, CDeviceObject* transmitter
         Kept kept{child->GetTypeId(), kind, child->GetAddress(),
                   PartitionOfPlace(kind, child->GetPartition()),
                   std::make_unique<TiXmlElement>("listitem")};
-        child->SaveToXml(kept.item.get(), false);
+        // Values its plug-in had no memory to tell would be lost with the child.
+        if (!child->SaveToXml(kept.item.get(), false) && child->HasPluginRunOutOfMemory()) {
+            throw std::bad_alloc();
+        }
         kept_.push_back(std::move(kept));
     }
 }
@@ -48,5 +53,5 @@ bool CKeptChildren::Restore(CDeviceObject* child, int32_t address, int32_t parti
             return child->LoadFromXml(item.get(), false);
         }
     }
-    return false;
+    return true;
 }

@@ -20,11 +20,14 @@ public:
     ~CKeptChildren();
 
     // Copies every partition, control panel and extension module below the transmitter, in
-    // the form the store keeps them.
+    // the form the store keeps them. Throws std::bad_alloc when memory runs out for a copy, in
+    // the program or in the plug-in that tells a child's values.
     void Keep(const CCommandJobHost& host, CDeviceObject* transmitter);
     // Gives a new child what the first kept child of its type at that place (a partition's or a
     // module's Address; a panel's Address and Partition) held; each kept child is given once.
-    // The caller sets the place and what the device reports afterwards. False when none fits.
+    // The caller sets the place and what the device reports afterwards. False when the child
+    // does not take what was kept for it (it is half made then); true when it does or nothing
+    // was kept for it.
     bool Restore(CDeviceObject* child, int32_t address, int32_t partition);
 
 private:

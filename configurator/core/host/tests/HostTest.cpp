@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "AddressSpaceLimit.h"
+#include "ChildProcess.h"
 #include "TempFolder.h"
 #include "base/FileHelpers.h"
 #include "base/TextHelpers.h"
@@ -217,6 +219,56 @@ TEST_F(HostTest, LackOfMemoryInAPlugInIsToldApartFromARefusal) {
     EXPECT_EQ(CountTrace("destroy EXT.BROKEN.MEMORY"), 2u);
     ASSERT_NE(manager.CreateObject("EXT.BROKEN.MEMORY", "Новый модуль", "3", entry), nullptr);
     EXPECT_EQ(entry, 1);
+}
+
+// An object whose log line memory runs out for is not kept: the caller learns of the lack of
+// memory, no entry stays listed and the plug-in object is deleted.
+TEST_F(HostTest, AnObjectWhoseLogLineMemoryRunsOutForIsDeletedAgain) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves terabytes of address space at start, so that "
+                    "no limit of it can bind";
+#endif
+    constexpr size_t kNameSize = size_t{64} << 20;
+    const std::string log = temp_.File("host.log");
+    // In a child process: the limit must not bind the test's other work.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CObjectModuleManager manager(IRVAK_PLUGIN_CLASS_NAME, kGoodFolder);
+        if (!manager.LoadAll() || !manager.GetLog().Open(log, false)) {
+            ::_exit(11);
+        }
+        // Room for the entry's copy of the name, not for the log line's as well.
+        const std::string name(kNameSize, 'x');
+        int32_t entry = -1;
+        bool noMemory = false;
+        if (!testsupport::LimitAddressSpace(kNameSize + kNameSize / 2)) {
+            ::_exit(12);
+        }
+        try {
+            manager.CreateObject("PKP.TEST.01", name, "1", entry);
+        } catch (const std::bad_alloc&) {
+            noMemory = true;
+        }
+        testsupport::LimitAddressSpace(0);
+        if (!noMemory) {
+            ::_exit(13);
+        }
+        if (entry != -1 || manager.GetPluginObject(0) != nullptr) {
+            ::_exit(14);
+        }
+        // The host goes on: the next object takes the first entry.
+        if (manager.CreateObject("PKP.TEST.01", "Новый модуль", "2", entry) == nullptr ||
+            entry != 0) {
+            ::_exit(15);
+        }
+        ::_exit(0);
+    }
+    EXPECT_TRUE(testsupport::ReapChild(child, 20000));
+    EXPECT_EQ(CountTrace("create PKP.TEST.01"), 2u);
+    EXPECT_EQ(CountTrace("destroy PKP.TEST.01"), 1u) << "the object without its line is deleted";
+    EXPECT_NE(temp_.Read("host.log").find("Allocate device: Новый модуль (PKP.TEST.01)\r\n"),
+              std::string::npos);
 }
 
 TEST_F(HostTest, ObjectsAreDeletedBeforeTheirLibraryIsClosed) {

@@ -2,6 +2,9 @@
 // follow-up lists) over Channel.NET against the simulator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,48 @@ protected:
         Engine().SetCommandHandler(28, [records](const SimRequest&) {
             return SimAnswer{0, records};
         });
+    }
+
+    // The lines of a configuration read of the transmitter that fails with `failure`.
+    static std::vector<std::string> FailedReadLines(const std::string& failure) {
+        return Framed(
+            {"0|28|Устройство: Тестовый СПИ, адрес: 0. Команда: Чтение конфигурации", failure});
+    }
+
+    // The type id of every object, in list order.
+    std::vector<std::string> ObjectTypes() const {
+        std::vector<std::string> types;
+        for (CDeviceObject* object : helper_->GetObjects()) {
+            types.push_back(object->GetTypeId());
+        }
+        return types;
+    }
+
+    // The test plug-ins and the one of extension modules of model 0x74 that run out of memory on
+    // demand, in the folder PlugInFolder().
+    std::string PlugInFolder() const { return temp_.File("plugins"); }
+    void MakeNoMemoryPlugInFolder() {
+        ASSERT_NO_FATAL_FAILURE(devicetest::MakePluginFolder(
+            PlugInFolder(), IRVAK_BROKEN_PLUGIN_DIR, "EXT.BROKEN.MEMORY"));
+    }
+    // Over NET with those plug-ins; the device reports a partition of a master panel and a module
+    // of model 0x74 at address 100.
+    void StartWithNoMemoryPlugIn() {
+        StartOverNet(jobtest::MakeScenario(), PlugInFolder());
+        ScriptConfiguration({2, 1, 1, 0x61, 100, 5, 1, 0x74});
+    }
+    // A transmitter of the version the type check reports, so that the check changes nothing.
+    CDeviceObject* AddCheckedTransmitter() {
+        return Add("SPI.TEST.01", jobtest::kDeviceId, -1, 0, -1, "Version=54592001\r\n");
+    }
+    // The module of model 0x74 at address 100, named and with a parameter of its own.
+    CDeviceObject* AddGateway() {
+        CDeviceObject* module = Add("EXT.BROKEN.MEMORY", -1, jobtest::kDeviceId, 100);
+        if (module != nullptr) {
+            module->SetName("Шлюз");
+            SetParameter(module, 257, "3");
+        }
+        return module;
     }
 
     // Listitem of the object with that ID in devices.xml: Type and every var.
@@ -264,9 +309,7 @@ TEST_F(ConfigurationJobTest, ABadConfigurationAnswerLeavesTheTreeAsItWas) {
          "2|28|Раздел с таким номером уже существует"},
     };
     StartOverNet();
-    // The version the type check reports.
-    CDeviceObject* transmitter =
-        Add("SPI.TEST.01", jobtest::kDeviceId, -1, 0, -1, "Version=54592001\r\n");
+    CDeviceObject* transmitter = AddCheckedTransmitter();
     ASSERT_NE(Add("PAR.TEST.01", -1, jobtest::kDeviceId, 1), nullptr);
     ASSERT_NE(AddPanel(jobtest::kMasterPanel, 1, true), nullptr);
     const std::string store = ReadStore();
@@ -274,11 +317,7 @@ TEST_F(ConfigurationJobTest, ABadConfigurationAnswerLeavesTheTreeAsItWas) {
         SCOPED_TRACE(c.name);
         ScriptConfiguration(c.records);
         EXPECT_FALSE(Execute(transmitter, {{transmitter->GetObjectId(), 28, 0}}, true));
-        EXPECT_EQ(Lines(),
-                  (std::vector<std::string>{
-                      jobtest::kOpenNet, jobtest::kOk,
-                      "0|28|Устройство: Тестовый СПИ, адрес: 0. Команда: Чтение конфигурации",
-                      c.failure, jobtest::kClose, jobtest::kOk}));
+        EXPECT_EQ(Lines(), FailedReadLines(c.failure));
         EXPECT_EQ(helper_->GetObjects().size(), 3u);
         EXPECT_EQ(ReadStore(), store);
         EXPECT_EQ(helper_->GetConnector().GetDeviceId(), -1);
@@ -286,31 +325,109 @@ TEST_F(ConfigurationJobTest, ABadConfigurationAnswerLeavesTheTreeAsItWas) {
 }
 
 TEST_F(ConfigurationJobTest, AChildThePlugInHasNoMemoryForFailsTheReadWithTheReason) {
-    // A plug-in of extension modules of model 0x74 whose next object runs out of memory.
-    const std::string plugins = temp_.File("plugins");
-    ASSERT_NO_FATAL_FAILURE(
-        devicetest::MakePluginFolder(plugins, IRVAK_BROKEN_PLUGIN_DIR, "EXT.BROKEN.MEMORY"));
-    StartOverNet(jobtest::MakeScenario(), plugins);
-    ScriptConfiguration({2, 1, 1, 0x61, 100, 5, 1, 0x74});
+    // The next object of the plug-in of model 0x74 runs out of memory.
+    ASSERT_NO_FATAL_FAILURE(MakeNoMemoryPlugInFolder());
+    StartWithNoMemoryPlugIn();
     CDeviceObject* transmitter = AddTransmitter();
     CDeviceObject* other = Add("EXT.BROKEN.MEMORY", -1, jobtest::kDeviceId + 1, 7);
     ASSERT_NE(other, nullptr);
     ASSERT_TRUE(other->SetConfigValue("NextObject", "no-memory"));
 
     EXPECT_FALSE(Execute(transmitter, {{transmitter->GetObjectId(), 28, 0}}, true));
-    EXPECT_EQ(Lines(), (std::vector<std::string>{
-                           jobtest::kOpenNet, jobtest::kOk,
-                           "0|28|Устройство: Тестовый СПИ, адрес: 0. Команда: Чтение конфигурации",
-                           "2|28|Невозможно создать устройство расширения: недостаточно памяти",
-                           jobtest::kClose, jobtest::kOk}));
+    EXPECT_EQ(Lines(), FailedReadLines(
+                           "2|28|Невозможно создать устройство расширения: недостаточно памяти"));
     EXPECT_EQ(helper_->GetConnector().GetDeviceId(), -1);
     // The partition and its panel were made before; the module was not.
-    std::vector<std::string> types;
-    for (CDeviceObject* object : helper_->GetObjects()) {
-        types.push_back(object->GetTypeId());
+    EXPECT_EQ(ObjectTypes(), (std::vector<std::string>{"SPI.TEST.01", "EXT.BROKEN.MEMORY",
+                                                       "PAR.TEST.01", "PKP.TEST.01"}));
+    ExpectStoreMirrorsObjects();
+}
+
+// A child that cannot be made whole while the tree is rebuilt is removed again: it is in neither
+// the list nor devices.xml, its plug-in object is deleted, and the store loads again without a
+// child outside its transmitter.
+TEST_F(ConfigurationJobTest, AChildThatCannotBeMadeWholeLeavesNothingBehind) {
+    struct Case {
+        const char* what;
+        // The kept PhoneNumber of the module, on which its broken plug-in acts.
+        const char* phone;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"no memory to take back its values", "no-memory",
+         "2|28|Невозможно создать устройство расширения: недостаточно памяти"},
+        {"its values refused", "refuse", "2|28|Невозможно создать устройство расширения"},
+        {"no memory to take its place", "no-memory@Address",
+         "2|28|Невозможно создать устройство расширения: недостаточно памяти"},
+        {"no memory for its address list", "no-memory@query",
+         "2|28|Невозможно создать устройство расширения: недостаточно памяти"},
+    };
+    ASSERT_NO_FATAL_FAILURE(MakeNoMemoryPlugInFolder());
+    const std::string trace = temp_.File("trace.txt");
+    setenv("IRVAK_TEST_PLUGIN_TRACE", trace.c_str(), 1);
+    auto liveModules = [&] {
+        std::vector<std::string> lines;
+        SplitBySeparator(temp_.Read("trace.txt").c_str(), lines, '\n');
+        return std::count(lines.begin(), lines.end(), "create EXT.BROKEN.MEMORY") -
+               std::count(lines.begin(), lines.end(), "destroy EXT.BROKEN.MEMORY");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        helper_.reset();
+        std::remove(StorePath().c_str());
+        StartWithNoMemoryPlugIn();
+        CDeviceObject* transmitter = AddCheckedTransmitter();
+        CDeviceObject* module = AddGateway();
+        ASSERT_NE(module, nullptr);
+        module->SetConfigValue("PhoneNumber", c.phone);
+        ASSERT_TRUE(helper_->SaveObject(module));
+
+        EXPECT_FALSE(Execute(transmitter, {{transmitter->GetObjectId(), 28, 0}}, true));
+        EXPECT_EQ(Lines(), FailedReadLines(c.failure));
+        EXPECT_EQ(helper_->GetConnector().GetDeviceId(), -1);
+        // What was made before the module stays.
+        EXPECT_EQ(ObjectTypes(),
+                  (std::vector<std::string>{"SPI.TEST.01", "PAR.TEST.01", "PKP.TEST.01"}));
+        EXPECT_EQ(liveModules(), 0) << "the module's plug-in object is deleted";
+        ExpectStoreMirrorsObjects();
+        EXPECT_EQ(ReadStore().find("EXT.BROKEN.MEMORY"), std::string::npos);
+
+        // The next start finds every child below its transmitter.
+        Start(PlugInFolder());
+        EXPECT_EQ(helper_->GetObjects().size(), 3u);
+        for (CDeviceObject* object : helper_->GetObjects()) {
+            if (object->GetKind() != kDeviceKindSpi) {
+                EXPECT_NE(helper_->GetMasterTransmitter(object), nullptr)
+                    << object->GetObjectId() << " \"" << object->GetName() << "\"";
+            }
+        }
     }
-    EXPECT_EQ(types, (std::vector<std::string>{"SPI.TEST.01", "EXT.BROKEN.MEMORY", "PAR.TEST.01",
-                                               "PKP.TEST.01"}));
+    unsetenv("IRVAK_TEST_PLUGIN_TRACE");
+}
+
+// A child whose values its plug-in has no memory to tell cannot be kept through the rebuild: the
+// read fails before anything is changed, and the child keeps its values.
+TEST_F(ConfigurationJobTest, AChildWhoseValuesCannotBeKeptFailsTheReadBeforeAnythingChanges) {
+    ASSERT_NO_FATAL_FAILURE(MakeNoMemoryPlugInFolder());
+    StartWithNoMemoryPlugIn();
+    CDeviceObject* transmitter = AddCheckedTransmitter();
+    CDeviceObject* module = AddGateway();
+    ASSERT_NE(module, nullptr);
+    const int32_t moduleId = module->GetObjectId();
+    const std::string store = ReadStore();
+    // Its next export of every parameter runs out of memory.
+    ASSERT_TRUE(module->SetConfigValue("Fault", "no-memory@export"));
+
+    EXPECT_FALSE(Execute(transmitter, {{transmitter->GetObjectId(), 28, 0}}, true));
+    EXPECT_EQ(Lines(), FailedReadLines("2|28|Невозможно установить данные: недостаточно памяти"));
+    std::vector<int32_t> ids;
+    for (CDeviceObject* object : helper_->GetObjects()) {
+        ids.push_back(object->GetObjectId());
+    }
+    EXPECT_EQ(ids, (std::vector<int32_t>{transmitter->GetObjectId(), moduleId}));
+    EXPECT_EQ(module->GetName(), "Шлюз");
+    EXPECT_EQ(Parameter(module, 257), "3");
+    EXPECT_EQ(ReadStore(), store);
     ExpectStoreMirrorsObjects();
 }
 
