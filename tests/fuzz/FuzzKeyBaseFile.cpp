@@ -1,29 +1,13 @@
 // The key base file of the partition pages (a file the user picks): an import takes at most the
 // slots' number of lines, none holding a line break, names exactly those that hold no valid key,
-// and what it takes, exported again, reads back to the same entries.
+// and what it takes, exported again, reads back to exactly the same entries.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FuzzInput.h"
-#include "base/Cp1251.h"
+#include "base/TextFileBytes.h"
 #include "panel/codecs/KeyBaseFile.h"
-
-namespace {
-
-bool IsAsciiOrNotUtf8(std::string_view bytes) {
-    bool ascii = true;
-    for (size_t pos = 0; pos < bytes.size();) {
-        const size_t length = Utf8CharLength(bytes, pos);
-        if (length == 0) {
-            return true;
-        }
-        ascii = ascii && length == 1;
-        pos += length;
-    }
-    return ascii;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::CInput input(data, size);
@@ -42,18 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     fuzz::Check(read.invalidLines == invalid, "the lines named are not those without a valid key");
+
+    // The export read back as the page reads a file: its byte order mark skipped, refused when
+    // it is no text.
     const std::string exported = panel::FormatKeyBaseFile(read.values);
-    const panel::KeyBaseImport again = panel::ParseKeyBaseFile(exported, slots);
-    fuzz::Check(again.values.size() == read.values.size(), "an export reads back to other lines",
+    std::string_view text;
+    int error = 0;
+    fuzz::Check(TakeTextFileBytes(exported, text, error), "an export that reads as no text",
                 exported);
-    // windows-1251 text that happens to be valid UTF-8 as a whole is read as UTF-8; an export
-    // holds windows-1251 and reads back exactly otherwise
-    bool representable = true;
-    for (const std::string& value : read.values) {
-        representable = representable && Cp1251ToUtf8(Utf8ToCp1251(value)) == value;
-    }
-    if (representable && IsAsciiOrNotUtf8(exported)) {
-        fuzz::Check(again.values == read.values, "an export reads back to other entries", exported);
-    }
+    const panel::KeyBaseImport again = panel::ParseKeyBaseFile(text, slots);
+    fuzz::Check(again.values == read.values, "an export reads back to other entries", exported);
     return 0;
 }

@@ -177,3 +177,9 @@ write("key_base_file", "bad-crc", b"\x02;ok\r\nA300000001B81C02;x\r\n")
 write("key_base_file", "lf-only", b"\x00;a\n;b\n")
 write("key_base_file", "zero-byte", b"\x02;a\r\n;b\r\n\x00junk\r\n")
 write("key_base_file", "forty-lines", b"\x02" + b"".join(b";line %d\r\n" % i for i in range(40)))
+# Owners whose windows-1251 bytes would read otherwise: as UTF-8 ("ВІ" is C2 B2), as a byte order
+# mark ("п»ї") or as UTF-16 ("яю"); and an owner line that itself begins with a byte order mark.
+write("key_base_file", "cp1251-as-utf8", b"\x02" + (key_text(0x01, 0x41) + ";ВІ\r\n;Ivanov\r\n;ЛЁ\r\n;ПЁ\r\n;е»»\r\n").encode())
+write("key_base_file", "cp1251-as-marks", b"\x00" + "п»ї;x\r\n;y\r\n".encode())
+write("key_base_file", "cp1251-as-utf16", b"\x02" + "яю;x\r\n".encode())
+write("key_base_file", "mark-in-owner", b"\x02" + "\ufeff;Ёлка\r\n".encode())

@@ -1,6 +1,9 @@
 // Reading the base through the real window on the demo keeps what only the program knows: the
 // names the user gave and the owners of the partitions' keys.
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -18,13 +21,14 @@ using uitest::DemoTest;
 constexpr int32_t kOffice = 3;
 // The first parameter id of a partition's key base.
 constexpr int kFirstKeyEntry = 513;
+constexpr int kKeySlots = 32;
 
-// Every key entry of a partition in devices.xml that names an owner ("code;owner"), by the
-// partition's transmitter, number and parameter id.
-std::map<std::string, std::string> StoredKeyOwners(const std::string& path) {
+// Every key entry of the partitions in devices.xml ("KEY;OWNER"), by the partition's transmitter,
+// number and parameter id ("3/2/513").
+std::map<std::string, std::string> StoredKeyEntries(const std::string& path) {
     CXmlHelper store;
     EXPECT_EQ(store.LoadXmlFile(path), XmlLoadResult::kLoaded) << path;
-    std::map<std::string, std::string> owners;
+    std::map<std::string, std::string> entries;
     TiXmlElement* list = store.GetList();
     for (TiXmlElement* item = list != nullptr ? list->FirstChildElement("listitem") : nullptr;
          item != nullptr; item = item->NextSiblingElement("listitem")) {
@@ -40,14 +44,21 @@ std::map<std::string, std::string> StoredKeyOwners(const std::string& path) {
              var = var->NextSiblingElement("var")) {
             const char* name = var->Attribute("name");
             std::string value;
-            ReadXmlVar(item, name, value);
-            const size_t semicolon = value.find(';');
-            if (std::atoi(name) >= kFirstKeyEntry && semicolon != std::string::npos &&
-                semicolon + 1 < value.size()) {
-                owners[pid + "/" + address + "/" + name] = value;
+            if (std::atoi(name) >= kFirstKeyEntry && ReadXmlVar(item, name, value)) {
+                entries[pid + "/" + address + "/" + name] = value;
             }
         }
     }
+    return entries;
+}
+
+// Those that name an owner.
+std::map<std::string, std::string> StoredKeyOwners(const std::string& path) {
+    std::map<std::string, std::string> owners = StoredKeyEntries(path);
+    std::erase_if(owners, [](const auto& entry) {
+        const size_t semicolon = entry.second.find(';');
+        return semicolon == std::string::npos || semicolon + 1 == entry.second.size();
+    });
     return owners;
 }
 
@@ -90,6 +101,48 @@ TEST_F(DemoTest, ReadingTheBaseKeepsTheNamesAndKeyOwnersOfTheStore) {
                       "База электронных ключей раздела",
                       nullptr,
                       {"1 | 2468 | Директор", "2 | 13579 | Бухгалтерия"}}});
+}
+
+// The keys of partition 1 of "Офис" loaded from a file into partition 2, and not written: the
+// device's partition 2 holds its own keypad passwords in the first four slots. "Прочитать базу"
+// through the station server gives those slots the device's keys without the owners of the keys
+// loaded, and the slots the device holds empty no owner either.
+TEST_F(DemoTest, AReadKeyBaseShowsNoOwnerAgainstAKeyItWasNotTypedFor) {
+    const std::string file =
+        "C100001A7C3E5201;Соколова А. В.\r\nDF00001A7C40B901;Морозов Д. С.\r\n"
+        "DD000017F2C6D401;Лебедев К. Н.\r\n\r\n400000093B81E001;Уборка\r\n"
+        "8600001A7C41A301;Охрана\r\n";
+    const std::string path = temp_.Write("office-keys.txt", file);
+    QTabWidget* tabs = ShowPages(ItemOfDevice(kDeviceKindPar, 2, kOffice));
+    ASSERT_NE(tabs, nullptr);
+    ShownOnTab(tabs, "База электронных ключей раздела");
+    uitest::WhenDialogOpens<QFileDialog>([&](QFileDialog& files) {
+        files.selectFile(QString::fromStdString(path));
+        static_cast<QDialog&>(files).accept();
+    });
+    QTest::mouseClick(uitest::Find<QPushButton>(tabs->currentWidget(), "id1009"), Qt::LeftButton);
+    CDeviceObject* partition = Helper().FindChild(kOffice, 2, kDeviceKindPar);
+    ASSERT_NE(partition, nullptr);
+    std::string loaded;
+    ASSERT_TRUE(partition->GetParameterValue(515, loaded));
+    ASSERT_EQ(loaded, "DD000017F2C6D401;Лебедев К. Н.") << "the file is loaded";
+
+    ASSERT_TRUE(UseChannel(uitest::DemoChannel::kStation));
+    uitest::ExpectAllOk(ChooseJob(TransmitterItem(kOffice), CDeviceMenu::kCmdReadBase),
+                        "Прочитать базу");
+
+    // Every slot of partition 2 as devices.xml holds it; no slot names an owner.
+    const std::string place = std::to_string(kOffice) + "/2/";
+    const char* const deviceKeys[] = {"B800000000246801", "EA00000001357901", "4F00000085041201",
+                                      "5A00000000771001"};
+    std::map<std::string, std::string> expected;
+    for (int slot = 0; slot < kKeySlots; ++slot) {
+        expected[place + std::to_string(kFirstKeyEntry + slot)] =
+            std::string(slot < 4 ? deviceKeys[slot] : "") + ";";
+    }
+    std::map<std::string, std::string> stored = StoredKeyEntries(Helper().GetStorePath());
+    std::erase_if(stored, [&](const auto& entry) { return !expected.contains(entry.first); });
+    EXPECT_EQ(stored, expected);
 }
 
 }  // namespace

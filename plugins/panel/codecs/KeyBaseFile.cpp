@@ -1,6 +1,5 @@
 #include "panel/codecs/KeyBaseFile.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -44,6 +43,19 @@ std::vector<std::string> SplitAtLineEnds(std::string_view text) {
     return lines;
 }
 
+// The text an import reads from a file's bytes (after its byte order mark): UTF-8 when the bytes
+// are valid UTF-8 as a whole, else windows-1251.
+std::string DecodeKeyFileText(std::string_view bytes) {
+    return IsValidUtf8(bytes) ? std::string(bytes) : Cp1251ToUtf8(bytes);
+}
+
+// Whether a file of these bytes imports as exactly this text.
+bool ReadsBackAs(std::string_view bytes, std::string_view text) {
+    std::string_view read;
+    int error = 0;
+    return TakeTextFileBytes(bytes, read, error) && DecodeKeyFileText(read) == text;
+}
+
 }  // namespace
 
 KeyEntry SplitKeyEntry(std::string_view value) {
@@ -64,13 +76,21 @@ bool IsValidKeyEntry(std::string_view value) {
 }
 
 std::string FormatKeyBaseFile(const std::vector<std::string>& values) {
-    // windows-1251, which other installations read, as long as it holds every owner; else UTF-8,
-    // which the import tells apart, so that no owner comes back changed.
-    const bool cp1251 = std::all_of(values.begin(), values.end(), FitsCp1251);
     std::string text;
     for (const std::string& value : values) {
-        text += cp1251 ? Utf8ToCp1251(value) : value;
+        text += value;
         text += kLineEnd;
+    }
+    // windows-1251, which other installations read, where it holds every owner and its bytes
+    // read back as written; else UTF-8, which always does: windows-1251 bytes may happen to be
+    // valid UTF-8 ("ВІ" is C2 B2, read as "²") or to begin like a byte order mark.
+    std::string cp1251;
+    if (TryUtf8ToCp1251(text, cp1251) && ReadsBackAs(cp1251, text)) {
+        return cp1251;
+    }
+    // A text that itself begins with a byte order mark keeps it behind the one an import skips.
+    if (text.starts_with(kUtf8ByteOrderMark)) {
+        text.insert(0, kUtf8ByteOrderMark);
     }
     return text;
 }
@@ -78,8 +98,7 @@ std::string FormatKeyBaseFile(const std::vector<std::string>& values) {
 KeyBaseImport ParseKeyBaseFile(std::string_view bytes, size_t slots) {
     KeyBaseImport result;
     bytes = bytes.substr(0, bytes.find('\0'));
-    const std::string text = IsValidUtf8(bytes) ? std::string(bytes) : Cp1251ToUtf8(bytes);
-    result.values = SplitAtLineEnds(text);
+    result.values = SplitAtLineEnds(DecodeKeyFileText(bytes));
     if (result.values.size() > slots) {
         result.values.resize(slots);
     }

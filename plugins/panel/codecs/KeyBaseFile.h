@@ -9,9 +9,10 @@ namespace panel {
 
 // The key base of a partition as a file: one line per key entry in slot order, each the entry's
 // value (KEY, ";", OWNER) followed by CR LF, no header. Files are written in windows-1251, or in
-// UTF-8 when windows-1251 lacks a character of an entry, and read from either. An import takes the
-// lines as they stand: an entry whose key the device cannot take is stored as text and goes out as
-// an empty slot.
+// UTF-8 when windows-1251 bytes would not read back as written, and read from either; every file
+// written reads back to the entries it was written from. An import takes the lines as they
+// stand: an entry whose key the device cannot take is stored as text and goes out as an empty
+// slot.
 
 // Files larger than this are not read.
 inline constexpr size_t kKeyFileSizeLimit = 64536;
@@ -33,8 +34,8 @@ KeyEntry SplitKeyEntry(std::string_view value);
 // hexadecimal digits with a valid CRC-8. The owner may be any text.
 bool IsValidKeyEntry(std::string_view value);
 
-// The file's bytes for these entry values: windows-1251 when it has every character of them,
-// else UTF-8.
+// The file's bytes for these entry values: windows-1251 when it has every character of them and
+// the bytes read back as written, else UTF-8.
 std::string FormatKeyBaseFile(const std::vector<std::string>& values);
 
 struct KeyBaseImport {

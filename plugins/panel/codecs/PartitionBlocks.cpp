@@ -82,9 +82,55 @@ constexpr Field kRestoreFields[] = {U16(0, kRestoreTime)};
 constexpr BlockLayout kRestoreBlock = PlainBlock(kRestoreBlockSize, 87, kRestoreFields);
 
 constexpr size_t kKeyBytes = 8;
+// A key's bytes in the order of its text: the CRC of a 1-Wire key first, its family code last.
+using KeyBytes = std::array<uint8_t, kKeyBytes>;
 
 size_t FirstEntryOffset(KeyBaseLayout layout) {
     return layout == KeyBaseLayout::Generation2 ? 8 : 0;
+}
+
+// The key an entry's value sends to the device; zeros, an empty slot, when it has none or its
+// key is not hexadecimal or longer than 8 bytes. Fewer digits fill only the first bytes.
+KeyBytes SentKeyOfEntry(std::string_view value) {
+    KeyBytes bytes{};
+    if (!HexToBytes(KeyOfEntry(value), bytes.data(), bytes.size())) {
+        bytes.fill(0);
+    }
+    return bytes;
+}
+
+// A key as the device reports it: 16 upper-case digits; empty for eight zero bytes.
+std::string KeyNumber(const KeyBytes& bytes) {
+    if (std::all_of(bytes.begin(), bytes.end(), [](uint8_t byte) { return byte == 0; })) {
+        return {};
+    }
+    std::string key;
+    BytesToHex(bytes.data(), bytes.size(), key);
+    return key;
+}
+
+// The owner that slot `slot` takes for the key the device reports there, from the keys and
+// owners the program held before the read (keys as KeyNumber gives them). An owner stays with
+// the key it was typed for, never against another key:
+// - a key the program held takes its owner, from its own slot or, moved, from the first slot
+//   that held it;
+// - a slot that held no key keeps its owner for whatever the device reports there (an owner
+//   typed before the key was enrolled at the panel), empty slot included;
+// - a slot whose key the device removed or replaced by one the program did not know has no
+//   owner, and the owner of a key the device no longer holds goes with it.
+std::string OwnerAfterRead(const std::vector<std::string>& keys,
+                           const std::vector<std::string>& owners, size_t slot,
+                           const std::string& reported) {
+    if (!reported.empty()) {
+        if (keys[slot] == reported) {
+            return owners[slot];
+        }
+        const auto held = std::find(keys.begin(), keys.end(), reported);
+        if (held != keys.end()) {
+            return owners[static_cast<size_t>(held - keys.begin())];
+        }
+    }
+    return keys[slot].empty() ? owners[slot] : std::string();
 }
 
 }  // namespace
@@ -164,12 +210,8 @@ bool BuildKeyBase(const CParameterAccess& values, KeyBaseLayout layout, std::spa
         buffer[0] = BlockCodecs::kBlockMarker;
     }
     for (int i = 0; i < KeyBaseEntries(layout); ++i) {
-        std::string key = KeyOfEntry(values.GetValue(kFirstKey + i));
-        std::array<uint8_t, kKeyBytes> bytes{};
         // A key that cannot be read goes out as an empty slot; the other entries still go.
-        if (!HexToBytes(key, bytes.data(), bytes.size())) {
-            continue;
-        }
+        const KeyBytes bytes = SentKeyOfEntry(values.GetValue(kFirstKey + i));
         size_t offset = FirstEntryOffset(layout) + kKeyBytes * static_cast<size_t>(i);
         for (size_t b = 0; b < kKeyBytes; ++b) {
             buffer[offset + b] = bytes[kKeyBytes - 1 - b];
@@ -183,20 +225,25 @@ bool ParseKeyBase(CParameterAccess& values, KeyBaseLayout layout, std::span<cons
                   uint32_t& length) {
     size_t size = KeyBaseSize(layout);
     std::vector<uint8_t> block = CopyAnswer(answer, size);
-    for (int i = 0; i < KeyBaseEntries(layout); ++i) {
-        size_t offset = FirstEntryOffset(layout) + kKeyBytes * static_cast<size_t>(i);
-        std::array<uint8_t, kKeyBytes> bytes{};
-        bool empty = true;
+    const size_t entries = static_cast<size_t>(KeyBaseEntries(layout));
+    // The program's keys (as it sends them) and owners before the read. A base read gives a
+    // partition it rebuilds its stored values back before the partition's key base is read.
+    std::vector<std::string> keys;
+    std::vector<std::string> owners;
+    for (size_t i = 0; i < entries; ++i) {
+        const std::string value = values.GetValue(kFirstKey + static_cast<int>(i));
+        keys.push_back(KeyNumber(SentKeyOfEntry(value)));
+        owners.push_back(OwnerOfEntry(value));
+    }
+    for (size_t i = 0; i < entries; ++i) {
+        size_t offset = FirstEntryOffset(layout) + kKeyBytes * i;
+        KeyBytes bytes{};
         for (size_t b = 0; b < kKeyBytes; ++b) {
             bytes[b] = block[offset + kKeyBytes - 1 - b];
-            empty = empty && bytes[b] == 0;
         }
-        std::string key;
-        if (!empty) {
-            BytesToHex(bytes.data(), bytes.size(), key);
-        }
-        int id = kFirstKey + i;
-        values.SetValue(id, key + ";" + OwnerOfEntry(values.GetValue(id)));
+        const std::string key = KeyNumber(bytes);
+        values.SetValue(kFirstKey + static_cast<int>(i),
+                        key + ";" + OwnerAfterRead(keys, owners, i, key));
     }
     length = static_cast<uint32_t>(size);
     return true;

@@ -62,8 +62,9 @@ int KeyBaseEntries(KeyBaseLayout layout);
 // or longer than 8 bytes goes out as eight zero bytes, which the device takes as an empty slot.
 bool BuildKeyBase(const CParameterAccess& values, KeyBaseLayout layout, std::span<uint8_t> buffer,
                   uint32_t& length);
-// Each entry's key becomes 16 upper-case digits (empty for eight zero bytes); the owner text of
-// the stored value is kept.
+// Each entry's key becomes 16 upper-case digits (empty for eight zero bytes). Owners live only in
+// the stored values and stay with their keys: a key the values held, in any slot, takes its
+// owner; a slot that held no key keeps its owner; any other slot has none.
 bool ParseKeyBase(CParameterAccess& values, KeyBaseLayout layout, std::span<const uint8_t> answer,
                   uint32_t& length);
 

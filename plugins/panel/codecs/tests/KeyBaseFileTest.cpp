@@ -62,6 +62,52 @@ TEST(KeyBaseFile, AnExportReadsBackToTheSameEntriesByteForByte) {
     EXPECT_EQ(FormatKeyBaseFile(back.values), file);
 }
 
+// Every file an export writes reads back as written, even where windows-1251 bytes would read
+// otherwise: as valid UTF-8 (an upper-case letter before "І", "Ё" and the like), as a UTF-8 byte
+// order mark or as UTF-16. Such a file is written in UTF-8; plain Russian stays windows-1251
+// and Latin stays as it is.
+TEST(KeyBaseFile, AnExportReadsBackAsWrittenWhateverItsWindows1251BytesLookLike) {
+    testsupport::TempFolder folder;
+    const std::string key = MakeKey(0x01, 0x11);
+    const struct {
+        const char* what;
+        std::vector<std::string> values;
+        std::string bytes;  // the file, written by hand
+    } cases[] = {
+        {"ВІ beside Latin owners: C2 B2 is UTF-8 for ²",
+         {key + ";ВІ", ";Ivanov"},
+         key + ";\xD0\x92\xD0\x86\r\n;Ivanov\r\n"},
+        {"ЛЁ and ПЁ",
+         {";ЛЁ", key + ";ПЁ"},
+         ";\xD0\x9B\xD0\x81\r\n" + key + ";\xD0\x9F\xD0\x81\r\n"},
+        {"a lower-case letter before two of »: a three-byte UTF-8 character",
+         {";е»»"},
+         ";\xD0\xB5\xC2\xBB\xC2\xBB\r\n"},
+        {"ВІ beside a plain Russian owner: windows-1251",
+         {key + ";ВІ", ";Иванов"},
+         key + ";\xC2\xB2\r\n;\xC8\xE2\xE0\xED\xEE\xE2\r\n"},
+        {"Latin only", {key + ";Ivanov", ";"}, key + ";Ivanov\r\n;\r\n"},
+        {"windows-1251 that would begin with a UTF-8 byte order mark",
+         {"п»ї;Иванов"},
+         "\xD0\xBF\xC2\xBB\xD1\x97;\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2\r\n"},
+        {"windows-1251 that would begin like UTF-16", {"яю;x"}, "\xD1\x8F\xD1\x8E;x\r\n"},
+        {"a text that begins with a byte order mark keeps it behind the one skipped",
+         {"\xEF\xBB\xBF;Ёлка"},
+         "\xEF\xBB\xBF\xEF\xBB\xBF;\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = FormatKeyBaseFile(c.values);
+        EXPECT_EQ(file, c.bytes);
+        std::string error;
+        const std::string path = folder.File("keys.txt");
+        ASSERT_TRUE(WriteKeyBaseFile(path, file, error)) << error;
+        std::string bytes;
+        ASSERT_EQ(ReadKeyBaseFile(path, bytes), KeyFileRead::Ok);
+        EXPECT_EQ(ParseKeyBaseFile(bytes, 32).values, c.values);
+    }
+}
+
 TEST(KeyBaseFile, ANeverSetBaseIsThirtyTwoEmptyLines) {
     EXPECT_EQ(FormatKeyBaseFile(std::vector<std::string>(32)), Repeat("\r\n", 32));
 }

@@ -1,6 +1,9 @@
 // Edge cases of the partition blocks beyond the golden fixtures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "HexBytes.h"
@@ -97,17 +100,122 @@ TEST(KeyBase, AnEntryThatIsNotHexadecimalGoesOutAsAnEmptySlot) {
     }
 }
 
-TEST(KeyBase, EmptyEntriesKeepTheirOwner) {
-    CParameterMap store(ParameterTableOf("PAR.Irvak.W6.01"));
-    store.Set(513, "A200000001B81C02;Иванов");
-    store.Set(514, "A200000001B81C02");
-    std::vector<uint8_t> answer = HexBytes("AA 00*7 00*8 02 1C B8 01 00 00 00 A2");
+// A key base answer of hand-written entries (the key's bytes in reverse), the others empty.
+std::vector<uint8_t> KeyBaseAnswer(KeyBaseLayout layout,
+                                   const std::map<int, std::string>& entries) {
+    const bool framed = layout == KeyBaseLayout::Generation2;
+    std::vector<uint8_t> answer(framed ? 280 : 128, 0);
+    if (framed) {
+        answer[0] = 0xAA;
+    }
+    for (const auto& [slot, hex] : entries) {
+        const std::vector<uint8_t> entry = HexBytes(hex);
+        EXPECT_EQ(entry.size(), 8u) << hex;
+        std::copy(entry.begin(), entry.end(), answer.begin() + (framed ? 8 : 0) + 8 * (slot - 1));
+    }
+    return answer;
+}
+
+// An owner stays with its key number wherever the device now holds it; an owner typed for a
+// slot without a key waits there for the key enrolled at the panel; a slot whose key the device
+// removed or replaced by one the program did not know has no owner.
+TEST(KeyBase, OwnersStayWithTheirKeys) {
+    const struct {
+        const char* what;
+        const char* typeId;
+        KeyBaseLayout layout;
+        std::map<int, std::string> before;  // slot (from 1) -> stored value
+        std::map<int, std::string> device;  // slot -> entry bytes
+        std::map<int, std::string> after;   // slot -> stored value; any other slot ";"
+    } cases[] = {
+        {"generation 2",
+         "PAR.Irvak.R6.03",
+         KeyBaseLayout::Generation2,
+         {{1, "C100001A7C3E5201;Соколова А. В."},
+          {2, "DF00001A7C40B901;Морозов Д. С."},
+          {3, "DD000017F2C6D401;Лебедев К. Н."},
+          {4, ";Уборка"},
+          {5, "8600001A7C41A301;Охрана"},
+          {6, ";Дежурный"},
+          {7, "400000093b81e001;Склад"},  // typed in lower case
+          {32, "7566554433221101;Последний"}},
+         {{1, "01 B9 40 7C 1A 00 00 DF"},    // moved in from slot 2
+          {3, "01 A1 B2 C3 00 00 00 2B"},    // replaced by a key the program did not know
+          {4, "01 E0 81 3B 09 00 00 40"},    // the key of slot 7 moved in
+          {7, "01 52 3E 7C 1A 00 00 C1"},    // the key of slot 1 moved in
+          {8, "01 D4 C6 F2 17 00 00 DD"},    // the key of slot 3 moved on
+          {32, "01 11 22 33 44 55 66 75"}},  // where it was
+         {{1, "DF00001A7C40B901;Морозов Д. С."},
+          {3, "2B000000C3B2A101;"},
+          {4, "400000093B81E001;Склад"},
+          {6, ";Дежурный"},
+          {7, "C100001A7C3E5201;Соколова А. В."},
+          {8, "DD000017F2C6D401;Лебедев К. Н."},
+          {32, "7566554433221101;Последний"}}},
+        {"generation 1",
+         "PAR.Irvak.R6",
+         KeyBaseLayout::Generation1,
+         {{1, "C100001A7C3E5201;Иванов"}, {2, ";Петров"}, {3, "DD000017F2C6D401;Сидоров"}},
+         {{1, "01 A1 B2 C3 00 00 00 2B"},    // replaced
+          {2, "01 B9 40 7C 1A 00 00 DF"},    // enrolled at the panel for the owner typed
+          {16, "01 52 3E 7C 1A 00 00 C1"}},  // the key of slot 1 moved to the last slot
+         {{1, "2B000000C3B2A101;"},
+          {2, "DF00001A7C40B901;Петров"},
+          {16, "C100001A7C3E5201;Иванов"}}},
+        {"keypad passwords",
+         "PAR.Irvak.W6.01",
+         KeyBaseLayout::Generation2,
+         {{1, "B800000000246801;Директор"},
+          {2, "EA00000001357901;Бухгалтерия"},
+          {3, "4F00000085041201;Архив"},
+          {4, ";Охрана"},
+          {5, "5A00000000771001;Касса"}},
+         {{1, "01 79 35 01 00 00 00 EA"},   // 13579 and 2468 swapped
+          {2, "01 68 24 00 00 00 00 B8"},   //
+          {3, "01 10 77 00 00 00 00 5A"},   // 7710 moved in from slot 5
+          {4, "01 77 07 00 00 00 00 71"}},  // 777 added for the owner typed
+         {{1, "EA00000001357901;Бухгалтерия"},
+          {2, "B800000000246801;Директор"},
+          {3, "5A00000000771001;Касса"},
+          {4, "7100000000077701;Охрана"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CParameterMap store(ParameterTableOf(c.typeId));
+        for (const auto& [slot, value] : c.before) {
+            store.Set(par::kFirstKey + slot - 1, value);
+        }
+        const std::vector<uint8_t> answer = KeyBaseAnswer(c.layout, c.device);
+        uint32_t length = 0;
+        ASSERT_TRUE(ParseKeyBase(store, c.layout, answer, length));
+        EXPECT_EQ(length, answer.size());
+        for (int slot = 1; slot <= KeyBaseEntries(c.layout); ++slot) {
+            const auto expected = c.after.find(slot);
+            EXPECT_EQ(store.Value(par::kFirstKey + slot - 1),
+                      expected != c.after.end() ? expected->second : ";")
+                << "slot " << slot;
+        }
+        EXPECT_TRUE(store.Notifications().empty());
+    }
+}
+
+// Keys are compared as the device holds them, as the builder sends them: a key kept with fewer
+// digits or in lower case is the key the device reports; an entry whose key the builder cannot
+// send held no key on the device, and its owner stays in its slot.
+TEST(KeyBase, KeysAreComparedAsTheDeviceHoldsThem) {
+    CParameterMap store(ParameterTableOf("PAR.Irvak.N3"));
+    store.Set(513, "abcd;Короткий");
+    store.Set(514, "A200000001B81C0Z;Петров");
+    store.Set(515, "a200000001b81c02;Сидоров");
+    const std::vector<uint8_t> answer =
+        KeyBaseAnswer(KeyBaseLayout::Generation1,
+                      {{1, "00 00 00 00 00 00 CD AB"}, {4, "02 1C B8 01 00 00 00 A2"}});
     uint32_t length = 0;
-    ASSERT_TRUE(ParseKeyBase(store, KeyBaseLayout::Generation2, answer, length));
-    EXPECT_EQ(length, 280u);
-    EXPECT_EQ(store.Value(513), ";Иванов");
-    EXPECT_EQ(store.Value(514), "A200000001B81C02;");
-    EXPECT_EQ(store.Value(544), ";");
+    ASSERT_TRUE(ParseKeyBase(store, KeyBaseLayout::Generation1, answer, length));
+    EXPECT_EQ(store.Value(513), "ABCD000000000000;Короткий");
+    EXPECT_EQ(store.Value(514), ";Петров");
+    EXPECT_EQ(store.Value(515), ";");
+    EXPECT_EQ(store.Value(516), "A200000001B81C02;Сидоров");
 }
 
 TEST(PartitionModels, ExtensionTypeOfModuleModels) {

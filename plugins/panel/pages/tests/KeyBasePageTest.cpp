@@ -17,6 +17,7 @@
 #include "base/Cp1251.h"
 #include "base/FileHelpers.h"
 #include "base/TextHelpers.h"
+#include "panel/codecs/KeyBaseFile.h"
 #include "panel/codecs/KeyText.h"
 #include "panel/pages/KeyFileDialogs.h"
 
@@ -257,6 +258,57 @@ TEST_F(KeyBasePageTest, AnOwnerInAnyScriptComesBackFromAnExportExactly) {
         EXPECT_EQ(Entry(0), entries[0]);
         EXPECT_EQ(Entry(1), entries[1]);
         EXPECT_EQ(list_->GetText(0, kOwner), QString::fromStdString(c.owner));
+        EXPECT_TRUE(messages_.empty());
+    }
+}
+
+// Owners whose windows-1251 bytes happen to form valid UTF-8 ("ВІ" is C2 B2, "²" in UTF-8)
+// come back from an export and an import as typed: beside Latin owners the file is written in
+// UTF-8; beside a plain Russian owner it stays windows-1251 byte for byte, which no import takes
+// for UTF-8.
+TEST_F(KeyBasePageTest, AnExportWhoseWindows1251BytesWouldReadAsUtf8ComesBackExactly) {
+    OpenKeys("PAR.Irvak.R6.03");
+    const std::string key = MakeKey(0x01, 0x11);
+    const struct {
+        const char* what;
+        std::vector<std::string> entries;
+        std::string bytes;  // of the first lines, written by hand; the others are empty
+    } cases[] = {
+        {"ВІ beside Latin owners",
+         {key + ";ВІ", ";Ivanov", ";Petrov P."},
+         key + ";\xD0\x92\xD0\x86\r\n;Ivanov\r\n;Petrov P.\r\n"},
+        {"ЛЁ and ПЁ",
+         {";ЛЁ", key + ";ПЁ"},
+         ";\xD0\x9B\xD0\x81\r\n" + key + ";\xD0\x9F\xD0\x81\r\n"},
+        {"ВІ beside a plain Russian owner",
+         {key + ";ВІ", ";Иванов"},
+         key + ";\xC2\xB2\r\n;\xC8\xE2\xE0\xED\xEE\xE2\r\n"},
+    };
+    chosenPath_ = QString::fromStdString(folder_.File("keys.txt"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (size_t i = 0; i < 32; ++i) {
+            Device().SetParameterText(513 + static_cast<int>(i),
+                                      i < c.entries.size() ? c.entries[i] : "");
+        }
+        Reattach();
+        Click("id1010");
+        std::string expected = c.bytes;
+        for (size_t i = c.entries.size(); i < 32; ++i) {
+            expected += "\r\n";
+        }
+        EXPECT_EQ(folder_.Read("keys.txt"), expected);
+
+        for (size_t i = 0; i < c.entries.size(); ++i) {
+            Device().SetParameterText(513 + static_cast<int>(i), "");
+        }
+        Reattach();
+        Click("id1009");
+        for (size_t i = 0; i < c.entries.size(); ++i) {
+            EXPECT_EQ(Entry(static_cast<int>(i)), c.entries[i]) << i;
+        }
+        EXPECT_EQ(list_->GetText(0, kOwner).toStdString(),
+                  panel::SplitKeyEntry(c.entries[0]).owner);
         EXPECT_TRUE(messages_.empty());
     }
 }
