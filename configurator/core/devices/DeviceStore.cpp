@@ -197,19 +197,54 @@ void CDeviceHelper::RefuseStoreInMemory(int error) {
     store_.ParseXmlText(std::string(kDefaultStoreText));
 }
 
-bool CDeviceHelper::SaveStore() {
+bool CDeviceHelper::SaveXmlDocument(const CXmlHelper& document, const std::string& path,
+                                    std::string& error) {
+    int code = 0;
+    try {
+        if (document.SaveXmlFile(path, &error)) {
+            return true;
+        }
+        code = errno;
+    } catch (const std::bad_alloc&) {
+        // No memory for the text of the document: the file is as it was.
+        code = ENOMEM;
+        error = SystemErrorText(ENOMEM);
+    }
+    connector_.LogSystemError("Cannot save " + path, code);
+    errno = code;
+    return false;
+}
+
+template <typename Change>
+bool CDeviceHelper::ChangeAndSaveStore(Change&& change, std::string* lackOfMemory) {
+    std::string reason;
+    bool noMemory = false;
+    try {
+        change();
+        if (!storeWritable_) {
+            reason = kNotReplacedReason;
+        } else if (SaveXmlDocument(store_, GetStorePath(), reason)) {
+            return true;
+        } else {
+            noMemory = errno == ENOMEM;
+        }
+    } catch (const std::bad_alloc&) {
+        // The document's change ran out of memory before the save: the file is as it was.
+        connector_.LogSystemError("Cannot save " + GetStorePath(), ENOMEM);
+        reason = SystemErrorText(ENOMEM);
+        noMemory = true;
+    }
     const std::string path = GetStorePath();
-    if (!storeWritable_) {
-        ui_.ReportSaveFailure(path, kNotReplacedReason);
-        return false;
+    if (noMemory && lackOfMemory != nullptr) {
+        *lackOfMemory = "Не удалось сохранить файл \"" + path + "\": " + reason;
+    } else {
+        ui_.ReportSaveFailure(path, reason);
     }
-    std::string error;
-    if (!store_.SaveXmlFile(path, &error)) {
-        connector_.LogSystemError("Cannot save " + path, errno);
-        ui_.ReportSaveFailure(path, error);
-        return false;
-    }
-    return true;
+    return false;
+}
+
+bool CDeviceHelper::SaveStore() {
+    return ChangeAndSaveStore([] {}, nullptr);
 }
 
 TiXmlElement* CDeviceHelper::FindListItem(int32_t objectId, bool create, const char* typeId) {
@@ -237,7 +272,7 @@ TiXmlElement* CDeviceHelper::FindListItem(int32_t objectId, bool create, const c
     return added != nullptr ? added->ToElement() : nullptr;
 }
 
-bool CDeviceHelper::SaveObject(CDeviceObject* object) {
+bool CDeviceHelper::SaveObject(CDeviceObject* object, std::string* lackOfMemory) {
     CListLock lock(*this);
     if (object == nullptr) {
         return false;
@@ -246,8 +281,9 @@ bool CDeviceHelper::SaveObject(CDeviceObject* object) {
     if (item == nullptr) {
         return false;
     }
-    object->SaveToXml(item, false);
-    return SaveStore();
+    // Vars written before memory runs out hold the object's values too: the document stays
+    // true to the objects.
+    return ChangeAndSaveStore([object, item] { object->SaveToXml(item, false); }, lackOfMemory);
 }
 
 void CDeviceHelper::RemoveObject(CDeviceObject* object) {
@@ -256,6 +292,9 @@ void CDeviceHelper::RemoveObject(CDeviceObject* object) {
         return;
     }
     const int32_t id = object->GetObjectId();
+    // The one step that needs memory comes first: from here on the record and its listitem go
+    // together.
+    removed_.reserve(removed_.size() + 1);
     DeleteRecord(object);
     TiXmlElement* item = FindListItem(id, false, nullptr);
     if (item != nullptr) {
@@ -344,8 +383,7 @@ bool CDeviceHelper::WriteTemplate(CDeviceObject& object, const std::string& path
     }
     object.SaveToXml(target, true);
     std::string error;
-    if (!document.SaveXmlFile(path, &error)) {
-        connector_.LogSystemError("Cannot save " + path, errno);
+    if (!SaveXmlDocument(document, path, error)) {
         SetReason(reason, error);
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,5 +39,8 @@ public:
     // Removes what lies below a transmitter; `skipUnlisted` keeps types with flag 0x40000 and
     // the control-group bus.
     virtual void RemoveObjectTree(CDeviceObject* transmitter, bool skipUnlisted) = 0;
-    virtual bool SaveObject(CDeviceObject* object) = 0;
+    // Saves the object to the store. A save that memory runs out for gives false with
+    // `lackOfMemory` set to the line that tells it, and the user is not told otherwise; any other
+    // failure is told to the user as the program tells failed saves, and leaves it empty.
+    virtual bool SaveObject(CDeviceObject* object, std::string& lackOfMemory) = 0;
 };

@@ -44,8 +44,9 @@ void CHelperCommandHost::RemoveObjectTree(CDeviceObject* transmitter, bool skipU
     helper_.RemoveObjectTree(transmitter, skipUnlisted);
 }
 
-bool CHelperCommandHost::SaveObject(CDeviceObject* object) {
-    return helper_.SaveObject(object);
+bool CHelperCommandHost::SaveObject(CDeviceObject* object, std::string& lackOfMemory) {
+    lackOfMemory.clear();
+    return helper_.SaveObject(object, &lackOfMemory);
 }
 
 CConnector& CHelperTransferHost::GetConnector() {

@@ -23,7 +23,7 @@ public:
                                std::vector<CDeviceObject*>& objects) const override;
     CDeviceObject* CreateObject(std::string_view typeId) override;
     void RemoveObjectTree(CDeviceObject* transmitter, bool skipUnlisted) override;
-    bool SaveObject(CDeviceObject* object) override;
+    bool SaveObject(CDeviceObject* object, std::string& lackOfMemory) override;
 
 private:
     CDeviceHelper& helper_;

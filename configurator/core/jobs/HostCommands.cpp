@@ -263,7 +263,9 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
         if (partition == nullptr) {
             return false;
         }
-        host_.SaveObject(partition);
+        if (!SaveOrFail(partition, code)) {
+            return false;
+        }
         // The partition's panels: records of its number whose model is no extension module.
         for (const ConfigurationRecord& record : records) {
             if (record.partition != master.partition || !record.moduleType.empty()) {
@@ -277,7 +279,9 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
             panel->SetPartition(partition->GetAddress());
             panel->ModifyDeviceFlags(record.flag ? CDeviceObject::kMasterFlag : 0,
                                      record.flag ? 0 : CDeviceObject::kMasterFlag);
-            host_.SaveObject(panel);
+            if (!SaveOrFail(panel, code)) {
+                return false;
+            }
         }
     }
     for (const ConfigurationRecord& record : records) {
@@ -289,7 +293,9 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
         if (module == nullptr) {
             return false;
         }
-        host_.SaveObject(module);
+        if (!SaveOrFail(module, code)) {
+            return false;
+        }
         std::vector<int32_t> subAddresses;
         for (const ConfigurationRecord& other : records) {
             if (other.address == record.address) {
@@ -297,7 +303,9 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
             }
         }
         module->SetAddressList(subAddresses);
-        host_.SaveObject(module);
+        if (!SaveOrFail(module, code)) {
+            return false;
+        }
     }
     return true;
 }
