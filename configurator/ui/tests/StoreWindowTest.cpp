@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,93 @@ TEST(StoreWindowTest, UnderALimitOfTheAddressSpaceTheStoreIsShownOrRefused) {
     }
     EXPECT_GT(refusals, 0u) << seen;
     EXPECT_GT(shownWhole, 0u) << seen;
+}
+
+// The changes of one round of store_window_saves: each with what it left and the boxes it
+// showed.
+struct SavedChange {
+    std::string round;
+    std::string change;
+    bool same = false;
+    bool mirrors = false;
+    std::string leftFiles;
+    std::vector<std::string> boxes;
+};
+
+std::vector<SavedChange> ReadChanges(const std::vector<std::string>& lines) {
+    std::vector<SavedChange> changes;
+    for (const std::string& line : lines) {
+        if (line.starts_with("box ")) {
+            if (!changes.empty()) {
+                changes.back().boxes.push_back(line.substr(4));
+            }
+            continue;
+        }
+        std::vector<std::string> words;
+        SplitBySeparator(line.c_str(), words, ' ');
+        if (words.size() == 5) {
+            changes.push_back(
+                {words[0], words[1], words[2] == "same", words[3] == "mirrors", words[4], {}});
+        }
+    }
+    return changes;
+}
+
+// The window removes a transmitter, adds one and switches a channel on a transmitter's page while
+// memory is short, from a room too small for a save of the store up to one that holds it, then
+// with memory enough. Each change is saved, or its save is told with the reason "недостаточно
+// памяти" and the file stays as it was, with no temporary file beside it; the window goes on,
+// and with memory back every change is saved.
+TEST(StoreWindowTest, ASaveThatMemoryRunsOutForIsToldAndTheProgramGoesOn) {
+    // 100 transmitters: 1,000 objects, about 1 MB.
+    const testsupport::RealStoreShape shape{100, 8};
+    testsupport::TempFolder folder;
+    const std::string data = StoreFolder(folder, shape);
+    const std::string storePath = JoinPath(data, CDeviceHelper::kStoreFileName);
+    const std::string output = folder.File("changes.txt");
+    std::vector<std::string> arguments = {IRVAK_STORE_WINDOW_SAVES, data, output};
+    for (size_t room = 64 << 10; room <= 32 * kMiB; room *= 2) {
+        arguments.push_back(std::to_string(room));
+    }
+    ASSERT_TRUE(testsupport::RunChild(arguments, kLargeChildLimitMs)) << "the window ended";
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(output, text));
+    const std::vector<SavedChange> changes = ReadChanges(SplitText(text, "\n"));
+    ASSERT_EQ(changes.size(), 3 * (arguments.size() - 2)) << text;
+
+    const std::string question = "Устройство будет удалено. Продолжить?";
+    const std::string saveFailure =
+        "Не удалось сохранить файл \"" + storePath +
+        "\": недостаточно памяти.\\nИзменения действуют до выхода из программы, но в файле их "
+        "нет.";
+    const std::string commandFailure = "Не удалось выполнить команду: недостаточно памяти.";
+    std::map<std::string, int> failedSaves;
+    for (const SavedChange& change : changes) {
+        SCOPED_TRACE(change.round + " " + change.change);
+        EXPECT_EQ(change.leftFiles, "0") << "no temporary file stays";
+        bool told = false;
+        for (const std::string& box : change.boxes) {
+            if (box == saveFailure) {
+                ++failedSaves[change.change];
+            } else if (box != commandFailure) {
+                EXPECT_EQ(box, change.change == "delete" ? question : saveFailure);
+                continue;
+            }
+            told = true;
+        }
+        if (change.round == "enough") {
+            EXPECT_FALSE(told) << "with memory back every change is saved";
+        }
+        if (!told) {
+            EXPECT_TRUE(change.mirrors) << "a change that is not told is saved";
+        } else if (change.change == "page") {
+            EXPECT_TRUE(change.same) << "a save that failed leaves the file as it was";
+        }
+    }
+    for (const char* change : {"delete", "add", "page"}) {
+        EXPECT_GT(failedSaves[change], 0) << change << " never ran out of memory in its save\n"
+                                          << text;
+    }
 }
 
 }  // namespace
