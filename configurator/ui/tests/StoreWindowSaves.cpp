@@ -1,18 +1,18 @@
 // The child process of StoreWindowTest's saves: the program's window, started as the program
-// starts, on a data folder. Once the tree is painted it carries out three changes through the
-// window, each while only little memory is left: "Удалить" in the context menu of the tree's
-// second transmitter, answered "Да"; "Новое устройство" with a new serial number; a click on the
-// check box of the channel "TCP/IP - GPRS" on the first transmitter's page "Оповещение". It does
-// so for every room given, then once more with memory enough, writes what it saw and ends.
+// starts, on a data folder. Once the tree is painted it carries out a change through the window
+// while only little memory is left: "delete" is "Удалить" in the context menu of the tree's
+// second transmitter, answered "Да"; "add" is "Новое устройство" with a new serial number; "page"
+// is a click on the check box of the channel "TCP/IP - GPRS" on the first transmitter's page
+// "Оповещение". It does so for every room given, then once more with memory enough, writes what
+// it saw and ends.
 //
-//   store_window_saves <data folder> <output file> <room in bytes>...
+//   store_window_saves <data folder> <output file> delete|add|page <room in bytes>...
 //
-// The output: for every room and change a line "<room> <change> <file> <mirror> <temporary
-// files>": the room ("enough" for the last round), the change (delete, add, page), "same" when
-// devices.xml is byte for byte what it was before the change and "changed" otherwise, "mirrors"
-// when the file holds the change and "lacks" otherwise, and the number of files devices.xml.*
-// left in the folder. After it, a line "box <text>" for every message box the change showed (its
-// line breaks as "\n").
+// The output: for every room a line "<room> <change> <file> <mirror> <temporary files>": the
+// room ("enough" for the last round), the change, "same" when devices.xml is byte for byte what
+// it was before the change and "changed" otherwise, "mirrors" when the file holds the change and
+// "lacks" otherwise, and the number of files devices.xml.* left in the folder. After it, a line
+// "box <text>" for every message box the change showed (its line breaks as "\n").
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -142,10 +142,12 @@ size_t CountOccurrences(const std::string& text, const std::string& part) {
 
 class CSaveRounds : public QObject {
 public:
-    CSaveRounds(CMainFrame& frame, std::string output, std::vector<size_t> rooms)
+    CSaveRounds(CMainFrame& frame, std::string output, std::string change,
+                std::vector<size_t> rooms)
         : frame_(frame),
           storePath_(frame.GetDeviceHelper().GetStorePath()),
           output_(std::move(output)),
+          change_(std::move(change)),
           rooms_(std::move(rooms)) {
         SetMessageBoxAnswerer([this](const MessageBoxRequest& request) {
             boxes_.push_back(request.text.toStdString());
@@ -193,35 +195,40 @@ private:
 
     void RunRound(const std::string& name, std::optional<size_t> room) {
         room_ = room;
-        QTreeWidgetItem* second = Tree().topLevelItem(1);
-        const int32_t removed = second != nullptr ? CDeviceTree::GetItemObjectId(second) : -1;
-        Change(
-            name, "delete", [&] { Delete(second); },
-            [&](const std::string& store) {
-                return store.find("<listitem ID=\"" + std::to_string(removed) + "\"") ==
-                       std::string::npos;
-            });
-        const int number = kFirstNewNumber + round_++;
-        const std::string numberVar = ">" + std::to_string(number) + "</var>";
-        Change(
-            name, "add", [&] { Add(number); },
-            [&](const std::string& store) {
-                // The transmitter, its partition and its panel.
-                return CountOccurrences(store, numberVar) == 3;
-            });
-        const int32_t shownId = CDeviceTree::GetItemObjectId(Tree().topLevelItem(0));
-        Change(
-            name, "page", [&] { SwitchChannel(); },
-            [&](const std::string& store) {
-                std::string value;
-                CDeviceObject* object = frame_.GetDeviceHelper().FindObject(shownId);
-                return object != nullptr && object->GetParameterValue(kChannelParameter, value) &&
-                       StoredVar(store, shownId, std::to_string(kChannelParameter)) == value;
-            });
+        if (change_ == "delete") {
+            QTreeWidgetItem* second = Tree().topLevelItem(1);
+            const int32_t removed = second != nullptr ? CDeviceTree::GetItemObjectId(second) : -1;
+            Change(
+                name, [&] { Delete(second); },
+                [&](const std::string& store) {
+                    return store.find("<listitem ID=\"" + std::to_string(removed) + "\"") ==
+                           std::string::npos;
+                });
+        } else if (change_ == "add") {
+            const int number = kFirstNewNumber + round_++;
+            const std::string numberVar = ">" + std::to_string(number) + "</var>";
+            Change(
+                name, [&] { Add(number); },
+                [&](const std::string& store) {
+                    // The transmitter, its partition and its panel.
+                    return CountOccurrences(store, numberVar) == 3;
+                });
+        } else if (change_ == "page") {
+            const int32_t shownId = CDeviceTree::GetItemObjectId(Tree().topLevelItem(0));
+            Change(
+                name, [&] { SwitchChannel(); },
+                [&](const std::string& store) {
+                    std::string value;
+                    CDeviceObject* object = frame_.GetDeviceHelper().FindObject(shownId);
+                    return object != nullptr &&
+                           object->GetParameterValue(kChannelParameter, value) &&
+                           StoredVar(store, shownId, std::to_string(kChannelParameter)) == value;
+                });
+        }
     }
 
     // One change under the room, and what it left: the file, the boxes.
-    void Change(const std::string& round, const char* what, const std::function<void()>& act,
+    void Change(const std::string& round, const std::function<void()>& act,
                 const std::function<bool(const std::string&)>& mirrors) {
         const std::string before = ReadStore(storePath_);
         boxes_.clear();
@@ -235,7 +242,7 @@ private:
         const QStringList left = QDir(QString::fromStdString(frame_.GetDeviceHelper().GetFolder()))
                                      .entryList({QString(CDeviceHelper::kStoreFileName) + ".*"},
                                                 QDir::Files | QDir::Hidden | QDir::System);
-        report_ += round + " " + what + " " + (after == before ? "same" : "changed") + " " +
+        report_ += round + " " + change_ + " " + (after == before ? "same" : "changed") + " " +
                    (mirrors(after) ? "mirrors" : "lacks") + " " + std::to_string(left.size()) +
                    "\n";
         for (std::string box : boxes_) {
@@ -340,6 +347,7 @@ private:
     CMainFrame& frame_;
     const std::string storePath_;
     const std::string output_;
+    const std::string change_;
     const std::vector<size_t> rooms_;
     bool started_ = false;
     int round_ = 0;
@@ -352,14 +360,14 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
+    if (argc < 4) {
         return 2;
     }
     RestartWithHugePageHeap(argv);
     KeepLargeBlocksInHeap();
     ShareOneHeap();
     std::vector<size_t> rooms;
-    for (int n = 3; n < argc; ++n) {
+    for (int n = 4; n < argc; ++n) {
         rooms.push_back(std::strtoull(argv[n], nullptr, 10));
     }
     QApplication application(argc, argv);
@@ -368,7 +376,7 @@ int main(int argc, char** argv) {
     options.folders = {argv[1], IRVAK_PLUGIN_DIR, IRVAK_OUTPUT_DIR};
     options.stationLibraries = IRVAK_OUTPUT_DIR;
     CMainFrame frame(options);
-    CSaveRounds rounds(frame, argv[2], std::move(rooms));
+    CSaveRounds rounds(frame, argv[2], argv[3], std::move(rooms));
     frame.GetTree()->viewport()->installEventFilter(&rounds);
     frame.show();
     return QApplication::exec();

@@ -6,7 +6,6 @@
 
 #include <unistd.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -146,60 +145,59 @@ std::vector<SavedChange> ReadChanges(const std::vector<std::string>& lines) {
     return changes;
 }
 
-// The window removes a transmitter, adds one and switches a channel on a transmitter's page while
+// The window removes a transmitter, adds one or switches a channel on a transmitter's page while
 // memory is short, from a room too small for a save of the store up to one that holds it, then
 // with memory enough. Each change is saved, or its save is told with the reason "недостаточно
-// памяти" and the file stays as it was, with no temporary file beside it; the window goes on,
-// and with memory back every change is saved.
+// памяти" and a page's change leaves the file as it was; no temporary file stays beside it, the
+// window goes on, and with memory back the change is saved.
 TEST(StoreWindowTest, ASaveThatMemoryRunsOutForIsToldAndTheProgramGoesOn) {
     // 100 transmitters: 1,000 objects, about 1 MB.
     const testsupport::RealStoreShape shape{100, 8};
-    testsupport::TempFolder folder;
-    const std::string data = StoreFolder(folder, shape);
-    const std::string storePath = JoinPath(data, CDeviceHelper::kStoreFileName);
-    const std::string output = folder.File("changes.txt");
-    std::vector<std::string> arguments = {IRVAK_STORE_WINDOW_SAVES, data, output};
-    for (size_t room = 64 << 10; room <= 32 * kMiB; room *= 2) {
-        arguments.push_back(std::to_string(room));
-    }
-    ASSERT_TRUE(testsupport::RunChild(arguments, kLargeChildLimitMs)) << "the window ended";
-    std::string text;
-    ASSERT_TRUE(ReadWholeFile(output, text));
-    const std::vector<SavedChange> changes = ReadChanges(SplitText(text, "\n"));
-    ASSERT_EQ(changes.size(), 3 * (arguments.size() - 2)) << text;
-
     const std::string question = "Устройство будет удалено. Продолжить?";
-    const std::string saveFailure =
-        "Не удалось сохранить файл \"" + storePath +
-        "\": недостаточно памяти.\\nИзменения действуют до выхода из программы, но в файле их "
-        "нет.";
     const std::string commandFailure = "Не удалось выполнить команду: недостаточно памяти.";
-    std::map<std::string, int> failedSaves;
-    for (const SavedChange& change : changes) {
-        SCOPED_TRACE(change.round + " " + change.change);
-        EXPECT_EQ(change.leftFiles, "0") << "no temporary file stays";
-        bool told = false;
-        for (const std::string& box : change.boxes) {
-            if (box == saveFailure) {
-                ++failedSaves[change.change];
-            } else if (box != commandFailure) {
-                EXPECT_EQ(box, change.change == "delete" ? question : saveFailure);
-                continue;
+    for (const std::string change : {"delete", "add", "page"}) {
+        SCOPED_TRACE(change);
+        testsupport::TempFolder folder;
+        const std::string data = StoreFolder(folder, shape);
+        const std::string saveFailure =
+            "Не удалось сохранить файл \"" + JoinPath(data, CDeviceHelper::kStoreFileName) +
+            "\": недостаточно памяти.\\nИзменения действуют до выхода из программы, но в файле "
+            "их нет.";
+        const std::string output = folder.File("changes.txt");
+        std::vector<std::string> arguments = {IRVAK_STORE_WINDOW_SAVES, data, output, change};
+        for (size_t room = 64 << 10; room <= 32 * kMiB; room *= 2) {
+            arguments.push_back(std::to_string(room));
+        }
+        ASSERT_TRUE(testsupport::RunChild(arguments, kLargeChildLimitMs)) << "the window ended";
+        std::string text;
+        ASSERT_TRUE(ReadWholeFile(output, text));
+        const std::vector<SavedChange> changes = ReadChanges(SplitText(text, "\n"));
+        ASSERT_EQ(changes.size(), arguments.size() - 3) << text;
+        size_t failedSaves = 0;
+        for (const SavedChange& made : changes) {
+            SCOPED_TRACE("room " + made.round);
+            EXPECT_EQ(made.change, change);
+            EXPECT_EQ(made.leftFiles, "0") << "no temporary file stays";
+            bool told = false;
+            for (const std::string& box : made.boxes) {
+                if (box == saveFailure) {
+                    ++failedSaves;
+                } else if (box != commandFailure) {
+                    EXPECT_EQ(box, change == "delete" ? question : saveFailure);
+                    continue;
+                }
+                told = true;
             }
-            told = true;
+            if (made.round == "enough") {
+                EXPECT_FALSE(told) << "with memory back the change is saved";
+            }
+            if (!told) {
+                EXPECT_TRUE(made.mirrors) << "a change that is not told is saved\n" << text;
+            } else if (change == "page") {
+                EXPECT_TRUE(made.same) << "a save that failed leaves the file as it was";
+            }
         }
-        if (change.round == "enough") {
-            EXPECT_FALSE(told) << "with memory back every change is saved";
-        }
-        if (!told) {
-            EXPECT_TRUE(change.mirrors) << "a change that is not told is saved";
-        } else if (change.change == "page") {
-            EXPECT_TRUE(change.same) << "a save that failed leaves the file as it was";
-        }
-    }
-    for (const char* change : {"delete", "add", "page"}) {
-        EXPECT_GT(failedSaves[change], 0) << change << " never ran out of memory in its save\n"
-                                          << text;
+        EXPECT_GT(failedSaves, 0u) << "no save ran out of memory\n" << text;
     }
 }
 
