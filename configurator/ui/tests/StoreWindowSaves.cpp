@@ -34,7 +34,7 @@
 #include <utility>
 #include <vector>
 
-#include "AddressSpaceLimit.h"
+#include "MemorySqueeze.h"
 #include "base/FileHelpers.h"
 #include "base/HugePageHeap.h"
 #include "devices/DeviceHelper.h"
@@ -52,53 +52,6 @@ constexpr const char* kDeleteQuestion = "Устройство будет уда�
 constexpr const char* kChannel = "TCP/IP - GPRS";
 constexpr int kChannelParameter = 257;
 constexpr int kFirstNewNumber = 7770;
-
-// While it lives, what runs has about `room` bytes of memory: under a limit of the address space
-// just above what the process holds, it takes every block the heap can still give and gives
-// `room` bytes of them back. Free blocks inside the heap count too, unlike with a limit alone.
-class CMemorySqueeze {
-public:
-    explicit CMemorySqueeze(size_t room) {
-        constexpr size_t kMaxBlocks = size_t{1} << 20;
-        blocks_.reserve(kMaxBlocks);
-        testsupport::LimitAddressSpace(kLimitBudget);
-        for (size_t size :
-             {size_t{1} << 20, size_t{64} << 10, size_t{4} << 10, size_t{256}, size_t{32}}) {
-            while (blocks_.size() < kMaxBlocks) {
-                void* block = std::malloc(size);
-                if (block == nullptr) {
-                    break;
-                }
-                blocks_.push_back({block, size});
-            }
-        }
-        // The largest first, as far as they fit the room.
-        size_t given = 0;
-        for (Block& block : blocks_) {
-            if (given + block.size <= room) {
-                std::free(block.start);
-                block.start = nullptr;
-                given += block.size;
-            }
-        }
-    }
-    CMemorySqueeze(const CMemorySqueeze&) = delete;
-    CMemorySqueeze& operator=(const CMemorySqueeze&) = delete;
-    ~CMemorySqueeze() {
-        for (const Block& block : blocks_) {
-            std::free(block.start);
-        }
-        testsupport::LimitAddressSpace(0);
-    }
-
-private:
-    static constexpr size_t kLimitBudget = size_t{64} << 10;
-    struct Block {
-        void* start;
-        size_t size;
-    };
-    std::vector<Block> blocks_;
-};
 
 // Runs `step` every 10 ms until it returns true, at most `tries` times.
 void Poll(std::function<bool()> step, int tries) {
@@ -352,7 +305,7 @@ private:
     bool started_ = false;
     int round_ = 0;
     std::optional<size_t> room_;
-    std::optional<CMemorySqueeze> squeeze_;
+    std::optional<testsupport::CMemorySqueeze> squeeze_;
     std::vector<std::string> boxes_;
     std::string report_;
 };
