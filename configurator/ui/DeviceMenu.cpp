@@ -209,9 +209,9 @@ bool CDeviceMenu::RunTellingLackOfMemory(Work&& work) {
         work();
         return true;
     } catch (const std::bad_alloc&) {
-        helper_.GetConnector().LogSystemError("Cannot carry out a command of the device tree",
-                                              ENOMEM);
+        // Told below, once the exception has given back what it held.
     }
+    helper_.GetConnector().LogSystemError("Cannot carry out a command of the device tree", ENOMEM);
     frame_.ShowDevicePages(nullptr);
     tree_.BuildTree();
     ShowMessage(Owner(), "Ошибка", "Не удалось выполнить команду: недостаточно памяти.",

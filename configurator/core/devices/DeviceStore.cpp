@@ -199,16 +199,19 @@ void CDeviceHelper::RefuseStoreInMemory(int error) {
 
 bool CDeviceHelper::SaveXmlDocument(const CXmlHelper& document, const std::string& path,
                                     std::string& error) {
-    int code = 0;
+    int code = ENOMEM;
     try {
         if (document.SaveXmlFile(path, &error)) {
             return true;
         }
         code = errno;
     } catch (const std::bad_alloc&) {
-        // No memory for the text of the document: the file is as it was.
-        code = ENOMEM;
-        error = SystemErrorText(ENOMEM);
+        // No memory for the text of the document: the file is as it was. The reason is made
+        // once the exception has given back what it held.
+        error.clear();
+    }
+    if (error.empty()) {
+        error = SystemErrorText(code);
     }
     connector_.LogSystemError("Cannot save " + path, code);
     errno = code;
@@ -219,8 +222,10 @@ template <typename Change>
 bool CDeviceHelper::ChangeAndSaveStore(Change&& change, std::string* lackOfMemory) {
     std::string reason;
     bool noMemory = false;
+    bool changed = false;
     try {
         change();
+        changed = true;
         if (!storeWritable_) {
             reason = kNotReplacedReason;
         } else if (SaveXmlDocument(store_, GetStorePath(), reason)) {
@@ -229,12 +234,14 @@ bool CDeviceHelper::ChangeAndSaveStore(Change&& change, std::string* lackOfMemor
             noMemory = errno == ENOMEM;
         }
     } catch (const std::bad_alloc&) {
-        // The document's change ran out of memory before the save: the file is as it was.
-        connector_.LogSystemError("Cannot save " + GetStorePath(), ENOMEM);
-        reason = SystemErrorText(ENOMEM);
         noMemory = true;
     }
     const std::string path = GetStorePath();
+    if (!changed) {
+        // The document's change ran out of memory before the save: the file is as it was.
+        connector_.LogSystemError("Cannot save " + path, ENOMEM);
+        reason = SystemErrorText(ENOMEM);
+    }
     if (noMemory && lackOfMemory != nullptr) {
         *lackOfMemory = "Не удалось сохранить файл \"" + path + "\": " + reason;
     } else {

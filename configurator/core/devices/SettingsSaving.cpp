@@ -14,6 +14,9 @@ bool SaveSettingsOrReport(const CConfig& config, CUserInterface& ui) {
         }
     } catch (const std::bad_alloc&) {
         // No memory for the file's text: the file is as it was.
+        error.clear();
+    }
+    if (error.empty()) {
         error = SystemErrorText(ENOMEM);
     }
     ui.ReportSaveFailure(config.GetPath(), error);

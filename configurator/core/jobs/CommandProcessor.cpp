@@ -141,9 +141,9 @@ bool CCommandProcessor::FailOnNoMemory(Step&& step, int32_t code) {
     try {
         return step();
     } catch (const std::bad_alloc&) {
-        // Told as the step's failure rather than ending the job's thread unreported.
-        return Fail(NoMemoryText(), code);
+        // Told below as the step's failure, rather than ending the job's thread unreported.
     }
+    return Fail(NoMemoryText(), code);
 }
 
 bool CCommandProcessor::SaveOrFail(CDeviceObject* object, int32_t code) {

@@ -134,6 +134,9 @@ void CFrame_Access::ExportKeys() {
         written = WriteKeyBaseFile(path.toStdString(), FormatKeyBaseFile(values), error);
     } catch (const std::bad_alloc&) {
         // Told as any export that fails; the file is as it was.
+        error.clear();
+    }
+    if (!written && error.empty()) {
         error = SystemErrorText(ENOMEM);
     }
     if (!written) {
