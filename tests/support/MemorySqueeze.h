@@ -5,6 +5,16 @@
 
 namespace testsupport {
 
+// Whether memory can be made short in this build. The sanitizers reserve terabytes of address
+// space at start and end the process when an allocation fails, rather than fail it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kCanSqueezeMemory = false;
+#else
+inline constexpr bool kCanSqueezeMemory = true;
+#endif
+inline constexpr const char* kNoSqueezeReason =
+    "a sanitizer ends the process when memory runs out, rather than fail the allocation";
+
 // While it lives, what runs on the thread that made it has about `room` bytes of memory: under a
 // limit of the address space just above what the process holds, it takes every block that
 // thread's heap can still give and gives `room` bytes of them back. Free blocks inside the heap

@@ -222,23 +222,23 @@ template <typename Change>
 bool CDeviceHelper::ChangeAndSaveStore(Change&& change, std::string* lackOfMemory) {
     std::string reason;
     bool noMemory = false;
-    bool changed = false;
+    bool logged = false;
     try {
         change();
-        changed = true;
         if (!storeWritable_) {
             reason = kNotReplacedReason;
         } else if (SaveXmlDocument(store_, GetStorePath(), reason)) {
             return true;
         } else {
             noMemory = errno == ENOMEM;
+            logged = true;
         }
     } catch (const std::bad_alloc&) {
+        // Before the file was touched (the document's change, most likely): it is as it was.
         noMemory = true;
     }
     const std::string path = GetStorePath();
-    if (!changed) {
-        // The document's change ran out of memory before the save: the file is as it was.
+    if (noMemory && !logged) {
         connector_.LogSystemError("Cannot save " + path, ENOMEM);
         reason = SystemErrorText(ENOMEM);
     }

@@ -99,7 +99,6 @@ void CCommandProcessor::Walk(bool remember) {
         }
         if (lastObjectId_ != entry.objectId) {
             lastObjectId_ = entry.objectId;
-            lastCheckPassed_ = false;
             // Extension modules do not answer the type check.
             lastCheckPassed_ = FailOnNoMemory(
                 [&] { return object->GetKind() == kDeviceKindExt || CheckDeviceType(object); }, -1);

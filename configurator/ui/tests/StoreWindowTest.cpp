@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "MemorySqueeze.h"
 #include "RealStore.h"
 #include "TempFolder.h"
 #include "base/FileHelpers.h"
@@ -151,6 +152,9 @@ std::vector<SavedChange> ReadChanges(const std::vector<std::string>& lines) {
 // памяти" and a page's change leaves the file as it was; no temporary file stays beside it, the
 // window goes on, and with memory back the change is saved.
 TEST(StoreWindowTest, ASaveThatMemoryRunsOutForIsToldAndTheProgramGoesOn) {
+    if (!testsupport::kCanSqueezeMemory) {
+        GTEST_SKIP() << testsupport::kNoSqueezeReason;
+    }
     // 100 transmitters: 1,000 objects, about 1 MB.
     const testsupport::RealStoreShape shape{100, 8};
     const std::string question = "Устройство будет удалено. Продолжить?";

@@ -66,6 +66,9 @@ protected:
 };
 
 TEST_F(ShortMemorySaveTest, ASaveIsToldTheFileKeptAndTheChangeActs) {
+    if (!testsupport::kCanSqueezeMemory) {
+        GTEST_SKIP() << testsupport::kNoSqueezeReason;
+    }
     struct Case {
         const char* what;
         const char* file;

@@ -198,6 +198,9 @@ public:
 };
 
 TEST_F(CommandJobTest, ASaveThatMemoryRunsOutForFailsItsCommandsLineAndTheJobGoesOn) {
+    if (!testsupport::kCanSqueezeMemory) {
+        GTEST_SKIP() << testsupport::kNoSqueezeReason;
+    }
     // A listitem of a type no plug-in has, with a large value: every save of the store prints it.
     WriteData(CDeviceHelper::kStoreFileName,
               devicetest::StoreText(devicetest::ListItemText(

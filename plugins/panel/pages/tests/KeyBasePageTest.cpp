@@ -454,6 +454,9 @@ TEST_F(KeyBasePageTest, AFailedExportIsReported) {
 // An export that memory runs out for is told as any failed export, with the reason "недостаточно
 // памяти", and the file stays as it was with no temporary file beside it.
 TEST_F(KeyBasePageTest, AnExportThatMemoryRunsOutForIsToldAndKeepsTheFile) {
+    if (!testsupport::kCanSqueezeMemory) {
+        GTEST_SKIP() << testsupport::kNoSqueezeReason;
+    }
     OpenKeys("PAR.Irvak.R6");
     const std::string owner(size_t{8} << 10, 'x');
     for (int row = 0; row < list_->GetRowCount(); ++row) {
