@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QHash>
 #include <QMenu>
+#include <cerrno>
+#include <new>
 
 #include "base/CodeTables.h"
 #include "devices/DeviceHelper.h"
@@ -201,9 +203,35 @@ void CDeviceMenu::OnContextMenu(QTreeWidgetItem* item, const QPoint& position) {
     }
 }
 
+template <typename Work>
+bool CDeviceMenu::RunTellingLackOfMemory(Work&& work) {
+    try {
+        work();
+        return true;
+    } catch (const std::bad_alloc&) {
+        // Told below, once the exception has given back what it held.
+    }
+    helper_.GetConnector().LogSystemError("Cannot carry out a command of the device tree", ENOMEM);
+    frame_.ShowDevicePages(nullptr);
+    tree_.BuildTree();
+    ShowMessage(Owner(), "Ошибка", "Не удалось выполнить команду: недостаточно памяти.",
+                QMessageBox::Critical);
+    return false;
+}
+
 void CDeviceMenu::Execute(int command, QTreeWidgetItem* item) {
+    RunTellingLackOfMemory([&] { ExecuteCommand(command, item); });
+}
+
+CDeviceObject* CDeviceMenu::AddTransmitter() {
+    CDeviceObject* transmitter = nullptr;
+    return RunTellingLackOfMemory([&] { transmitter = AddTransmitterByDialog(); }) ? transmitter
+                                                                                   : nullptr;
+}
+
+void CDeviceMenu::ExecuteCommand(int command, QTreeWidgetItem* item) {
     if (command == kCmdAddTransmitter) {
-        if (CDeviceObject* transmitter = AddTransmitter()) {
+        if (CDeviceObject* transmitter = AddTransmitterByDialog()) {
             Select(tree_.FindItem(nullptr, transmitter->GetObjectId()));
         }
         return;

@@ -78,7 +78,8 @@ public:
 
     // Builds the menu of an item (null: empty space) for the tree's current selection.
     std::unique_ptr<QMenu> BuildMenu(QTreeWidgetItem* item) const;
-    // Carries out an item's command on the clicked item.
+    // Carries out an item's command on the clicked item. Memory that runs out in a command is
+    // told, and the tree then shows the objects as they are.
     void Execute(int command, QTreeWidgetItem* item);
 
     void OnContextMenu(QTreeWidgetItem* item, const QPoint& position) override;
@@ -87,7 +88,15 @@ public:
 private:
     struct NewDevice;
 
+    // Runs a command; memory that runs out in it is logged and told, and the tree is built anew
+    // from the objects, which the command may have made or removed before. False then.
+    template <typename Work>
+    bool RunTellingLackOfMemory(Work&& work);
+    void ExecuteCommand(int command, QTreeWidgetItem* item);
+
     // ---- Adding (DeviceMenuAdd.cpp) ----
+    // The dialog of a new transmitter, then the transmitter with its first partition and panel.
+    CDeviceObject* AddTransmitterByDialog();
     // Creates, saves and inserts one object under `parent` (null: at the root); null when the
     // type cannot be created.
     CDeviceObject* CreateDevice(const NewDevice& device, QTreeWidgetItem* parent,

@@ -27,15 +27,15 @@ constexpr const char* kBusTypeId = "BUS.CONTROL";
 const char* const kInterfaceFull = "Количество устройств на интерфейсе не может быть больше 16";
 const char* const kPanelExists = "ПКП с таким адресом уже существует";
 
-// A new object of the type, or null when it cannot be made: its plug-in refuses, or memory runs
-// out for it (in the program or in the plug-in), which leaves nothing of it and is logged. No
-// exception may leave a command of the menu.
+// A new object of the type, or null when its plug-in refuses. Memory that runs out for it (in the
+// program or in the plug-in) leaves nothing of it, is logged and ends the command, which tells
+// it (CDeviceMenu::Execute).
 CDeviceObject* NewObject(CDeviceHelper& helper, const std::string& typeId) {
     try {
         return helper.CreateObject(-1, typeId, nullptr);
     } catch (const std::bad_alloc&) {
         helper.GetConnector().LogSystemError("Cannot create an object of " + typeId, ENOMEM);
-        return nullptr;
+        throw;
     }
 }
 
@@ -91,7 +91,7 @@ void CDeviceMenu::Select(QTreeWidgetItem* item) {
     }
 }
 
-CDeviceObject* CDeviceMenu::AddTransmitter() {
+CDeviceObject* CDeviceMenu::AddTransmitterByDialog() {
     CCreateDeviceDlg::Fields fields;
     fields.mode = CCreateDeviceDlg::kModeTransmitter;
     helper_.ListDeviceTypes(fields.typeIds, fields.names, kDeviceKindSpi, nullptr);

@@ -84,17 +84,28 @@ QString CQtUserInterface::MakeSaveFailureText(const std::string& path, const std
 }
 
 void CQtUserInterface::ReportSaveFailure(const std::string& path, const std::string& reason) {
+    {
+        std::lock_guard lock(pendingLock_);
+        if (!pendingFailures_.emplace(path, reason).second) {
+            return;  // the same fault is on its way to the screen, or on it
+        }
+    }
     // Always queued: the caller may hold the helper's lock, and a box waits for the user.
-    QMetaObject::invokeMethod(
-        this, [this, path, reason] { ShowSaveFailure(path, reason); }, Qt::QueuedConnection);
+    try {
+        QMetaObject::invokeMethod(
+            this, [this, path, reason] { ShowSaveFailure(path, reason); }, Qt::QueuedConnection);
+    } catch (...) {
+        // Not on its way after all: the next failure of the kind is told.
+        std::lock_guard lock(pendingLock_);
+        pendingFailures_.erase({path, reason});
+        throw;
+    }
 }
 
 void CQtUserInterface::ShowSaveFailure(const std::string& path, const std::string& reason) {
-    if (!pendingFailures_.emplace(path, reason).second) {
-        return;  // the same fault is on the screen already
-    }
     ::ShowMessage(targets_.owner, "Ошибка", MakeSaveFailureText(path, reason),
                   QMessageBox::Critical);
+    std::lock_guard lock(pendingLock_);
     pendingFailures_.erase({path, reason});
 }
 

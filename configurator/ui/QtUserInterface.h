@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -52,6 +53,8 @@ private:
     QWidget* GetDialogParent() const;
 
     Targets targets_;  // GUI thread only
-    // Failed saves reported but not yet shown, so that one fault gives one box at a time.
-    std::set<std::pair<std::string, std::string>> pendingFailures_;  // GUI thread only
+    // Failed saves reported and not yet answered: one fault that many saves run into (a removal
+    // saves once for every object it removes) gives one box at a time.
+    std::mutex pendingLock_;
+    std::set<std::pair<std::string, std::string>> pendingFailures_;  // under pendingLock_
 };

@@ -1,13 +1,11 @@
 #include "devices/DeviceHelper.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <new>
 #include <utility>
 
 #include "base/CodeTables.h"
 #include "base/FileHelpers.h"
-#include "base/SystemErrors.h"
 #include "base/TextHelpers.h"
 
 namespace {
@@ -230,14 +228,8 @@ CDeviceObject* CDeviceHelper::CreateObject(int32_t objectId, std::string_view ty
     if (TiXmlElement* old = FindListItem(id, false, nullptr); old != nullptr && old != item) {
         old->Parent()->RemoveChild(old);
     }
-    try {
-        SaveStore();
-    } catch (const std::bad_alloc&) {
-        // The object is whole; a store whose text there is no memory for is not saved now, and
-        // the user is told as of any other failed save.
-        connector_.LogSystemError("Cannot save " + GetStorePath(), ENOMEM);
-        ui_.ReportSaveFailure(GetStorePath(), SystemErrorText(ENOMEM));
-    }
+    // The object is whole; a save that fails (memory too) is told and leaves it made.
+    SaveStore();
     return record;
 }
 

@@ -112,10 +112,14 @@ public:
     // Type when given) is appended when there is none.
     TiXmlElement* FindListItem(int32_t objectId, bool create, const char* typeId);
     // Writes the object's vars into its listitem and saves the store; false when it has no
-    // listitem or the file cannot be written (the user is told).
-    bool SaveObject(CDeviceObject* object);
+    // listitem or the file cannot be written. A failed save is told to the user, memory that runs
+    // out for it too ("недостаточно памяти"): the file stays as it was, and the object keeps its
+    // values. With `lackOfMemory`, a save that memory runs out for is not told to the user but
+    // put there as a line: "Не удалось сохранить файл "<path>": недостаточно памяти".
+    bool SaveObject(CDeviceObject* object, std::string* lackOfMemory = nullptr);
     // Removes the object from the list, deletes it with its plug-in object, removes its listitem
-    // and saves the store.
+    // and saves the store (a failed save is told, and the object stays removed). Throws
+    // std::bad_alloc only when memory runs out before anything is removed.
     void RemoveObject(CDeviceObject* object);
     // Reads the parameters of the template's first listitem of the object's type that imports.
     // When the file cannot be read or held in memory, `reason` (when given) tells why in Russian;
@@ -244,6 +248,14 @@ private:
     // The configuration lines every object gets at creation.
     std::string MakeCreationConfig(int32_t objectId) const;
     bool SaveStore();
+    // Runs `change` on the store document and saves it. Memory that runs out in either fails the
+    // save as any other failure does: told to the user, or with `lackOfMemory` put there (see
+    // SaveObject); the file stays as it was.
+    template <typename Change>
+    bool ChangeAndSaveStore(Change&& change, std::string* lackOfMemory);
+    // Saves a document to its file; false, logged, with `error` the reason in Russian and errno
+    // set, when it cannot be written or memory runs out anywhere in the save (ENOMEM).
+    bool SaveXmlDocument(const CXmlHelper& document, const std::string& path, std::string& error);
     // Loads the plug-ins and reads devices.xml into the document; the empty list when it is
     // missing, refused or does not parse. False when a new file cannot be written. The room held
     // for the rest of the program is given back before the user is told anything.

@@ -197,19 +197,61 @@ void CDeviceHelper::RefuseStoreInMemory(int error) {
     store_.ParseXmlText(std::string(kDefaultStoreText));
 }
 
-bool CDeviceHelper::SaveStore() {
+bool CDeviceHelper::SaveXmlDocument(const CXmlHelper& document, const std::string& path,
+                                    std::string& error) {
+    int code = ENOMEM;
+    try {
+        if (document.SaveXmlFile(path, &error)) {
+            return true;
+        }
+        code = errno;
+    } catch (const std::bad_alloc&) {
+        // No memory for the text of the document: the file is as it was. The reason is made
+        // once the exception has given back what it held.
+        error.clear();
+    }
+    if (error.empty()) {
+        error = SystemErrorText(code);
+    }
+    connector_.LogSystemError("Cannot save " + path, code);
+    errno = code;
+    return false;
+}
+
+template <typename Change>
+bool CDeviceHelper::ChangeAndSaveStore(Change&& change, std::string* lackOfMemory) {
+    std::string reason;
+    bool noMemory = false;
+    bool logged = false;
+    try {
+        change();
+        if (!storeWritable_) {
+            reason = kNotReplacedReason;
+        } else if (SaveXmlDocument(store_, GetStorePath(), reason)) {
+            return true;
+        } else {
+            noMemory = errno == ENOMEM;
+            logged = true;
+        }
+    } catch (const std::bad_alloc&) {
+        // Before the file was touched (the document's change, most likely): it is as it was.
+        noMemory = true;
+    }
     const std::string path = GetStorePath();
-    if (!storeWritable_) {
-        ui_.ReportSaveFailure(path, kNotReplacedReason);
-        return false;
+    if (noMemory && !logged) {
+        connector_.LogSystemError("Cannot save " + path, ENOMEM);
+        reason = SystemErrorText(ENOMEM);
     }
-    std::string error;
-    if (!store_.SaveXmlFile(path, &error)) {
-        connector_.LogSystemError("Cannot save " + path, errno);
-        ui_.ReportSaveFailure(path, error);
-        return false;
+    if (noMemory && lackOfMemory != nullptr) {
+        *lackOfMemory = "Не удалось сохранить файл \"" + path + "\": " + reason;
+    } else {
+        ui_.ReportSaveFailure(path, reason);
     }
-    return true;
+    return false;
+}
+
+bool CDeviceHelper::SaveStore() {
+    return ChangeAndSaveStore([] {}, nullptr);
 }
 
 TiXmlElement* CDeviceHelper::FindListItem(int32_t objectId, bool create, const char* typeId) {
@@ -237,7 +279,7 @@ TiXmlElement* CDeviceHelper::FindListItem(int32_t objectId, bool create, const c
     return added != nullptr ? added->ToElement() : nullptr;
 }
 
-bool CDeviceHelper::SaveObject(CDeviceObject* object) {
+bool CDeviceHelper::SaveObject(CDeviceObject* object, std::string* lackOfMemory) {
     CListLock lock(*this);
     if (object == nullptr) {
         return false;
@@ -246,8 +288,9 @@ bool CDeviceHelper::SaveObject(CDeviceObject* object) {
     if (item == nullptr) {
         return false;
     }
-    object->SaveToXml(item, false);
-    return SaveStore();
+    // Vars written before memory runs out hold the object's values too: the document stays
+    // true to the objects.
+    return ChangeAndSaveStore([object, item] { object->SaveToXml(item, false); }, lackOfMemory);
 }
 
 void CDeviceHelper::RemoveObject(CDeviceObject* object) {
@@ -256,6 +299,9 @@ void CDeviceHelper::RemoveObject(CDeviceObject* object) {
         return;
     }
     const int32_t id = object->GetObjectId();
+    // The one step that needs memory comes first: from here on the record and its listitem go
+    // together.
+    removed_.reserve(removed_.size() + 1);
     DeleteRecord(object);
     TiXmlElement* item = FindListItem(id, false, nullptr);
     if (item != nullptr) {
@@ -344,8 +390,7 @@ bool CDeviceHelper::WriteTemplate(CDeviceObject& object, const std::string& path
     }
     object.SaveToXml(target, true);
     std::string error;
-    if (!document.SaveXmlFile(path, &error)) {
-        connector_.LogSystemError("Cannot save " + path, errno);
+    if (!SaveXmlDocument(document, path, error)) {
         SetReason(reason, error);
         return false;
     }

@@ -1,6 +1,9 @@
 // The program's side of the plug-ins' host callback.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "base/CodeTables.h"
@@ -43,15 +46,23 @@ int32_t CDeviceHelper::HostCallback(void* userValue, const char* typeId, int32_t
     if (userValue == nullptr || typeId == nullptr) {
         return 0;
     }
+    auto* helper = static_cast<CDeviceHelper*>(userValue);
+    // Nothing may unwind into the plug-in: a failure is a 0 result. A save that memory runs out
+    // for is told by the save itself; what else memory runs out for goes to the log.
     try {
-        auto* helper = static_cast<CDeviceHelper*>(userValue);
         return helper->OnPluginCallback(typeId, code, input, inputSize, output, outputSize,
                                         outputLength)
                    ? 1
                    : 0;
+    } catch (const std::bad_alloc&) {
+        try {
+            helper->connector_.LogSystemError(
+                "Cannot answer callback " + std::to_string(code) + " of " + typeId, ENOMEM);
+        } catch (...) {
+        }
     } catch (...) {
-        return 0;  // nothing may unwind into the plug-in
     }
+    return 0;
 }
 
 void CDeviceHelper::FillDeviceRecord(const CDeviceObject* object, DeviceRecord& record) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,5 +41,8 @@ public:
     virtual void RemoveObjectTree(CDeviceObject* transmitter, bool skipUnlisted) = 0;
     // Removes one object from the list and the store.
     virtual void RemoveObject(CDeviceObject* object) = 0;
-    virtual bool SaveObject(CDeviceObject* object) = 0;
+    // Saves the object to the store. A save that memory runs out for gives false with
+    // `lackOfMemory` set to the line that tells it, and the user is not told otherwise; any other
+    // failure is told to the user as the program tells failed saves, and leaves it empty.
+    virtual bool SaveObject(CDeviceObject* object, std::string& lackOfMemory) = 0;
 };

@@ -1,9 +1,12 @@
 #include "jobs/CommandProcessor.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 #include <utility>
 
 #include "base/CodeTables.h"
+#include "base/SystemErrors.h"
 #include "devices/DeviceObject.h"
 #include "jobs/CommandJobHost.h"
 #include "protocol/Connector.h"
@@ -19,6 +22,11 @@ constexpr const char* kBadAnswer = "Неверный формат ответа";
 constexpr size_t kTypeAnswerSize = 9;
 constexpr size_t kTypeModelOffset = 4;
 constexpr size_t kTypeVersionOffset = 5;
+
+// A step of the job that memory ran out for.
+std::string NoMemoryText() {
+    return std::string("Команда не выполнена: ") + SystemErrorText(ENOMEM);
+}
 
 std::string ExecutionErrorText(int result) {
     return "Ошибка выполнения команды. Код = " + std::to_string(result);
@@ -61,10 +69,15 @@ unsigned CCommandProcessor::Run() {
     }
     Walk(true);
     if (followUp_ && configuration_ && !connector_.IsStopped()) {
-        CDeviceObject* transmitter = host_.FindObject(configuration_->objectId);
+        const CommandEntry configuration = *configuration_;
         std::vector<CommandEntry> list;
-        if (BuildCommandList(host_, transmitter, configuration_->code == kWriteConfigurationCode,
-                             list)) {
+        const bool built = FailOnNoMemory(
+            [&] {
+                return BuildCommandList(host_, host_.FindObject(configuration.objectId),
+                                        configuration.code == kWriteConfigurationCode, list);
+            },
+            configuration.code);
+        if (built) {
             commands_ = std::move(list);
             Walk(false);
         }
@@ -87,9 +100,11 @@ void CCommandProcessor::Walk(bool remember) {
         if (lastObjectId_ != entry.objectId) {
             lastObjectId_ = entry.objectId;
             // Extension modules do not answer the type check.
-            lastCheckPassed_ = object->GetKind() == kDeviceKindExt || CheckDeviceType(object);
+            lastCheckPassed_ = FailOnNoMemory(
+                [&] { return object->GetKind() == kDeviceKindExt || CheckDeviceType(object); }, -1);
         }
-        if (!lastCheckPassed_ || !ExecuteCommand(object, entry)) {
+        if (!lastCheckPassed_ ||
+            !FailOnNoMemory([&] { return ExecuteCommand(object, entry); }, entry.code)) {
             // A failure ends the work on that object; the other objects' entries still run.
             auto later = commands_.begin() + static_cast<std::ptrdiff_t>(i + 1);
             commands_.erase(std::remove_if(later, commands_.end(),
@@ -118,6 +133,22 @@ void CCommandProcessor::ApplyTimeout() {
 bool CCommandProcessor::Fail(const std::string& text, int32_t code) {
     connector_.PostResult(text, code, true);
     return false;
+}
+
+template <typename Step>
+bool CCommandProcessor::FailOnNoMemory(Step&& step, int32_t code) {
+    try {
+        return step();
+    } catch (const std::bad_alloc&) {
+        // Told below as the step's failure, rather than ending the job's thread unreported.
+    }
+    return Fail(NoMemoryText(), code);
+}
+
+bool CCommandProcessor::SaveOrFail(CDeviceObject* object, int32_t code) {
+    std::string lackOfMemory;
+    return host_.SaveObject(object, lackOfMemory) || lackOfMemory.empty() ||
+           Fail(lackOfMemory, code);
 }
 
 bool CCommandProcessor::Send(CRequestPacket& packet, int32_t address, int32_t code,
@@ -163,7 +194,10 @@ bool CCommandProcessor::CheckDeviceType(CDeviceObject* object) {
     // The store mirrors the object even when its command then fails.
     if (object->GetVersion() != static_cast<int32_t>(version)) {
         object->SetVersion(static_cast<int32_t>(version));
-        host_.SaveObject(object);
+        std::string lackOfMemory;
+        if (!host_.SaveObject(object, lackOfMemory) && !lackOfMemory.empty()) {
+            return fail(lackOfMemory);
+        }
     }
     return true;
 }
@@ -241,14 +275,16 @@ bool CCommandProcessor::ExecuteCommand(CDeviceObject* object, const CommandEntry
             connector_.PostResult(accepted > received ? "ВНИМАНИЕ: получено меньше данных"
                                                       : "ВНИМАНИЕ: получено больше данных",
                                   code, false);
-            host_.SaveObject(object);
-            return true;
+            return SaveOrFail(object, code);
         }
+    }
+    // A command whose answer cannot be kept in the store for lack of memory fails.
+    if (!SaveOrFail(object, code)) {
+        return false;
     }
     if (!warned) {
         connector_.PostResult(kOk, code, false);
     }
-    host_.SaveObject(object);
     return true;
 }
 

@@ -92,6 +92,13 @@ private:
     bool ReadBlock(int32_t address, uint32_t& length);
     bool RebuildFromConfiguration(CDeviceObject* transmitter, std::span<const uint8_t> data);
     bool Fail(const std::string& text, int32_t code);
+    // Runs a step of the job; memory that runs out in it fails the step with a line that tells
+    // it (with the code).
+    template <typename Step>
+    bool FailOnNoMemory(Step&& step, int32_t code);
+    // Saves the object after a step; a save that memory runs out for fails the step with its
+    // line (other failed saves are told to the user and let the step succeed).
+    bool SaveOrFail(CDeviceObject* object, int32_t code);
 
     CCommandJobHost& host_;
     CConnector& connector_;

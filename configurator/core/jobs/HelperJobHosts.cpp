@@ -48,8 +48,9 @@ void CHelperCommandHost::RemoveObject(CDeviceObject* object) {
     helper_.RemoveObject(object);
 }
 
-bool CHelperCommandHost::SaveObject(CDeviceObject* object) {
-    return helper_.SaveObject(object);
+bool CHelperCommandHost::SaveObject(CDeviceObject* object, std::string& lackOfMemory) {
+    lackOfMemory.clear();
+    return helper_.SaveObject(object, &lackOfMemory);
 }
 
 CConnector& CHelperTransferHost::GetConnector() {

@@ -24,7 +24,7 @@ public:
     CDeviceObject* CreateObject(std::string_view typeId) override;
     void RemoveObjectTree(CDeviceObject* transmitter, bool skipUnlisted) override;
     void RemoveObject(CDeviceObject* object) override;
-    bool SaveObject(CDeviceObject* object) override;
+    bool SaveObject(CDeviceObject* object, std::string& lackOfMemory) override;
 
 private:
     CDeviceHelper& helper_;

@@ -303,7 +303,9 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
         if (partition == nullptr) {
             return false;
         }
-        host_.SaveObject(partition);
+        if (!SaveOrFail(partition, code)) {
+            return false;
+        }
         // The partition's panels: records of its number whose model is no extension module.
         for (const ConfigurationRecord& record : records) {
             if (record.partition != master.partition || !record.moduleType.empty()) {
@@ -315,7 +317,9 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
             if (panel == nullptr) {
                 return false;
             }
-            host_.SaveObject(panel);
+            if (!SaveOrFail(panel, code)) {
+                return false;
+            }
         }
     }
     for (const ConfigurationRecord& record : records) {
@@ -327,7 +331,9 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
         if (module == nullptr) {
             return false;
         }
-        host_.SaveObject(module);
+        if (!SaveOrFail(module, code)) {
+            return false;
+        }
         const bool listed = setUpChild(module, failure, [&](CDeviceObject& made) {
             std::vector<int32_t> subAddresses;
             for (const ConfigurationRecord& other : records) {
@@ -343,7 +349,9 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
         if (!listed) {
             return false;
         }
-        host_.SaveObject(module);
+        if (!SaveOrFail(module, code)) {
+            return false;
+        }
     }
     return true;
 }

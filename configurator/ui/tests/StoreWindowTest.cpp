@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "MemorySqueeze.h"
 #include "RealStore.h"
 #include "TempFolder.h"
 #include "base/FileHelpers.h"
@@ -113,6 +114,95 @@ TEST(StoreWindowTest, UnderALimitOfTheAddressSpaceTheStoreIsShownOrRefused) {
     }
     EXPECT_GT(refusals, 0u) << seen;
     EXPECT_GT(shownWhole, 0u) << seen;
+}
+
+// The changes of one round of store_window_saves: each with what it left and the boxes it
+// showed.
+struct SavedChange {
+    std::string round;
+    std::string change;
+    bool same = false;
+    bool mirrors = false;
+    std::string leftFiles;
+    std::vector<std::string> boxes;
+};
+
+std::vector<SavedChange> ReadChanges(const std::vector<std::string>& lines) {
+    std::vector<SavedChange> changes;
+    for (const std::string& line : lines) {
+        if (line.starts_with("box ")) {
+            if (!changes.empty()) {
+                changes.back().boxes.push_back(line.substr(4));
+            }
+            continue;
+        }
+        std::vector<std::string> words;
+        SplitBySeparator(line.c_str(), words, ' ');
+        if (words.size() == 5) {
+            changes.push_back(
+                {words[0], words[1], words[2] == "same", words[3] == "mirrors", words[4], {}});
+        }
+    }
+    return changes;
+}
+
+// The window removes a transmitter, adds one or switches a channel on a transmitter's page while
+// memory is short, from a room too small for a save of the store up to one that holds it, then
+// with memory enough. Each change is saved, or its save is told with the reason "недостаточно
+// памяти" and a page's change leaves the file as it was; no temporary file stays beside it, the
+// window goes on, and with memory back the change is saved.
+TEST(StoreWindowTest, ASaveThatMemoryRunsOutForIsToldAndTheProgramGoesOn) {
+    if (!testsupport::kCanSqueezeMemory) {
+        GTEST_SKIP() << testsupport::kNoSqueezeReason;
+    }
+    // 100 transmitters: 1,000 objects, about 1 MB.
+    const testsupport::RealStoreShape shape{100, 8};
+    const std::string question = "Устройство будет удалено. Продолжить?";
+    const std::string commandFailure = "Не удалось выполнить команду: недостаточно памяти.";
+    for (const std::string change : {"delete", "add", "page"}) {
+        SCOPED_TRACE(change);
+        testsupport::TempFolder folder;
+        const std::string data = StoreFolder(folder, shape);
+        const std::string saveFailure =
+            "Не удалось сохранить файл \"" + JoinPath(data, CDeviceHelper::kStoreFileName) +
+            "\": недостаточно памяти.\\nИзменения действуют до выхода из программы, но в файле "
+            "их нет.";
+        const std::string output = folder.File("changes.txt");
+        std::vector<std::string> arguments = {IRVAK_STORE_WINDOW_SAVES, data, output, change};
+        for (size_t room = 64 << 10; room <= 32 * kMiB; room *= 2) {
+            arguments.push_back(std::to_string(room));
+        }
+        ASSERT_TRUE(testsupport::RunChild(arguments, kLargeChildLimitMs)) << "the window ended";
+        std::string text;
+        ASSERT_TRUE(ReadWholeFile(output, text));
+        const std::vector<SavedChange> changes = ReadChanges(SplitText(text, "\n"));
+        ASSERT_EQ(changes.size(), arguments.size() - 3) << text;
+        size_t failedSaves = 0;
+        for (const SavedChange& made : changes) {
+            SCOPED_TRACE("room " + made.round);
+            EXPECT_EQ(made.change, change);
+            EXPECT_EQ(made.leftFiles, "0") << "no temporary file stays";
+            bool told = false;
+            for (const std::string& box : made.boxes) {
+                if (box == saveFailure) {
+                    ++failedSaves;
+                } else if (box != commandFailure) {
+                    EXPECT_EQ(box, change == "delete" ? question : saveFailure);
+                    continue;
+                }
+                told = true;
+            }
+            if (made.round == "enough") {
+                EXPECT_FALSE(told) << "with memory back the change is saved";
+            }
+            if (!told) {
+                EXPECT_TRUE(made.mirrors) << "a change that is not told is saved\n" << text;
+            } else if (change == "page") {
+                EXPECT_TRUE(made.same) << "a save that failed leaves the file as it was";
+            }
+        }
+        EXPECT_GT(failedSaves, 0u) << "no save ran out of memory\n" << text;
+    }
 }
 
 }  // namespace

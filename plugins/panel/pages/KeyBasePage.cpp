@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <cerrno>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -122,12 +123,23 @@ void CFrame_Access::ExportKeys() {
     if (path.isEmpty()) {
         return;
     }
-    std::vector<std::string> values;
-    for (int row = 0; row < list_->GetRowCount(); ++row) {
-        values.push_back(GetDevice()->GetParameterText(static_cast<int>(list_->GetRowData(row))));
-    }
     std::string error;
-    if (!WriteKeyBaseFile(path.toStdString(), FormatKeyBaseFile(values), error)) {
+    bool written = false;
+    try {
+        std::vector<std::string> values;
+        for (int row = 0; row < list_->GetRowCount(); ++row) {
+            values.push_back(
+                GetDevice()->GetParameterText(static_cast<int>(list_->GetRowData(row))));
+        }
+        written = WriteKeyBaseFile(path.toStdString(), FormatKeyBaseFile(values), error);
+    } catch (const std::bad_alloc&) {
+        // Told as any export that fails; the file is as it was.
+        error.clear();
+    }
+    if (!written && error.empty()) {
+        error = SystemErrorText(ENOMEM);
+    }
+    if (!written) {
         ShowPageMessage(list_->window(),
                         QStringLiteral("Не удалось сохранить базу ключей в файл %1: %2")
                             .arg(path, QString::fromStdString(error)),

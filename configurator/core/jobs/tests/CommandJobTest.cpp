@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "JobTestSupport.h"
+#include "MemorySqueeze.h"
 #include "base/CodeTables.h"
 #include "jobs/CommandProcessor.h"
 #include "jobs/HelperJobHosts.h"
+#include "jobs/JobSetup.h"
 
 namespace {
 
@@ -181,6 +183,76 @@ TEST_F(CommandJobTest, AnAnswerOfAnotherLengthIsAWarning) {
         EXPECT_EQ(Parameter(master_, 257), std::to_string(c.data[0]));
     }
     ExpectStoreMirrorsObjects();
+}
+
+// The device helper as a job's host whose saves run with only little memory left on the job's
+// thread: enough to tell a failure, far too little for the text of the store.
+class CShortMemoryHost : public CHelperCommandHost {
+public:
+    using CHelperCommandHost::CHelperCommandHost;
+
+    bool SaveObject(CDeviceObject* object, std::string& lackOfMemory) override {
+        testsupport::CMemorySqueeze squeeze(size_t{64} << 10);
+        return CHelperCommandHost::SaveObject(object, lackOfMemory);
+    }
+};
+
+TEST_F(CommandJobTest, ASaveThatMemoryRunsOutForFailsItsCommandsLineAndTheJobGoesOn) {
+    if (!testsupport::kCanSqueezeMemory) {
+        GTEST_SKIP() << testsupport::kNoSqueezeReason;
+    }
+    // A listitem of a type no plug-in has, with a large value: every save of the store prints it.
+    WriteData(CDeviceHelper::kStoreFileName,
+              devicetest::StoreText(devicetest::ListItemText(
+                  90, "EXT.NONE.01", {{"300", std::string(size_t{4} << 20, 'x')}})));
+    StartTree();
+    AnswerLoopRead(0, {0x2A, 0, 2, 0});
+    const int32_t master = master_->GetObjectId();
+    const int32_t second = second_->GetObjectId();
+    // The type checks store the devices' versions with memory enough.
+    ASSERT_TRUE(Execute(master_, {{master, 2, 0}, {second, 2, 0}}));
+    ASSERT_NO_FATAL_FAILURE(SetParameter(master_, 257, "1"));
+    const std::string stored = ReadStore();
+    ui_.ClearCalls();
+    ui_.ClearJobMessages();
+
+    CJobSetup setup(*helper_, ui_, JobKind::kCommands);
+    JobTarget target;
+    ASSERT_TRUE(setup.FindTarget(master_, std::nullopt, target) && setup.ChooseChannel(target));
+    CShortMemoryHost host(*helper_);
+    CCommandProcessor processor(host, {{master, 2, 0}, {master, 1, 0}, {second, 2, 0}}, false);
+    setup.PrepareSession(target);
+    EXPECT_TRUE(setup.Run(processor, {})) << "the job shows a failure";
+
+    const std::string failure =
+        "2|2|Не удалось сохранить файл \"" + StorePath() + "\": недостаточно памяти";
+    EXPECT_EQ(Lines(), Framed({kReadLoopsOfMaster, failure,
+                               "0|2|Устройство: Тестовый ПКП, адрес: 3. Команда: Чтение "
+                               "конфигурации шлейфов",
+                               failure}))
+        << "the master's later command is dropped, the second panel's runs";
+    EXPECT_TRUE(ui_.GetCalls(CUserInterfaceRecorder::CallKind::kSaveFailure).empty())
+        << "the job's lines tell it, no box";
+    EXPECT_EQ(ReadStore(), stored) << "the file stays as it was";
+    std::vector<std::string> left;
+    ASSERT_TRUE(
+        FindFiles(DataFolder(), std::string(CDeviceHelper::kStoreFileName) + ".*", left, false));
+    EXPECT_TRUE(left.empty()) << "no temporary file stays";
+    EXPECT_EQ(Parameter(master_, 257), "42") << "the answer acts until the program ends";
+
+    // With memory back the next job saves what the objects hold.
+    EXPECT_TRUE(Execute(master_, {{master, 1, 0}}));
+    CXmlHelper store;
+    ASSERT_EQ(store.LoadXmlFile(StorePath()), XmlLoadResult::kLoaded);
+    std::string saved;
+    for (TiXmlElement* item = store.GetList()->FirstChildElement("listitem"); item != nullptr;
+         item = item->NextSiblingElement("listitem")) {
+        int id = 0;
+        if (GetXmlItemId(item, id) && id == master) {
+            ReadXmlVar(item, "257", saved);
+        }
+    }
+    EXPECT_EQ(saved, "42");
 }
 
 TEST_F(CommandJobTest, ASilentDeviceFailsItsObjectOnly) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FileConditions.h"
+#include "MemorySqueeze.h"
 #include "PageFixture.h"
 #include "TempFolder.h"
 #include "base/Cp1251.h"
@@ -500,6 +501,37 @@ TEST_F(KeyBasePageTest, AFailedExportIsReported) {
     std::vector<std::string> files;
     ASSERT_TRUE(FindFiles(folder_.Path(), "*", files, false));
     EXPECT_TRUE(files.empty()) << "nothing was written";
+}
+
+// An export that memory runs out for is told as any failed export, with the reason "недостаточно
+// памяти", and the file stays as it was with no temporary file beside it.
+TEST_F(KeyBasePageTest, AnExportThatMemoryRunsOutForIsToldAndKeepsTheFile) {
+    if (!testsupport::kCanSqueezeMemory) {
+        GTEST_SKIP() << testsupport::kNoSqueezeReason;
+    }
+    OpenKeys("PAR.Irvak.R6");
+    const std::string owner(size_t{8} << 10, 'x');
+    for (int row = 0; row < list_->GetRowCount(); ++row) {
+        Device().SetParameterText(513 + row, ";" + owner);
+    }
+    Reattach();
+    const std::string path = folder_.File("keys.txt");
+    ASSERT_TRUE(WriteFileAtomically(path, "kept"));
+    // The file is chosen last before the export: from there on memory is short.
+    std::optional<testsupport::CMemorySqueeze> squeeze;
+    panel::par::SetKeyFileChooser([&](QWidget*, KeyFileDialog) {
+        squeeze.emplace(size_t{64} << 10);
+        return QString::fromStdString(path);
+    });
+    Click("id1010");
+    squeeze.reset();
+    ASSERT_EQ(messages_.size(), 1U);
+    EXPECT_EQ(messages_[0].text, QString::fromStdString("Не удалось сохранить базу ключей в файл " +
+                                                        path + ": недостаточно памяти"));
+    EXPECT_EQ(folder_.Read("keys.txt"), "kept");
+    std::vector<std::string> files;
+    ASSERT_TRUE(FindFiles(folder_.Path(), "*", files, false));
+    EXPECT_EQ(files, std::vector<std::string>{"keys.txt"}) << "no temporary file stays";
 }
 
 // An export over a file its user may not write fails with the reason and leaves the file as it
