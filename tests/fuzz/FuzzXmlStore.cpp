@@ -34,7 +34,7 @@ struct Store {
 
 Store Read(CXmlHelper& document) {
     Store store;
-    store.cp1251 = IsCp1251Document(&document);
+    store.cp1251 = document.IsWindows1251();
     TiXmlElement* list = document.GetList();
     if (list == nullptr) {
         return store;

@@ -25,7 +25,7 @@ void ExpectValueSurvivesASave(const std::string& bytes, const std::string& value
     ASSERT_TRUE(again.ParseXmlText(saved)) << again.GetLoadError() << "\n" << saved;
     ReadXmlVar(again.GetList(), "N", read);
     EXPECT_EQ(read, value) << saved;
-    EXPECT_EQ(IsCp1251Document(&again), IsCp1251Document(&document)) << saved;
+    EXPECT_EQ(again.IsWindows1251(), document.IsWindows1251()) << saved;
     EXPECT_EQ(again.ToXmlText(), saved);
 }
 
@@ -34,7 +34,7 @@ TEST(XmlHelperTest, DefaultTextIsAnEmptyListWithoutEncoding) {
     ASSERT_TRUE(document.ParseXmlText(std::string(kDefaultStoreText)));
     ASSERT_NE(document.GetList(), nullptr);
     EXPECT_EQ(document.GetList()->FirstChild(), nullptr);
-    EXPECT_FALSE(IsCp1251Document(&document));
+    EXPECT_FALSE(document.IsWindows1251());
     EXPECT_EQ(document.ToXmlText(),
               "<?xml version=\"1.0\" standalone=\"no\" ?>\n<list name=\"Devices\" />\n");
 }
@@ -85,7 +85,7 @@ TEST(XmlHelperTest, AWindows1251DocumentLosesNoCharacter) {
         declaration + "<list>\n    <var name=\"N\">" + Utf8ToCp1251("Пульт") + "</var>\n</list>\n";
     CXmlHelper document;
     ASSERT_TRUE(document.ParseXmlText(stored));
-    EXPECT_TRUE(IsCp1251Document(&document));
+    EXPECT_TRUE(document.IsWindows1251());
     std::string value;
     ASSERT_TRUE(ReadXmlVar(document.GetList(), "N", value));
     EXPECT_EQ(value, "Пульт");
@@ -122,7 +122,7 @@ TEST(XmlHelperTest, AWindows1251DocumentLosesNoCharacter) {
     // A UTF-8 document writes every character as it is.
     CXmlHelper utf8;
     ASSERT_TRUE(utf8.ParseXmlText("<?xml version=\"1.0\" encoding=\"UTF-8\"?><list/>"));
-    EXPECT_FALSE(IsCp1251Document(&utf8));
+    EXPECT_FALSE(utf8.IsWindows1251());
     WriteXmlVar(utf8.GetList(), "N", "Әлия 中文");
     EXPECT_NE(utf8.ToXmlText().find(">Әлия 中文<"), std::string::npos);
 }
@@ -146,8 +146,8 @@ TEST(XmlHelperTest, BytesThatAreNoUtf8AreTakenAsWindows1251) {
         {"lead byte in the declaration after a byte order mark",
          bom + "<?xml version=\"1.0\" encoding=\"UTF-8\xC2\"?><list><var name=\"N\">1</var></list>",
          "1"},
-        {"character reference to a byte that is no UTF-8",
-         "<list><var name=\"N\">&#200;</var></list>", "И"},
+        {"character reference read as the character it names",
+         "<list><var name=\"N\">&#200;&#x4D9;</var></list>", "Èә"},
         {"windows-1251 bytes after line ends: written over the bytes read, then apart",
          "<list>\r\n\r\n<var name=\"N\">\xC0\xC1\xC2\xC3</var></list>", "АБВГ"},
         {"UTF-8 stays",
