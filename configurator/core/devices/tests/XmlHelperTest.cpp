@@ -198,6 +198,85 @@ TEST(XmlHelperTest, ValuesThatReferencesMakeReadBackTheSame) {
     }
 }
 
+// The encoding is decided once, when the text is read, by its first declaration as the document
+// will print it, and the save is written in it: the saved text is read in the same encoding, to
+// the same values. A windows-1251 document never writes a byte windows-1251 does not define.
+TEST(XmlHelperTest, TheEncodingIsDecidedOnceByTheDeclarationAsItPrints) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string item = "<list><var name=\"N\">\xC2\xB2 \xCF\xA8\xD2\xD0</var></list>";
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool cp1251;
+        std::string value;  // of var N
+    } cases[] = {
+        {"windows-1251", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>" + item, true,
+         "ВІ ПЁТР"},
+        {"cp-1251", "<?xml encoding='cp-1251'?>" + item, true, "ВІ ПЁТР"},
+        {"a name made by a reference",
+         "<?xml version=\"1.0\" encoding=\"windows&#x2D;1251\"?>" + item, true, "ВІ ПЁТР"},
+        {"a quote that prints as '_'", "<?xml version=\"1.0\" encoding='windows\"1251'?>" + item,
+         true, "ВІ ПЁТР"},
+        {"a line end that prints as '_'",
+         "<?xml version=\"1.0\" encoding=\"windows\r\n1251\"?>" + item, true, "ВІ ПЁТР"},
+        {"a name that prints otherwise",
+         "<?xml version=\"1.0\" encoding=\"windows-1251&quot;\"?>" + item, false, "² ϨТР"},
+        {"a reference to a character of no name",
+         "<?xml version=\"1.0\" encoding=\"cp1251&#x100;\"?>" + item, false, "² ϨТР"},
+        {"after two byte order marks and white space",
+         bom + bom + " \n<?xml version=\"1.0\" encoding=\"CP1251\"?>" + item, true, "ВІ ПЁТР"},
+        {"after marks of UTF-8 between comments",
+         bom + "<!-- a -->" + bom + "\xEF\xBF\xBE<!x><?xml encoding=\"cp1251\"?>" + item, true,
+         "ВІ ПЁТР"},
+        {"after the list", item + "<?xml version=\"1.0\" encoding=\"cp1251\"?>", false, "² ϨТР"},
+        {"no declaration", item, false, "² ϨТР"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CXmlHelper document;
+        ASSERT_TRUE(document.ParseXmlText(c.bytes)) << document.GetLoadError();
+        EXPECT_EQ(document.IsWindows1251(), c.cp1251);
+        std::string value;
+        ReadXmlVar(document.GetList(), "N", value);
+        EXPECT_EQ(value, c.value);
+        WriteXmlVar(document.GetList(), "N", value + " Әлия \xC2\x98");
+        const std::string saved = document.ToXmlText();
+        CXmlHelper again;
+        ASSERT_TRUE(again.ParseXmlText(saved)) << again.GetLoadError() << "\n" << saved;
+        EXPECT_EQ(again.IsWindows1251(), c.cp1251) << saved;
+        ReadXmlVar(again.GetList(), "N", value);
+        EXPECT_EQ(value, c.value + " Әлия \xC2\x98") << saved;
+        if (c.cp1251) {
+            EXPECT_EQ(saved.find('\x98'), std::string::npos) << saved;
+        }
+    }
+    // A document that fails to read forgets the encoding of the one before.
+    CXmlHelper document;
+    ASSERT_TRUE(document.ParseXmlText(cases[0].bytes));
+    EXPECT_FALSE(document.ParseXmlText("<?xml encoding=\"cp1251\"?><list>"));
+    EXPECT_FALSE(document.IsWindows1251());
+}
+
+// Read as UTF-8, then written in windows-1251 under its declaration, this text saved into one
+// that did not parse: a character of its attribute's name became a reference. Read as
+// windows-1251, as its declaration says, it is written back byte for byte.
+TEST(XmlHelperTest, ANameFromWindows1251BytesIsWrittenBackAsItWasRead) {
+    const std::string bytes =
+        "\xEF\xBB\xBF\xEF\xBB\xBF<?xmlencoding=\"windows-1251\"><listitem \xDF\xAA=></listitem>";
+    CXmlHelper document;
+    ASSERT_TRUE(document.ParseXmlText(bytes)) << document.GetLoadError();
+    EXPECT_TRUE(document.IsWindows1251());
+    const TiXmlAttribute* attribute = document.RootElement()->FirstAttribute();
+    ASSERT_NE(attribute, nullptr);
+    EXPECT_EQ(attribute->NameTStr(), "ЯЄ");
+    const std::string saved = document.ToXmlText();
+    EXPECT_EQ(saved,
+              "\xEF\xBB\xBF<?xml encoding=\"windows-1251\" ?>\n<listitem \xDF\xAA=\"\" />\n");
+    CXmlHelper again;
+    ASSERT_TRUE(again.ParseXmlText(saved)) << again.GetLoadError();
+    EXPECT_EQ(again.RootElement()->FirstAttribute()->NameTStr(), "ЯЄ");
+}
+
 TEST(XmlHelperTest, TextAsReadBack) {
     EXPECT_EQ(XmlTextAsReadBack("  a   b  ", false), "a b");
     EXPECT_EQ(XmlTextAsReadBack("\na\t b", false), "\na\t b");
