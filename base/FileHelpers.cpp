@@ -390,16 +390,20 @@ bool WriteFileAtomically(const std::string& path, const FileProducer& produce, s
     } catch (const std::bad_alloc&) {
         // Whatever the producer held is given back by now; the reason is told without a link's
         // name, which would take memory again.
-        if (error != nullptr) {
-            try {
-                *error = SystemErrorText(ENOMEM);
-            } catch (const std::bad_alloc&) {
-                error->clear();
-            }
-        }
-        errno = ENOMEM;
-        return false;
+        return FailForLackOfMemory(error);
     }
+}
+
+bool FailForLackOfMemory(std::string* error) {
+    if (error != nullptr) {
+        try {
+            *error = SystemErrorText(ENOMEM);
+        } catch (const std::bad_alloc&) {
+            error->clear();
+        }
+    }
+    errno = ENOMEM;
+    return false;
 }
 
 bool FindFiles(const std::string& folder, const std::string& mask, std::vector<std::string>& files,

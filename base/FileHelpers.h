@@ -141,6 +141,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents,
 bool WriteFileAtomically(const std::string& path, const FileProducer& produce,
                          std::string* error = nullptr, unsigned newFileMode = 0644);
 
+// Fails a write for want of memory: errno ENOMEM and, when there is memory for it, the reason in
+// `error` (SystemErrorText(ENOMEM)), else `error` empty. Always false.
+bool FailForLackOfMemory(std::string* error);
+
 // Appends the names of the regular files in `folder` that match the shell pattern `mask`, in
 // name order; with `withFolder` each name is prefixed by the folder and a slash. True also when
 // nothing matches; false when the folder cannot be read.

@@ -1,9 +1,10 @@
 // One save of the whole object store: the peak memory it adds above the loaded store and its
 // time, for stores of 10,000 and 60,000 objects of real types (as in StoreBench.cpp), in UTF-8 and
-// in windows-1251 side by side. Each save runs in a fresh process that has loaded the store, so
-// that no heap the previous save left behind hides what a save takes: the process's peak resident
-// memory is reset after the load (/proc/self/clear_refs), and the save's peak is the rise of that
-// peak above what was resident before it.
+// in windows-1251 side by side; and the printing of the document alone, without the file. Each save
+// runs in a fresh process that has loaded the store, so that no heap the previous save left behind
+// hides what a save takes: the process's peak resident memory is reset after the load
+// (/proc/self/clear_refs), and the save's peak is the rise of that peak above what was resident
+// before it.
 // "--child <folder> <object id>" loads the folder's store, saves one object and prints its
 // seconds and the bytes it added.
 #include <fcntl.h>
@@ -58,6 +59,23 @@ bool ResetPeak() {
     }
     return reset;
 }
+
+// Reads a store whatever its size.
+const WholeFileBounds kAnySize{SIZE_MAX, SIZE_MAX};
+
+// A sink that only counts what it is given.
+class CCountingSink : public CPieceSink {
+public:
+    size_t Count() const { return count_; }
+
+private:
+    bool Deliver(std::string_view block) override {
+        count_ += block.size();
+        return true;
+    }
+
+    size_t count_ = 0;
+};
 
 int RunChild(const std::string& folder, int objectId) {
     ScopedLogFolder logFolder(folder);
@@ -128,6 +146,26 @@ void Measure(const testsupport::RealStoreShape& shape, int rounds) {
                                                     save(utf8.Path(), utf8Peaks));
     bench::PrintPair("one save (SaveObject), " + std::to_string(shape.ObjectCount()) + " objects",
                      "windows-1251", "UTF-8", times, "ms", 1000);
+    // The printing alone, warm, into a sink that only counts: what the encoding costs above the
+    // file's writes.
+    CXmlHelper utf8Document;
+    CXmlHelper cp1251Document;
+    utf8Document.LoadXmlFile(JoinPath(utf8.Path(), CDeviceHelper::kStoreFileName), kAnySize);
+    cp1251Document.LoadXmlFile(JoinPath(cp1251.Path(), CDeviceHelper::kStoreFileName), kAnySize);
+    auto print = [](const CXmlHelper& document) {
+        return [&document]() -> std::optional<double> {
+            CCountingSink sink;
+            const auto start = Clock::now();
+            document.Print(sink);
+            sink.Flush();
+            const double seconds = bench::SecondsSince(start);
+            return sink.Count() > 0 ? std::optional<double>(seconds) : std::nullopt;
+        };
+    };
+    const bench::Pair printing =
+        bench::RunInterleaved(rounds * 5, print(cp1251Document), print(utf8Document));
+    bench::PrintPair("the printing alone, " + std::to_string(shape.ObjectCount()) + " objects",
+                     "windows-1251", "UTF-8", printing, "ms", 1000);
     bench::Pair peaks;
     peaks.ours = cp1251Peaks;
     peaks.baseline = utf8Peaks;

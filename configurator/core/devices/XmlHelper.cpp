@@ -1,7 +1,5 @@
 #include "devices/XmlHelper.h"
 
-#include <strings.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -478,11 +476,7 @@ bool CXmlHelper::SaveXmlFile(const std::string& path, std::string* error) const 
         return WriteFileAtomically(
             path, [this](CPieceSink& sink) { Print(sink); }, error);
     } catch (const std::bad_alloc&) {
-        if (error != nullptr) {
-            error->clear();  // no memory for the reason either
-        }
-        errno = ENOMEM;
-        return false;
+        return FailForLackOfMemory(error);
     }
 }
 

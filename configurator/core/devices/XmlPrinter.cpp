@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::string_view kIndent = "    ";
 constexpr uint32_t kNoCp1251Character = 0x98;  // the byte 0x98 has no character of its own
+// А to я, U+0410 to U+044F, are the bytes 0xC0 to 0xFF of windows-1251.
+constexpr uint32_t kRussianAlphabet = 0x410;
 
 constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kHighBits = 0x8080808080808080ULL;
@@ -136,6 +138,16 @@ void CXmlStreamPrinter::Indent() {
 }
 
 size_t CXmlStreamPrinter::WriteCp1251Char(std::string_view text, size_t pos, bool references) {
+    // Most of what is no ASCII is the Russian alphabet, in two bytes of UTF-8 and in one run of
+    // windows-1251.
+    const auto lead = static_cast<uint8_t>(text[pos]);
+    const auto next = pos + 1 < text.size() ? static_cast<uint8_t>(text[pos + 1]) : 0;
+    if ((lead == 0xD0 && next >= 0x90 && next <= 0xBF) ||
+        (lead == 0xD1 && next >= 0x80 && next <= 0x8F)) {
+        const uint32_t cp = ((lead & 0x1Fu) << 6) | (next & 0x3Fu);
+        sink_.Write(static_cast<char>(cp - kRussianAlphabet + 0xC0));
+        return 2;
+    }
     uint32_t cp = 0;
     const size_t length = DecodeUtf8Char(text, pos, cp);
     char byte = '?';  // a byte that is no UTF-8 is no text to keep
@@ -160,11 +172,11 @@ void CXmlStreamPrinter::WriteEscaped(std::string_view text, bool references) {
         if (pos == text.size()) {
             break;
         }
-        const char c = text[pos];
-        if (IsEscaped(c)) {
-            WriteEntity(sink_, c);
+        if (IsEscaped(text[pos])) {
+            WriteEntity(sink_, text[pos]);
             ++pos;
-        } else {
+        }
+        while (cp1251_ && pos < text.size() && static_cast<uint8_t>(text[pos]) >= 0x80) {
             pos += WriteCp1251Char(text, pos, references);
         }
     }
@@ -175,7 +187,7 @@ void CXmlStreamPrinter::WriteBytes(std::string_view text) {
         const size_t run = PlainRunEnd(text, pos, false, cp1251_);
         sink_.Write(text.substr(pos, run - pos));
         pos = run;
-        if (pos < text.size()) {
+        while (cp1251_ && pos < text.size() && static_cast<uint8_t>(text[pos]) >= 0x80) {
             pos += WriteCp1251Char(text, pos, false);
         }
     }
@@ -238,7 +250,9 @@ bool CXmlStreamPrinter::VisitExit(const TiXmlElement& element) {
 }
 
 bool CXmlStreamPrinter::Visit(const TiXmlText& text) {
-    if (text.CDATA() && PrintsAsCdata(text.Value(), cp1251_)) {
+    // A CDATA section at document level is no text of an element: it stays one, as it was read.
+    const bool atDocumentLevel = text.Parent() != nullptr && text.Parent()->ToDocument() != nullptr;
+    if (text.CDATA() && (atDocumentLevel || PrintsAsCdata(text.Value(), cp1251_))) {
         Indent();
         sink_.Write("<![CDATA[");
         WriteBytes(text.Value());

@@ -16,8 +16,8 @@
 // U+0098, which it does not define either, become a character reference ("&#x4D9;"). Names,
 // comments, unknown nodes and declarations, where a reference would not read back, are written
 // as their bytes (a character without one as '?'): they came from windows-1251 bytes when the
-// document was read. A CDATA section that cannot hold its text as it is (see PrintsAsCdata) is
-// written as an escaped text instead, in the CDATA section's place.
+// document was read. A CDATA section in an element that cannot hold its text as it is (see
+// PrintsAsCdata) is written as an escaped text instead, in the CDATA section's place.
 class CXmlStreamPrinter : public TiXmlVisitor {
 public:
     CXmlStreamPrinter(CPieceSink& sink, bool cp1251) : sink_(sink), cp1251_(cp1251) {}

@@ -63,6 +63,7 @@ TEST(XmlPrinterTest, PrintsEveryDocumentAsTinyXmlDoes) {
          "<a><b/><c></c><d><e><f>deep</f></e><g x=\"1\" y=\"2\"/></d></a>"},
         {"text beside elements, with blanks", "<a>  one   two <b>three</b> four  five  </a>"},
         {"unknown nodes", "<!DOCTYPE list><?pi some data?><a><!ELEMENT a ANY><b/></a>"},
+        {"Cyrillic right after entities", "<a b=\"&quot;Ж&amp;ё\">&lt;Ёлка&gt;Щ&#x09;я</a>"},
         {"Cyrillic names, values and texts",
          "<Устройства Имя=\"Щит №1 «Север»\"><Объект>Пульт — Ёлка</Объект></Устройства>"},
         {"a store larger than many blocks", LargeStore(3000)},
@@ -155,6 +156,13 @@ TEST(XmlPrinterTest, ACdataSectionThatCannotHoldItsTextIsWrittenAsAText) {
         EXPECT_EQ(PrintedByStream(element, c.cp1251), "<var>\n    " + c.written + "\n</var>\n");
         EXPECT_EQ(PrintsAsCdata(c.text, c.cp1251), c.written.starts_with("<![CDATA["));
     }
+    // At document level, where no text may stand, a CDATA section stays one, as it was read.
+    TiXmlDocument document;
+    TiXmlText text("a\xC2\x98 ә");
+    text.SetCDATA(true);
+    document.InsertEndChild(text);
+    document.InsertEndChild(TiXmlElement("list"));
+    EXPECT_EQ(PrintedByStream(document, true), "<![CDATA[a\x98 ?]]>\n<list />\n");
 }
 
 }  // namespace
