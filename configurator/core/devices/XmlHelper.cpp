@@ -1,5 +1,6 @@
 #include "devices/XmlHelper.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -262,24 +263,46 @@ void RepairValues(TiXmlNode* root, bool cp1251) {
     }
 }
 
-// Whether the declaration at `start` names windows-1251 as the document will print it: its
-// encoding as the parser reads it from the parser's text (references read as characters, line
-// ends made LF, bytes that are no UTF-8 taken as windows-1251), printable (see
-// PrintableDeclaration), so that the file written reads back in the encoding it was read in.
+// Whether the declaration at `start`, read as windows-1251, names windows-1251 as the document
+// will print it: its encoding as the parser reads it from the parser's text (references read as
+// characters, line ends made LF), printable (see PrintableDeclaration), so that the file written
+// reads back in the encoding it was read in. The parser's text is made of as much of the text as
+// the declaration takes.
 bool DeclaresWindows1251(const std::string& text, size_t start, int tabSize) {
-    TiXmlDeclaration declaration;
-    const char* begin = text.c_str() + start;
-    const char* end = declaration.Parse(begin, nullptr, TIXML_ENCODING_UNKNOWN);
-    if (end == nullptr) {
-        return false;  // a declaration without an end: no document follows it
+    constexpr size_t kFirstLook = 256;
+    // What a cut may change at the end of the part looked at: a character cut short, a CR LF.
+    constexpr size_t kCutMargin = 4;
+    for (size_t length = kFirstLook;; length *= 2) {
+        const size_t taken = std::min(length, text.size() - start);
+        ParserText parsed;
+        XmlParseError error;
+        if (!MakeParserText(text.substr(start, taken), 0, false, tabSize, parsed, error)) {
+            return false;  // a zero byte: the text does not read at all
+        }
+        TiXmlDeclaration declaration;
+        const char* begin = parsed.text.c_str();
+        const char* end = declaration.Parse(begin, nullptr, TIXML_ENCODING_UTF8);
+        const size_t parsedLength = parsed.text.size() - kParserPadding;
+        const bool whole = taken == text.size() - start;
+        if (end != nullptr &&
+            (whole || static_cast<size_t>(end - begin) + kCutMargin <= parsedLength)) {
+            return NamesWindows1251(PrintableDeclarationValue(declaration.Encoding(), false));
+        }
+        if (whole) {
+            return false;  // a declaration without an end: no document follows it
+        }
     }
-    ParserText parsed;
-    XmlParseError error;
-    if (!MakeParserText(std::string(begin, end), 0, true, tabSize, parsed, error)) {
-        return false;
+}
+
+// The first declaration at document level before any element, which decides the encoding.
+TiXmlDeclaration* DecidingDeclaration(TiXmlDocument& document) {
+    for (TiXmlNode* node = document.FirstChild(); node != nullptr && node->ToElement() == nullptr;
+         node = node->NextSibling()) {
+        if (TiXmlDeclaration* declaration = node->ToDeclaration()) {
+            return declaration;
+        }
     }
-    declaration.Parse(parsed.text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    return NamesWindows1251(PrintableDeclarationValue(declaration.Encoding(), false));
+    return nullptr;
 }
 
 }  // namespace
@@ -361,6 +384,13 @@ bool CXmlHelper::ParseXmlText(std::string text) {
         Clear();
         ForgetEncoding();
         return false;
+    }
+    // A declaration whose bytes name windows-1251 only when read as UTF-8 (the parser skips the
+    // marks of UTF-8 in it as white space) is written as what the document is written in.
+    TiXmlDeclaration* declaration = DecidingDeclaration(*this);
+    if (!cp1251_ && declaration != nullptr && NamesWindows1251(declaration->Encoding())) {
+        ReplaceChild(declaration,
+                     TiXmlDeclaration(declaration->Version(), "UTF-8", declaration->Standalone()));
     }
     loadError_.clear();
     return true;

@@ -249,10 +249,19 @@ bool CXmlStreamPrinter::VisitExit(const TiXmlElement& element) {
     return !sink_.Failed();
 }
 
-bool CXmlStreamPrinter::Visit(const TiXmlText& text) {
+bool CXmlStreamPrinter::PrintsAsText(const TiXmlNode* node) const {
+    const TiXmlText* text = node != nullptr ? node->ToText() : nullptr;
+    if (text == nullptr) {
+        return false;
+    }
     // A CDATA section at document level is no text of an element: it stays one, as it was read.
-    const bool atDocumentLevel = text.Parent() != nullptr && text.Parent()->ToDocument() != nullptr;
-    if (text.CDATA() && (atDocumentLevel || PrintsAsCdata(text.Value(), cp1251_))) {
+    const bool atDocumentLevel =
+        text->Parent() != nullptr && text->Parent()->ToDocument() != nullptr;
+    return !text->CDATA() || (!atDocumentLevel && !PrintsAsCdata(text->Value(), cp1251_));
+}
+
+bool CXmlStreamPrinter::Visit(const TiXmlText& text) {
+    if (!PrintsAsText(&text)) {
         Indent();
         sink_.Write("<![CDATA[");
         WriteBytes(text.Value());
@@ -261,7 +270,13 @@ bool CXmlStreamPrinter::Visit(const TiXmlText& text) {
     } else if (simpleTextPrint_) {
         WriteEscaped(text.ValueTStr(), true);
     } else {
-        // A CDATA section that cannot hold its text comes here too, at the section's place.
+        // A CDATA section that cannot hold its text comes here too, at the section's place. Two
+        // texts side by side would read back as one: an empty comment keeps them apart.
+        if (PrintsAsText(text.PreviousSibling())) {
+            Indent();
+            sink_.Write("<!---->");
+            LineBreak();
+        }
         Indent();
         WriteEscaped(text.CDATA() ? std::string_view(text.Value()) : text.ValueTStr(), true);
         LineBreak();

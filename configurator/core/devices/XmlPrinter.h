@@ -17,7 +17,8 @@
 // comments, unknown nodes and declarations, where a reference would not read back, are written
 // as their bytes (a character without one as '?'): they came from windows-1251 bytes when the
 // document was read. A CDATA section in an element that cannot hold its text as it is (see
-// PrintsAsCdata) is written as an escaped text instead, in the CDATA section's place.
+// PrintsAsCdata) is written as an escaped text instead, in the CDATA section's place; should it
+// stand beside another text, an empty comment between them keeps them two texts.
 class CXmlStreamPrinter : public TiXmlVisitor {
 public:
     CXmlStreamPrinter(CPieceSink& sink, bool cp1251) : sink_(sink), cp1251_(cp1251) {}
@@ -32,6 +33,8 @@ public:
     bool Visit(const TiXmlUnknown& unknown) override;
 
 private:
+    // Whether a node is a text printed as an escaped text, not as a CDATA section.
+    bool PrintsAsText(const TiXmlNode* node) const;
     void Indent();
     void LineBreak() { sink_.Write('\n'); }
     // A value with TinyXML's entities and references, in the file's encoding; a character the

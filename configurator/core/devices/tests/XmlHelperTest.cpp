@@ -228,6 +228,11 @@ TEST(XmlHelperTest, TheEncodingIsDecidedOnceByTheDeclarationAsItPrints) {
         {"after marks of UTF-8 between comments",
          bom + "<!-- a -->" + bom + "\xEF\xBF\xBE<!x><?xml encoding=\"cp1251\"?>" + item, true,
          "ВІ ПЁТР"},
+        {"a mark that only UTF-8 skips before the name, which is then written as UTF-8",
+         "<?xml version=\"1.0\" \xEF\xBF\xBE"
+         "encoding=\"cp1251\"?>" +
+             item,
+         false, "² ϨТР"},
         {"after the list", item + "<?xml version=\"1.0\" encoding=\"cp1251\"?>", false, "² ϨТР"},
         {"no declaration", item, false, "² ϨТР"},
     };
@@ -248,6 +253,9 @@ TEST(XmlHelperTest, TheEncodingIsDecidedOnceByTheDeclarationAsItPrints) {
         EXPECT_EQ(value, c.value + " Әлия \xC2\x98") << saved;
         if (c.cp1251) {
             EXPECT_EQ(saved.find('\x98'), std::string::npos) << saved;
+        }
+        if (std::string_view(c.what).starts_with("a mark")) {
+            EXPECT_TRUE(saved.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>")) << saved;
         }
     }
     // A document that fails to read forgets the encoding of the one before.

@@ -156,6 +156,15 @@ TEST(XmlPrinterTest, ACdataSectionThatCannotHoldItsTextIsWrittenAsAText) {
         EXPECT_EQ(PrintedByStream(element, c.cp1251), "<var>\n    " + c.written + "\n</var>\n");
         EXPECT_EQ(PrintsAsCdata(c.text, c.cp1251), c.written.starts_with("<![CDATA["));
     }
+    // Written as a text beside another text, it would read back as a part of one.
+    TiXmlElement mixed("var");
+    TiXmlText cdata("a ә");
+    cdata.SetCDATA(true);
+    mixed.InsertEndChild(cdata);
+    mixed.InsertEndChild(TiXmlText("b"));
+    mixed.InsertEndChild(cdata);
+    EXPECT_EQ(PrintedByStream(mixed, true),
+              "<var>\n    a &#x4D9;\n    <!---->\n    b\n    <!---->\n    a &#x4D9;\n</var>\n");
     // At document level, where no text may stand, a CDATA section stays one, as it was read.
     TiXmlDocument document;
     TiXmlText text("a\xC2\x98 ә");
