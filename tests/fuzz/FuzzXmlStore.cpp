@@ -1,6 +1,7 @@
 // The object store, templates and tab texts (devices.xml, *.dvt, IrvakConfigurator.xml): every
 // document that loads is valid UTF-8 to the program, and after a value is written and the
-// document saved, the saved text loads to the same objects and values; a refused one is told in
+// document saved (printed piece by piece, as a save writes its file, into a string), the saved
+// text loads in the same encoding to the same objects and values; a refused one is told in
 // Russian.
 #include <algorithm>
 #include <string>
