@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -103,7 +102,6 @@ bool EncodeCp1251(uint32_t cp, char& byte) {
 enum class Missing {
     kQuestionMark,  // a character it lacks, and each byte of invalid UTF-8, becomes '?'
     kFail,          // invalid UTF-8 fails the conversion; a character it lacks becomes '?'
-    kXmlReference,  // a character it lacks becomes "&#x...;"; invalid UTF-8 becomes '?'
 };
 
 // Converts; false only for invalid UTF-8 with Missing::kFail.
@@ -122,13 +120,8 @@ bool Convert(std::string_view text, std::string& out, Missing missing) {
             continue;
         }
         char byte = '?';
-        if (EncodeCp1251(cp, byte) || missing != Missing::kXmlReference) {
-            out += byte;
-        } else {
-            char reference[16];
-            std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(cp));
-            out += reference;
-        }
+        EncodeCp1251(cp, byte);
+        out += byte;
         pos += length;
     }
     return true;
@@ -163,7 +156,15 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
 
 size_t Utf8CharLength(std::string_view text, size_t pos) {
     uint32_t cp = 0;
+    return DecodeUtf8Char(text, pos, cp);
+}
+
+size_t DecodeUtf8Char(std::string_view text, size_t pos, uint32_t& cp) {
     return pos < text.size() ? DecodeUtf8(text, pos, cp) : 0;
+}
+
+bool Cp1251ByteOf(uint32_t cp, char& byte) {
+    return EncodeCp1251(cp, byte);
 }
 
 void AppendCp1251AsUtf8(std::string& out, char byte) {
@@ -200,12 +201,6 @@ bool RepairUtf8(std::string& text) {
 std::string Utf8ToCp1251(std::string_view text) {
     std::string out;
     Convert(text, out, Missing::kQuestionMark);
-    return out;
-}
-
-std::string Utf8ToCp1251Xml(std::string_view text) {
-    std::string out;
-    Convert(text, out, Missing::kXmlReference);
     return out;
 }
 

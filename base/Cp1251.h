@@ -15,15 +15,15 @@ std::string Cp1251ToUtf8(std::string_view bytes);
 std::string Utf8ToCp1251(std::string_view text);
 // False (and `out` untouched) when the text is not valid UTF-8.
 bool TryUtf8ToCp1251(std::string_view text, std::string& out);
-// The same for the text of an XML document, so that nothing is lost: a character that
-// windows-1251 lacks becomes a character reference ("&#x4D9;"), which reads back as that
-// character in a text or an attribute value.
-std::string Utf8ToCp1251Xml(std::string_view text);
 // Whether the text is valid UTF-8 and windows-1251 has every character of it.
 bool FitsCp1251(std::string_view text);
 
 // The length of the valid UTF-8 character that starts at text[pos]; 0 when none starts there.
 size_t Utf8CharLength(std::string_view text, size_t pos);
+// The same, with the character's code point in `cp`.
+size_t DecodeUtf8Char(std::string_view text, size_t pos, uint32_t& cp);
+// The windows-1251 byte of a character (0x98 for U+0098); false when windows-1251 lacks it.
+bool Cp1251ByteOf(uint32_t cp, char& byte);
 // Appends one windows-1251 byte as its UTF-8 character.
 void AppendCp1251AsUtf8(std::string& out, char byte);
 // Makes a text valid UTF-8 in one pass: every byte that starts no valid UTF-8 character is taken

@@ -222,10 +222,111 @@ bool FollowLinks(const std::string& path, std::string& target) {
     return false;
 }
 
+namespace {
+
+// A temporary file beside the file a save replaces, made at once; removed when it goes, unless
+// it took the file's place.
+class CTemporaryFile {
+public:
+    explicit CTemporaryFile(const std::string& target) : path_(target + ".tmp-XXXXXX") {
+        fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+    }
+    CTemporaryFile(const CTemporaryFile&) = delete;
+    CTemporaryFile& operator=(const CTemporaryFile&) = delete;
+    ~CTemporaryFile() {
+        const int saved = errno;
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        if (fd_ != kNone && !kept_) {
+            ::unlink(path_.c_str());
+        }
+        errno = saved;
+    }
+
+    int Fd() const { return fd_; }
+    const std::string& Path() const { return path_; }
+    // Closes the file; false with errno when the close reports an error of the writes before.
+    bool Close() {
+        const int fd = fd_;
+        fd_ = kClosed;
+        return ::close(fd) == 0;
+    }
+    void Keep() { kept_ = true; }
+
+private:
+    static constexpr int kNone = -1;    // never made
+    static constexpr int kClosed = -2;  // made and closed
+
+    std::string path_;
+    int fd_ = kNone;
+    bool kept_ = false;
+};
+
+// The sink of a save: each block goes to the temporary file; the first error is kept.
+class CFileSink : public CPieceSink {
+public:
+    explicit CFileSink(int fd) : fd_(fd) {}
+    ~CFileSink() override = default;
+    int Error() const { return error_; }
+
+private:
+    bool Deliver(std::string_view block) override {
+        if (WriteAll(fd_, block)) {
+            return true;
+        }
+        error_ = errno;
+        return false;
+    }
+
+    int fd_;
+    int error_ = 0;
+};
+
+}  // namespace
+
+CPieceSink::CPieceSink() : block_(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
+
+CPieceSink::~CPieceSink() = default;
+
+void CPieceSink::WriteLarge(std::string_view piece) {
+    DeliverBlock();
+    if (piece.size() < kBlockSize) {
+        std::memcpy(block_.get(), piece.data(), piece.size());
+        used_ = piece.size();
+    } else if (!failed_) {
+        failed_ = !Deliver(piece);  // as it is: no copy of a large piece
+    }
+}
+
+void CPieceSink::DeliverBlock() {
+    if (used_ > 0 && !failed_) {
+        failed_ = !Deliver(std::string_view(block_.get(), used_));
+    }
+    used_ = 0;
+}
+
+bool CPieceSink::Flush() {
+    DeliverBlock();
+    return !failed_;
+}
+
+CStringSink::~CStringSink() = default;
+
+bool CStringSink::Deliver(std::string_view block) {
+    text_.append(block);
+    return true;
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error,
                          unsigned newFileMode) {
+    return WriteFileAtomically(
+        path, [contents](CPieceSink& sink) { sink.Write(contents); }, error, newFileMode);
+}
+
+bool WriteFileAtomically(const std::string& path, const FileProducer& produce, std::string* error,
+                         unsigned newFileMode) {
     // A link stays a link: the file it names is the one replaced, so a failure names that file.
-    std::string target;
     std::string viaLink;
     auto fail = [&](const char* what, int err) {
         if (error != nullptr) {
@@ -234,59 +335,75 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, std
         errno = err;
         return false;
     };
-
-    if (!FollowLinks(path, target)) {
-        return fail("", errno);
-    }
-    if (target != path) {
-        viaLink = "это ссылка на \"" + target + "\"; ";
-    }
-    mode_t mode = static_cast<mode_t>(newFileMode);
-    struct stat st {};
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists) {
-        if (!S_ISREG(st.st_mode)) {
-            return fail("", S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFileError);
-        }
-        // The rename would replace whatever the folder allows; a file its user may not write
-        // stays as it is.
-        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    try {
+        std::string target;
+        if (!FollowLinks(path, target)) {
             return fail("", errno);
         }
-        mode = st.st_mode & 07777;
-    }
+        if (target != path) {
+            viaLink = "это ссылка на \"" + target + "\"; ";
+        }
+        mode_t mode = static_cast<mode_t>(newFileMode);
+        struct stat st {};
+        const bool exists = ::stat(target.c_str(), &st) == 0;
+        if (exists) {
+            if (!S_ISREG(st.st_mode)) {
+                return fail("", S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFileError);
+            }
+            // The rename would replace whatever the folder allows; a file its user may not write
+            // stays as it is.
+            if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+                return fail("", errno);
+            }
+            mode = st.st_mode & 07777;
+        }
 
-    std::string temp = target + ".tmp-XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return fail("не удалось создать временный файл рядом с ним: ", errno);
+        CTemporaryFile temp(target);
+        if (temp.Fd() < 0) {
+            return fail("не удалось создать временный файл рядом с ним: ", errno);
+        }
+        if (::fchmod(temp.Fd(), mode) != 0) {
+            return fail("", errno);
+        }
+        if (exists) {
+            KeepOwner(temp.Fd(), st);
+        }
+        CFileSink sink(temp.Fd());
+        produce(sink);
+        if (!sink.Flush()) {
+            return fail("", sink.Error());
+        }
+        if (::fsync(temp.Fd()) != 0 || !temp.Close()) {
+            return fail("", errno);
+        }
+        if (::rename(temp.Path().c_str(), target.c_str()) != 0) {
+            return fail("не удалось заменить его новым: ", errno);
+        }
+        temp.Keep();
+        // Make the rename itself durable.
+        const CFileDescriptor folder(
+            ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.Get() >= 0) {
+            ::fsync(folder.Get());
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        // Whatever the producer held is given back by now; the reason is told without a link's
+        // name, which would take memory again.
+        return FailForLackOfMemory(error);
     }
-    bool ok = ::fchmod(fd, mode) == 0;
-    if (ok && exists) {
-        KeepOwner(fd, st);
+}
+
+bool FailForLackOfMemory(std::string* error) {
+    if (error != nullptr) {
+        try {
+            *error = SystemErrorText(ENOMEM);
+        } catch (const std::bad_alloc&) {
+            error->clear();
+        }
     }
-    ok = ok && WriteAll(fd, contents) && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return fail("", err);
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        err = errno;
-        ::unlink(temp.c_str());
-        return fail("не удалось заменить его новым: ", err);
-    }
-    // Make the rename itself durable.
-    int dirFd = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    errno = ENOMEM;
+    return false;
 }
 
 bool FindFiles(const std::string& folder, const std::string& mask, std::vector<std::string>& files,

@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +65,64 @@ bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare 
 // False with errno (ELOOP for a loop of links) when a link cannot be read.
 bool FollowLinks(const std::string& path, std::string& target);
 
+// Where a text is written piece by piece: the pieces are gathered into blocks, and each full
+// block is handed on whole (Deliver), so that many small pieces cost few writes. Once a delivery
+// fails, everything after it is dropped.
+class CPieceSink {
+public:
+    static constexpr size_t kBlockSize = size_t{64} << 10;
+
+    CPieceSink();
+    CPieceSink(const CPieceSink&) = delete;
+    CPieceSink& operator=(const CPieceSink&) = delete;
+    virtual ~CPieceSink();
+
+    void Write(std::string_view piece) {
+        if (piece.size() <= kBlockSize - used_) {
+            std::memcpy(block_.get() + used_, piece.data(), piece.size());
+            used_ += piece.size();
+        } else {
+            WriteLarge(piece);
+        }
+    }
+    void Write(char c) {
+        if (used_ == kBlockSize) {
+            DeliverBlock();
+        }
+        block_[used_++] = c;
+    }
+    // Hands on what is gathered; false once a delivery failed.
+    bool Flush();
+    bool Failed() const { return failed_; }
+
+protected:
+    // Takes one block of the text; false when it could not.
+    virtual bool Deliver(std::string_view block) = 0;
+
+private:
+    void WriteLarge(std::string_view piece);
+    void DeliverBlock();
+
+    std::unique_ptr<char[]> block_;
+    size_t used_ = 0;
+    bool failed_ = false;
+};
+
+// A sink that gathers the whole text in a string.
+class CStringSink : public CPieceSink {
+public:
+    explicit CStringSink(std::string& text) : text_(text) {}
+    ~CStringSink() override;
+
+private:
+    bool Deliver(std::string_view block) override;
+
+    std::string& text_;
+};
+
+// Writes what a producer writes into the sink it is given, piece by piece.
+using FileProducer = std::function<void(CPieceSink&)>;
+
 // Writes a file so that a crash or a full disk never leaves it half-written: the bytes go to a
 // temporary file in the same folder, which is flushed to disk and renamed over the old file.
 // A symbolic link is followed and stays: the file it names is written, in that file's folder.
@@ -73,6 +134,16 @@ bool FollowLinks(const std::string& path, std::string& target);
 // leads to.
 bool WriteFileAtomically(const std::string& path, std::string_view contents,
                          std::string* error = nullptr, unsigned newFileMode = 0644);
+// The same with the contents written by `produce` as it makes them, so that they are never held
+// whole: each block goes to the temporary file as soon as it is full. Memory that runs out on the
+// way (std::bad_alloc, in the producer too) fails the write with ENOMEM; any other exception of
+// the producer removes the temporary file and goes on to the caller.
+bool WriteFileAtomically(const std::string& path, const FileProducer& produce,
+                         std::string* error = nullptr, unsigned newFileMode = 0644);
+
+// Fails a write for want of memory: errno ENOMEM and, when there is memory for it, the reason in
+// `error` (SystemErrorText(ENOMEM)), else `error` empty. Always false.
+bool FailForLackOfMemory(std::string* error);
 
 // Appends the names of the regular files in `folder` that match the shell pattern `mask`, in
 // name order; with `withFolder` each name is prefixed by the folder and a slash. True also when

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 
 extern char** environ;
 
@@ -44,7 +45,8 @@ int SpawnOn(const std::vector<std::string>& args, int fd, const std::string& fol
     return result == 0 ? pid : -1;
 }
 
-std::optional<double> RunSelf(const std::vector<std::string>& args, int limitMs) {
+std::optional<std::vector<double>> RunSelfNumbers(const std::vector<std::string>& args,
+                                                  int limitMs) {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) {
         return std::nullopt;
@@ -84,12 +86,25 @@ std::optional<double> RunSelf(const std::vector<std::string>& args, int limitMs)
     if (!testsupport::ReapChild(pid, leftMs)) {
         return std::nullopt;
     }
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end == text.c_str()) {
+    std::vector<double> values;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        char* end = nullptr;
+        const double value = std::strtod(word.c_str(), &end);
+        if (end == word.c_str() || *end != '\0') {
+            return std::nullopt;
+        }
+        values.push_back(value);
+    }
+    return values;
+}
+
+std::optional<double> RunSelf(const std::vector<std::string>& args, int limitMs) {
+    const std::optional<std::vector<double>> values = RunSelfNumbers(args, limitMs);
+    if (!values || values->empty()) {
         return std::nullopt;
     }
-    return value;
+    return values->front();
 }
 
 }  // namespace bench

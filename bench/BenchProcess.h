@@ -10,6 +10,10 @@ namespace bench {
 // printed as the first word of its standard output; nothing when the child fails, prints no
 // number or runs longer than `limitMs` (it is then killed).
 std::optional<double> RunSelf(const std::vector<std::string>& args, int limitMs);
+// The same with every word the child printed, each a number, in order; nothing also when a word
+// is no number.
+std::optional<std::vector<double>> RunSelfNumbers(const std::vector<std::string>& args,
+                                                  int limitMs);
 
 // Runs a program found on PATH with its standard input and output on `fd` and its standard
 // error on /dev/null, in `folder`; its process id, or -1.

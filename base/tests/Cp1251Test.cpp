@@ -94,28 +94,18 @@ TEST(Cp1251, RepairUtf8TakesWhatIsNoUtf8AsWindows1251) {
 
 }  // namespace
 
-// The text of an XML document loses no character: what windows-1251 lacks becomes a character
-// reference. Whether a text fits windows-1251 at all.
-TEST(Cp1251, XmlTextKeepsWhatWindows1251Lacks) {
+// Whether a text fits windows-1251: valid UTF-8 whose every character windows-1251 has (U+0098,
+// the byte 0x98, among them).
+TEST(Cp1251, FitsWindows1251) {
     const struct {
         const char* text;
-        std::string bytes;
         bool fits;
     } cases[] = {
-        {"Zone 5", "Zone 5", true},
-        {"Щит №1",
-         "\xD9\xE8\xF2 \xB9"
-         "1",
-         true},
-        {"ә", "&#x4D9;", false},
-        {"中文", "&#x4E2D;&#x6587;", false},
-        {"🙂", "&#x1F642;", false},
-        {"\xC3\x28", "?(", false},  // invalid UTF-8 is no text to keep
-        {"", "", true},
+        {"Zone 5", true}, {"Щит №1", true}, {"\xC2\x98", true},  {"ә", false},
+        {"中文", false},  {"🙂", false},  {"\xC3\x28", false}, {"", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(Utf8ToCp1251Xml(c.text), c.bytes);
         EXPECT_EQ(FitsCp1251(c.text), c.fits);
     }
 }

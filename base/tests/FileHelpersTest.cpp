@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -340,3 +343,141 @@ TEST(FileHelpersTest, WithoutTheRightToGiveAFileAwayTheSaveGoesOnAndKeepsWhatItM
 }
 
 }  // namespace
+
+namespace {
+
+// Writes `pieces` in turn: single characters, small pieces and pieces of one block and more,
+// so that they cross the sink's blocks every way.
+void WritePieces(CPieceSink& sink, const std::vector<std::string>& pieces) {
+    for (const std::string& piece : pieces) {
+        if (piece.size() == 1) {
+            sink.Write(piece[0]);
+        } else {
+            sink.Write(piece);
+        }
+    }
+}
+
+std::vector<std::string> MixedPieces() {
+    std::vector<std::string> pieces;
+    const size_t sizes[] = {1,
+                            7,
+                            0,
+                            CPieceSink::kBlockSize - 9,
+                            1,
+                            1,
+                            CPieceSink::kBlockSize,
+                            3,
+                            CPieceSink::kBlockSize * 2 + 5,
+                            CPieceSink::kBlockSize - 3,
+                            1};
+    size_t offset = 0;
+    for (size_t size : sizes) {
+        pieces.push_back(Pattern(size + offset).substr(offset));
+        offset += 13;
+    }
+    for (int i = 0; i < 100000; ++i) {
+        pieces.push_back(i % 3 == 0 ? std::string(1, static_cast<char>(i)) : "<var>");
+    }
+    return pieces;
+}
+
+std::string Joined(const std::vector<std::string>& pieces) {
+    std::string text;
+    for (const std::string& piece : pieces) {
+        text += piece;
+    }
+    return text;
+}
+
+std::vector<std::string> FilesIn(const testsupport::TempFolder& folder) {
+    std::vector<std::string> files;
+    FindFiles(folder.Path(), "*", files, false);
+    return files;
+}
+
+}  // namespace
+
+// A file written by a producer piece by piece holds every piece in order, whatever their sizes;
+// a string sink gathers the same text.
+TEST(FileHelpersTest, AProducerWritesTheFilePieceByPiece) {
+    testsupport::TempFolder folder;
+    const std::vector<std::string> pieces = MixedPieces();
+    const std::string path = folder.Write("store.xml", "old");
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(
+        path, [&](CPieceSink& sink) { WritePieces(sink, pieces); }, &error))
+        << error;
+    std::string read;
+    ASSERT_TRUE(ReadWholeFile(path, read, 0, SIZE_MAX));
+    EXPECT_EQ(read, Joined(pieces));
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"store.xml"});
+
+    std::string gathered;
+    CStringSink sink(gathered);
+    WritePieces(sink, pieces);
+    EXPECT_TRUE(sink.Flush());
+    EXPECT_EQ(gathered, Joined(pieces));
+}
+
+// A producer that runs out of memory after blocks went to the temporary file fails the write
+// with ENOMEM and its Russian reason; one that throws anything else passes it on. Either way the
+// old file stays as it was and no temporary file is left.
+TEST(FileHelpersTest, AProducerThatFailsLeavesTheOldFile) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.Write("store.xml", "old");
+    const std::string bigPiece(CPieceSink::kBlockSize * 3, 'x');
+    std::string error;
+    errno = 0;
+    EXPECT_FALSE(WriteFileAtomically(
+        path,
+        [&](CPieceSink& sink) {
+            sink.Write(bigPiece);
+            throw std::bad_alloc();
+        },
+        &error));
+    EXPECT_EQ(errno, ENOMEM);
+    EXPECT_EQ(error, SystemErrorText(ENOMEM));
+    EXPECT_EQ(folder.Read("store.xml"), "old");
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"store.xml"});
+
+    EXPECT_THROW(WriteFileAtomically(path,
+                                     [&](CPieceSink& sink) {
+                                         sink.Write(bigPiece);
+                                         throw std::runtime_error("producer");
+                                     }),
+                 std::runtime_error);
+    EXPECT_EQ(folder.Read("store.xml"), "old");
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"store.xml"});
+}
+
+// On a full disk the first block that does not fit fails the write: the producer sees the sink
+// fail and stops, the reason is told, and nothing is left on the disk.
+TEST(FileHelpersTest, AProducerOnAFullDiskLearnsItAndNothingIsLeft) {
+    testsupport::TempFolder folder;
+    const std::string full = folder.File("full");
+    std::string why;
+    const std::unique_ptr<testsupport::FullDisk> disk = testsupport::MakeFullDisk(full, why);
+    if (disk == nullptr) {
+        GTEST_SKIP() << why;
+    }
+    const std::string path = JoinPath(full, "store.xml");
+    const std::string piece(4096, 'x');
+    int written = 0;
+    std::string error;
+    errno = 0;
+    EXPECT_FALSE(WriteFileAtomically(
+        path,
+        [&](CPieceSink& sink) {
+            for (int i = 0; i < 10000 && !sink.Failed(); ++i, ++written) {
+                sink.Write(piece);
+            }
+        },
+        &error));
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_TRUE(error.ends_with(SystemErrorText(ENOSPC))) << error;
+    EXPECT_LT(written, 10000) << "the producer went on after the disk was full";
+    std::vector<std::string> files;
+    FindFiles(full, "store.xml*", files, false);
+    EXPECT_TRUE(files.empty()) << "no temporary file is left";
+}

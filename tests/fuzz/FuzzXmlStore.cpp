@@ -1,6 +1,7 @@
 // The object store, templates and tab texts (devices.xml, *.dvt, IrvakConfigurator.xml): every
 // document that loads is valid UTF-8 to the program, and after a value is written and the
-// document saved, the saved text loads to the same objects and values; a refused one is told in
+// document saved (printed piece by piece, as a save writes its file, into a string), the saved
+// text loads in the same encoding to the same objects and values; a refused one is told in
 // Russian.
 #include <algorithm>
 #include <string>
@@ -34,7 +35,7 @@ struct Store {
 
 Store Read(CXmlHelper& document) {
     Store store;
-    store.cp1251 = IsCp1251Document(&document);
+    store.cp1251 = document.IsWindows1251();
     TiXmlElement* list = document.GetList();
     if (list == nullptr) {
         return store;

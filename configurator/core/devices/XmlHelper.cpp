@@ -1,7 +1,6 @@
 #include "devices/XmlHelper.h"
 
-#include <strings.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -15,10 +14,11 @@
 #include "base/FileHelpers.h"
 #include "base/SystemErrors.h"
 #include "base/TextFileBytes.h"
+#include "devices/XmlDocumentStart.h"
+#include "devices/XmlPrinter.h"
+#include "devices/XmlReferences.h"
 
 namespace {
-
-bool EqualsIgnoringAsciiCase(const char* a, std::string_view b);
 
 // Whether a document without a byte order mark opens "<?" in UTF-16, in either byte order (the
 // autodetection of XML 1.0, Appendix F).
@@ -57,6 +57,9 @@ struct ParserText {
     bool hasAmpersand = false;
     // "<?": declarations, which TinyXML prints as they are (see PrintableDeclaration).
     int instructions = 0;
+    // The byte 0x98 of windows-1251, which defines no character for it: U+0098 may stand where a
+    // windows-1251 file cannot write it as it is (see PrintsAsCdata).
+    bool hasUndefinedByte = false;
 };
 
 // Where the parser text is written: over the bytes it is made of, as long as it does not run
@@ -152,6 +155,7 @@ bool MakeParserText(std::string bytes, size_t start, bool asUtf8, int tabSize, P
         }
         // A byte of windows-1251, or one that starts no UTF-8 character, becomes its character.
         const size_t length = asUtf8 ? Utf8CharLength(bytes, pos) : 0;
+        parsed.hasUndefinedByte = parsed.hasUndefinedByte || (!asUtf8 && c == '\x98');
         if (length == 0) {
             std::string converted;
             AppendCp1251AsUtf8(converted, c);
@@ -168,25 +172,25 @@ bool MakeParserText(std::string bytes, size_t start, bool asUtf8, int tabSize, P
 
 constexpr char kWhiteSpace[] = " \t\n\v\f\r";
 
-// Whether TinyXML read the texts of a parsed document as UTF-8: when told so, after a byte order
-// mark, or after a first declaration that names UTF-8 or no encoding.
-bool ParsedAsUtf8(const TiXmlDocument& document, std::string_view text, TiXmlEncoding encoding) {
-    if (encoding == TIXML_ENCODING_UTF8 || text.starts_with(kUtf8ByteOrderMark)) {
-        return true;
-    }
-    const TiXmlNode* first = document.FirstChild();
-    const TiXmlDeclaration* declaration = first != nullptr ? first->ToDeclaration() : nullptr;
-    return declaration != nullptr && (*declaration->Encoding() == '\0' ||
-                                      EqualsIgnoringAsciiCase(declaration->Encoding(), "utf-8") ||
-                                      EqualsIgnoringAsciiCase(declaration->Encoding(), "utf8"));
-}
-
-// A declaration value, up to a zero byte, with '_' for each quote, '&' and control character.
-std::string PrintableDeclarationValue(const char* value) {
-    std::string printable(value);
-    for (char& c : printable) {
+// A declaration value, up to a zero byte, with '_' for each quote, '&' and control character, and
+// in a windows-1251 document for each character that it cannot write as it is.
+std::string PrintableDeclarationValue(const char* value, bool cp1251) {
+    const std::string_view text(value);
+    std::string printable;
+    printable.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) {
+        const char c = text[pos];
         if (c == '"' || c == '&' || (c >= 0 && c < ' ')) {
-            c = '_';
+            printable += '_';
+            ++pos;
+        } else if (c >= 0 || !cp1251) {
+            printable += c;
+            ++pos;
+        } else {
+            const size_t length = std::max<size_t>(Utf8CharLength(text, pos), 1);
+            const std::string_view character = text.substr(pos, length);
+            printable += PrintsAsCdata(character, true) ? character : "_";
+            pos += length;
         }
     }
     return printable;
@@ -196,10 +200,10 @@ std::string PrintableDeclarationValue(const char* value) {
 // single quotes or made by a reference gets a form that reads back the same. A reference may have
 // put a zero byte into a value, which the values as C strings do not show; with
 // `mayHoldZeroByte` the declaration is replaced in any case. The node in the declaration's place.
-TiXmlNode* PrintableDeclaration(TiXmlDeclaration* declaration, bool mayHoldZeroByte) {
-    const TiXmlDeclaration printable(PrintableDeclarationValue(declaration->Version()),
-                                     PrintableDeclarationValue(declaration->Encoding()),
-                                     PrintableDeclarationValue(declaration->Standalone()));
+TiXmlNode* PrintableDeclaration(TiXmlDeclaration* declaration, bool mayHoldZeroByte, bool cp1251) {
+    const TiXmlDeclaration printable(PrintableDeclarationValue(declaration->Version(), cp1251),
+                                     PrintableDeclarationValue(declaration->Encoding(), cp1251),
+                                     PrintableDeclarationValue(declaration->Standalone(), cp1251));
     if (!mayHoldZeroByte && std::strcmp(printable.Version(), declaration->Version()) == 0 &&
         std::strcmp(printable.Encoding(), declaration->Encoding()) == 0 &&
         std::strcmp(printable.Standalone(), declaration->Standalone()) == 0) {
@@ -208,11 +212,19 @@ TiXmlNode* PrintableDeclaration(TiXmlDeclaration* declaration, bool mayHoldZeroB
     return declaration->Parent()->ReplaceChild(declaration, printable);
 }
 
+// Whether a text node is printed as a text: unless it is a CDATA section that can hold its text,
+// or one at document level, which is kept as it is.
+bool PrintsAsText(const TiXmlText& text, bool cp1251) {
+    return !text.CDATA() ||
+           (text.Parent()->ToDocument() == nullptr && !PrintsAsCdata(text.Value(), cp1251));
+}
+
 // Gives every value below `root` the form that its printed text reads back as: valid UTF-8 (see
-// RepairUtf8), texts as they read back (XmlTextAsReadBack; `printedAsUtf8` when the document is
-// printed in UTF-8), no text of white space alone (which TinyXML drops) and declarations that
-// print as they read. Without recursion.
-void RepairValues(TiXmlNode* root, bool printedAsUtf8) {
+// RepairUtf8), texts as they read back (XmlTextAsReadBack; the document is printed in UTF-8
+// unless `cp1251`), no text of white space alone (which TinyXML drops), declarations that print
+// as they read, and a CDATA section in an element that cannot hold its text (PrintsAsCdata) made
+// the text it is printed as. Without recursion.
+void RepairValues(TiXmlNode* root, bool cp1251) {
     std::vector<TiXmlNode*> blankTexts;
     TiXmlNode* node = root->FirstChild();
     while (node != nullptr) {
@@ -224,11 +236,13 @@ void RepairValues(TiXmlNode* root, bool printedAsUtf8) {
                 }
             }
         } else if (TiXmlDeclaration* declaration = node->ToDeclaration()) {
-            node = PrintableDeclaration(declaration, true);
-        } else if (TiXmlText* text = node->ToText(); text != nullptr && !text->CDATA()) {
+            node = PrintableDeclaration(declaration, true, cp1251);
+        } else if (TiXmlText* text = node->ToText();
+                   text != nullptr && PrintsAsText(*text, cp1251)) {
+            text->SetCDATA(false);
             std::string value = text->ValueStr();
             RepairUtf8(value);
-            value = XmlTextAsReadBack(std::move(value), printedAsUtf8);
+            value = XmlTextAsReadBack(std::move(value), !cp1251);
             if (value.empty()) {
                 blankTexts.push_back(text);
             } else if (value != text->ValueStr()) {
@@ -249,31 +263,46 @@ void RepairValues(TiXmlNode* root, bool printedAsUtf8) {
     }
 }
 
-// Whether the text's first node is an XML declaration that names windows-1251, as TinyXML reads
-// it: the text is then read byte by byte, without a byte order mark.
-bool DeclaresCp1251(const std::string& text, size_t start) {
-    const size_t first = text.find_first_not_of(kWhiteSpace, start);
-    if (first == std::string::npos || strncasecmp(text.c_str() + first, "<?xml", 5) != 0) {
-        return false;
+// Whether the declaration at `start`, read as windows-1251, names windows-1251 as the document
+// will print it: its encoding as the parser reads it from the parser's text (references read as
+// characters, line ends made LF), printable (see PrintableDeclaration), so that the file written
+// reads back in the encoding it was read in. The parser's text is made of as much of the text as
+// the declaration takes.
+bool DeclaresWindows1251(const std::string& text, size_t start, int tabSize) {
+    constexpr size_t kFirstLook = 256;
+    // What a cut may change at the end of the part looked at: a character cut short, a CR LF.
+    constexpr size_t kCutMargin = 4;
+    for (size_t length = kFirstLook;; length *= 2) {
+        const size_t taken = std::min(length, text.size() - start);
+        ParserText parsed;
+        XmlParseError error;
+        if (!MakeParserText(text.substr(start, taken), 0, false, tabSize, parsed, error)) {
+            return false;  // a zero byte: the text does not read at all
+        }
+        TiXmlDeclaration declaration;
+        const char* begin = parsed.text.c_str();
+        const char* end = declaration.Parse(begin, nullptr, TIXML_ENCODING_UTF8);
+        const size_t parsedLength = parsed.text.size() - kParserPadding;
+        const bool whole = taken == text.size() - start;
+        if (end != nullptr &&
+            (whole || static_cast<size_t>(end - begin) + kCutMargin <= parsedLength)) {
+            return NamesWindows1251(PrintableDeclarationValue(declaration.Encoding(), false));
+        }
+        if (whole) {
+            return false;  // a declaration without an end: no document follows it
+        }
     }
-    TiXmlDeclaration declaration;
-    declaration.Parse(text.c_str() + first, nullptr, TIXML_ENCODING_UNKNOWN);
-    return EqualsIgnoringAsciiCase(declaration.Encoding(), "windows-1251");
 }
 
-bool EqualsIgnoringAsciiCase(const char* a, std::string_view b) {
-    size_t i = 0;
-    for (; i < b.size(); ++i) {
-        char x = a[i];
-        if (x == '\0') {
-            return false;
-        }
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        if (lower(x) != lower(b[i])) {
-            return false;
+// The first declaration at document level before any element, which decides the encoding.
+TiXmlDeclaration* DecidingDeclaration(TiXmlDocument& document) {
+    for (TiXmlNode* node = document.FirstChild(); node != nullptr && node->ToElement() == nullptr;
+         node = node->NextSibling()) {
+        if (TiXmlDeclaration* declaration = node->ToDeclaration()) {
+            return declaration;
         }
     }
-    return a[i] == '\0';
+    return nullptr;
 }
 
 }  // namespace
@@ -283,7 +312,7 @@ XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path, const WholeFileBo
     ClearError();
     loadError_.clear();
     loadLogText_.clear();
-    hasByteOrderMark_ = false;
+    ForgetEncoding();
     std::string bytes;
     if (!ReadWholeFile(path, bytes, kParserPadding, bounds)) {
         const int error = errno;
@@ -308,7 +337,7 @@ XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path, const WholeFileBo
         return XmlLoadResult::kRefused;
     } catch (const std::bad_alloc&) {
         Clear();
-        hasByteOrderMark_ = false;
+        ForgetEncoding();
         loadError_ = SystemErrorText(ENOMEM);
         loadLogText_ = SystemErrorLogText(ENOMEM);
         return XmlLoadResult::kRefused;
@@ -321,31 +350,47 @@ bool CXmlHelper::ParseXmlText(std::string text) {
     if (textStart == TextFileStart::kUtf16 || StartsAsUtf16Xml(text)) {
         Clear();
         ClearError();
-        hasByteOrderMark_ = false;
+        ForgetEncoding();
         notTextError_ = kUtf16TextError;
         loadError_ = SystemErrorText(kUtf16TextError);
         loadLogText_.clear();
         return false;
     }
     hasByteOrderMark_ = textStart == TextFileStart::kUtf8WithMark;
-    // TinyXML takes a byte order mark for UTF-8 whatever the declaration says; a windows-1251
-    // document is handed over without it, and read byte by byte.
-    const bool cp1251 = DeclaresCp1251(text, hasByteOrderMark_ ? kUtf8ByteOrderMark.size() : 0);
-    const size_t start = cp1251 && hasByteOrderMark_ ? kUtf8ByteOrderMark.size() : 0;
+    // The encoding is decided here, once, for the read and for every save: by the first
+    // declaration, where the parser finds it.
+    const DocumentStart documentStart = ExamineDocumentStart(text);
+    cp1251_ = documentStart.declaration != std::string::npos &&
+              DeclaresWindows1251(text, documentStart.declaration, TabSize());
+    // A windows-1251 document is read byte by byte, without the marks of UTF-8 before its
+    // declaration.
+    size_t start = 0;
+    if (cp1251_ && documentStart.laterMarks) {
+        RemoveMarksBeforeDeclaration(text);
+    } else if (cp1251_) {
+        start = documentStart.leadingMarks;
+    }
     XmlParseError error;
-    if (!ParseXmlBytes(*this, std::move(text), start, !cp1251, TIXML_ENCODING_UNKNOWN, error)) {
+    if (!ParseXmlBytes(*this, std::move(text), start, !cp1251_, error)) {
         notTextError_ = error.notTextError;
         loadError_ = std::move(error.reason);
         loadLogText_ = std::move(error.logText);
-        hasByteOrderMark_ = false;
+        ForgetEncoding();
         return false;
     }
     loadLogText_.clear();
     if (RootElement() == nullptr) {
         loadError_ = "нет ни одного элемента";
         Clear();
-        hasByteOrderMark_ = false;
+        ForgetEncoding();
         return false;
+    }
+    // A declaration whose bytes name windows-1251 only when read as UTF-8 (the parser skips the
+    // marks of UTF-8 in it as white space) is written as what the document is written in.
+    TiXmlDeclaration* declaration = DecidingDeclaration(*this);
+    if (!cp1251_ && declaration != nullptr && NamesWindows1251(declaration->Encoding())) {
+        ReplaceChild(declaration,
+                     TiXmlDeclaration(declaration->Version(), "UTF-8", declaration->Standalone()));
     }
     loadError_.clear();
     return true;
@@ -388,12 +433,12 @@ std::string XmlTextAsReadBack(std::string value, bool utf8) {
 }
 
 bool ParseXmlBytes(TiXmlDocument& document, std::string_view bytes, bool asUtf8,
-                   TiXmlEncoding encoding, XmlParseError& error) {
-    return ParseXmlBytes(document, std::string(bytes), 0, asUtf8, encoding, error);
+                   XmlParseError& error) {
+    return ParseXmlBytes(document, std::string(bytes), 0, asUtf8, error);
 }
 
 bool ParseXmlBytes(TiXmlDocument& document, std::string bytes, size_t start, bool asUtf8,
-                   TiXmlEncoding encoding, XmlParseError& error) {
+                   XmlParseError& error) {
     document.Clear();
     document.ClearError();
     ParserText parsed;
@@ -402,53 +447,71 @@ bool ParseXmlBytes(TiXmlDocument& document, std::string bytes, size_t start, boo
     }
     // The text is UTF-8 now, a windows-1251 document's too, so that its references read as the
     // characters they name.
-    document.Parse(parsed.text.c_str(), nullptr, asUtf8 ? encoding : TIXML_ENCODING_UTF8);
+    const char* end = document.Parse(parsed.text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error()) {
         error = DescribeXmlParseError(document);
         document.Clear();
         document.ClearError();
         return false;
     }
+    if (parsed.hasAmpersand) {
+        const std::string_view text(parsed.text.data(), parsed.text.size() - kParserPadding);
+        const std::vector<BadReference> bad = FindBadReferences(text);
+        if (const std::optional<size_t> read = FirstReadReference(
+                parsed.text, bad, OutcomeOf(document, end), document.TabSize())) {
+            const BadReference& reference = bad[*read];
+            error = DescribeBadReference(text.substr(0, reference.offset),
+                                         text.substr(reference.offset, reference.length),
+                                         document.TabSize());
+            document.Clear();
+            return false;
+        }
+    }
     // Most documents hold no '&' and one declaration, the first node: only that one needs a look.
     TiXmlDeclaration* first =
         document.FirstChild() != nullptr ? document.FirstChild()->ToDeclaration() : nullptr;
-    if (parsed.hasAmpersand || parsed.instructions > (first != nullptr ? 1 : 0)) {
+    if (parsed.hasAmpersand || parsed.hasUndefinedByte ||
+        parsed.instructions > (first != nullptr ? 1 : 0)) {
         // A windows-1251 document is printed with references, which TinyXML reads as they are.
-        RepairValues(&document, asUtf8 && ParsedAsUtf8(document, parsed.text, encoding));
+        RepairValues(&document, !asUtf8);
     } else if (first != nullptr) {
-        PrintableDeclaration(first, false);
+        PrintableDeclaration(first, false, !asUtf8);
     }
     return true;
 }
 
-std::string CXmlHelper::ToXmlText() const {
-    TiXmlPrinter printer;
-    Accept(&printer);
-    std::string text = hasByteOrderMark_ ? std::string(kUtf8ByteOrderMark) : std::string();
-    if (IsCp1251Document(this)) {
-        text += Utf8ToCp1251Xml(std::string_view(printer.CStr(), printer.Size()));
-    } else {
-        text.append(printer.CStr(), printer.Size());
+void CXmlHelper::ForgetEncoding() {
+    hasByteOrderMark_ = false;
+    cp1251_ = false;
+}
+
+void CXmlHelper::Print(CPieceSink& sink) const {
+    if (hasByteOrderMark_) {
+        sink.Write(kUtf8ByteOrderMark);
     }
+    CXmlStreamPrinter printer(sink, cp1251_);
+    Accept(&printer);
+}
+
+std::string CXmlHelper::ToXmlText() const {
+    std::string text;
+    CStringSink sink(text);
+    Print(sink);
+    sink.Flush();
     return text;
 }
 
 bool CXmlHelper::SaveXmlFile(const std::string& path, std::string* error) const {
-    return WriteFileAtomically(path, ToXmlText(), error);
+    try {
+        return WriteFileAtomically(
+            path, [this](CPieceSink& sink) { Print(sink); }, error);
+    } catch (const std::bad_alloc&) {
+        return FailForLackOfMemory(error);
+    }
 }
 
 TiXmlElement* CXmlHelper::GetList() {
     return FirstChildElement("list");
-}
-
-bool IsCp1251Document(const TiXmlDocument* document) {
-    if (document == nullptr) {
-        return false;
-    }
-    const TiXmlNode* first = document->FirstChild();
-    const TiXmlDeclaration* declaration = first != nullptr ? first->ToDeclaration() : nullptr;
-    return declaration != nullptr && declaration->Encoding() != nullptr &&
-           EqualsIgnoringAsciiCase(declaration->Encoding(), "windows-1251");
 }
 
 bool GetXmlNodeText(const TiXmlNode* textNode, std::string& text) {

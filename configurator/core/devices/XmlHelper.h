@@ -25,8 +25,10 @@ enum class XmlLoadResult {
 };
 
 // An XML document of the object store, a template or the tab help texts. Its texts are UTF-8
-// whatever the file's encoding: a file whose declaration names windows-1251 is read from it and
-// written back in it (ToXmlText), every other as UTF-8.
+// whatever the file's encoding. The encoding is decided once, when the text is read, by its first
+// declaration where the parser finds it (after byte order marks, comments and the like): a file
+// whose declaration names windows-1251 (NamesWindows1251) is read from it and written back in it,
+// every other, and a document that failed to read, as UTF-8.
 class CXmlHelper : public TiXmlDocument {
 public:
     CXmlHelper() = default;
@@ -38,17 +40,26 @@ public:
     XmlLoadResult LoadXmlFile(const std::string& path, const WholeFileBounds& bounds = {});
     // Replaces the document by a parsed text (see ParseXmlBytes; a text whose declaration names
     // windows-1251 is read as it is, any other as UTF-8); false (and an empty document, the
-    // reason in GetLoadError) when it is not XML or holds a zero byte.
+    // reason in GetLoadError) when it is not XML, holds a zero byte or a reference to no
+    // character.
     bool ParseXmlText(std::string text);
     // After a failed ParseXmlText: the errno-like code of base/SystemErrors.h when the text was
     // no text at all (UTF-16, a zero byte), else 0.
     int GetNotTextError() const { return notTextError_; }
-    // The document as TinyXML prints it, with the byte order mark of the file it came from; in
-    // windows-1251 when its declaration names it, a character that windows-1251 lacks written as
-    // a character reference ("&#x4D9;"), so that the file reads back the same.
+    // Whether the document was read from windows-1251 and is written in it.
+    bool IsWindows1251() const { return cp1251_; }
+    // Prints the document into the sink as TinyXML prints it (CXmlStreamPrinter), with the byte
+    // order mark of the file it came from; in windows-1251 when it was read from it, a character
+    // that windows-1251 lacks written as a character reference ("&#x4D9;"), so that the file
+    // reads back the same.
+    void Print(CPieceSink& sink) const;
+    // The printed document as one text.
     std::string ToXmlText() const;
-    // Writes the document so that a crash never leaves a half-written file (a temporary file
-    // renamed over the old one); false with a readable reason in `error`.
+    // Writes the document as it prints it into a temporary file, which is renamed over the old
+    // one, so that a crash never leaves a half-written file, and the text is never held whole.
+    // Never throws: false with errno and a readable reason in `error`; when memory runs out
+    // anywhere inside, errno is ENOMEM and the reason SystemErrorText(ENOMEM), and the old file
+    // stays as it was.
     bool SaveXmlFile(const std::string& path, std::string* error = nullptr) const;
 
     // The first element named "list" at document level, or null.
@@ -59,35 +70,36 @@ public:
     const std::string& GetLoadLogText() const { return loadLogText_; }
 
 private:
+    void ForgetEncoding();
+
     bool hasByteOrderMark_ = false;
+    bool cp1251_ = false;
     int notTextError_ = 0;
     std::string loadError_;
     std::string loadLogText_;
 };
 
 // Parses outside bytes so that TinyXML never reads past them and whatever loads prints as a text
-// that loads the same again. The document's texts are UTF-8: bytes of windows-1251 (`asUtf8`
-// false) are taken as their characters, and so is, in bytes read as UTF-8, every byte that
-// starts no valid UTF-8 character, in the bytes and in the values that character references
-// make; CR LF and a lone CR become LF; a text that a character reference or
-// a stray '&' left in a form that reads back otherwise is given that form (XmlTextAsReadBack).
-// False, with the reason in `error` and the document empty, when the bytes hold a zero byte or do
-// not parse.
+// that loads the same again, in UTF-8 or, when not `asUtf8`, in windows-1251. The document's
+// texts are UTF-8: bytes of windows-1251 (`asUtf8` false) are taken as their characters, and so
+// is, in bytes read as UTF-8, every byte that starts no valid UTF-8 character; character
+// references read as the characters they name; CR LF and a lone CR become LF; a text that a
+// character reference or a stray '&' left in a form that reads back otherwise is given that form
+// (XmlTextAsReadBack). False, with the reason in `error` and the document empty, when the bytes
+// hold a zero byte, do not parse, or hold a character reference that names no character (zero,
+// a surrogate, above U+10FFFF) where it is read.
 bool ParseXmlBytes(TiXmlDocument& document, std::string_view bytes, bool asUtf8,
-                   TiXmlEncoding encoding, XmlParseError& error);
+                   XmlParseError& error);
 // The same for the bytes of `bytes` from `start` on, reusing the string's memory for the text
 // the parser reads.
 bool ParseXmlBytes(TiXmlDocument& document, std::string bytes, size_t start, bool asUtf8,
-                   TiXmlEncoding encoding, XmlParseError& error);
+                   XmlParseError& error);
 
 // The value that a text node holding `value` has once its document is printed and read again:
 // TinyXML condenses the blanks of a text (none at either end, one for a run; every other white
 // space is printed as a character reference), skips U+FEFF, U+FFFE and U+FFFF before it when it
 // reads the text as UTF-8, and drops a text of white space alone (empty here).
 std::string XmlTextAsReadBack(std::string value, bool utf8);
-
-// Whether the document's first node is a declaration of the encoding windows-1251 (in any case).
-bool IsCp1251Document(const TiXmlDocument* document);
 
 // The text of a text node; false (text empty) for a null node.
 bool GetXmlNodeText(const TiXmlNode* textNode, std::string& text);

@@ -4,6 +4,7 @@
 
 #include <unordered_map>
 
+#include "base/Cp1251.h"
 #include "base/SystemErrors.h"
 #include "base/TextFileBytes.h"
 
@@ -44,10 +45,33 @@ XmlParseError DescribeXmlParseError(const TiXmlDocument& document) {
     return error;
 }
 
-XmlParseError DescribeZeroByte(std::string_view before, int tabSize) {
+namespace {
+
+// Where a place in the parser's text lies, as the parser counts places: a UTF-8 byte order mark at
+// the start takes none.
+std::string ParserTextPlace(std::string_view before, int tabSize) {
     if (before.starts_with(kUtf8ByteOrderMark)) {
         before.remove_prefix(kUtf8ByteOrderMark.size());
     }
-    return {SystemErrorText(kZeroByteTextError) + TextPlace(before, tabSize), "",
+    return TextPlace(before, tabSize);
+}
+
+// A reference as long as a user may want to read it.
+constexpr size_t kShownReferenceLength = 24;
+
+}  // namespace
+
+XmlParseError DescribeZeroByte(std::string_view before, int tabSize) {
+    return {SystemErrorText(kZeroByteTextError) + ParserTextPlace(before, tabSize), "",
             kZeroByteTextError};
+}
+
+XmlParseError DescribeBadReference(std::string_view before, std::string_view reference,
+                                   int tabSize) {
+    std::string shown(CutUtf8(reference, kShownReferenceLength));
+    if (reference.size() > shown.size()) {
+        shown += "...";
+    }
+    return {"ссылка на несуществующий символ" + ParserTextPlace(before, tabSize),
+            "Character reference " + shown + " names no character", 0};
 }

@@ -33,3 +33,10 @@ XmlParseError DescribeXmlParseError(const TiXmlDocument& document);
 // none): "в тексте нулевой байт (строка 2, позиция 7)". No parser's text; the code
 // kZeroByteTextError.
 XmlParseError DescribeZeroByte(std::string_view before, int tabSize);
+
+// The error of a numeric character reference that names no character (zero, a surrogate, a
+// number above U+10FFFF) where the parser reads it, with its place as for a zero byte (`before`,
+// the parser's text up to it): "ссылка на несуществующий символ (строка 2, позиция 7)"; for the
+// log "Character reference &#xD800; names no character".
+XmlParseError DescribeBadReference(std::string_view before, std::string_view reference,
+                                   int tabSize);

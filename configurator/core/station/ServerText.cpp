@@ -36,5 +36,5 @@ std::string_view TextInBuffer(std::span<const char> buffer) {
 
 bool ParseUtf8Xml(std::string_view text, TiXmlDocument& document) {
     XmlParseError error;
-    return ParseXmlBytes(document, text, true, TIXML_ENCODING_UTF8, error);
+    return ParseXmlBytes(document, text, true, error);
 }

@@ -25,7 +25,7 @@ void ExpectValueSurvivesASave(const std::string& bytes, const std::string& value
     ASSERT_TRUE(again.ParseXmlText(saved)) << again.GetLoadError() << "\n" << saved;
     ReadXmlVar(again.GetList(), "N", read);
     EXPECT_EQ(read, value) << saved;
-    EXPECT_EQ(IsCp1251Document(&again), IsCp1251Document(&document)) << saved;
+    EXPECT_EQ(again.IsWindows1251(), document.IsWindows1251()) << saved;
     EXPECT_EQ(again.ToXmlText(), saved);
 }
 
@@ -34,7 +34,7 @@ TEST(XmlHelperTest, DefaultTextIsAnEmptyListWithoutEncoding) {
     ASSERT_TRUE(document.ParseXmlText(std::string(kDefaultStoreText)));
     ASSERT_NE(document.GetList(), nullptr);
     EXPECT_EQ(document.GetList()->FirstChild(), nullptr);
-    EXPECT_FALSE(IsCp1251Document(&document));
+    EXPECT_FALSE(document.IsWindows1251());
     EXPECT_EQ(document.ToXmlText(),
               "<?xml version=\"1.0\" standalone=\"no\" ?>\n<list name=\"Devices\" />\n");
 }
@@ -85,7 +85,7 @@ TEST(XmlHelperTest, AWindows1251DocumentLosesNoCharacter) {
         declaration + "<list>\n    <var name=\"N\">" + Utf8ToCp1251("Пульт") + "</var>\n</list>\n";
     CXmlHelper document;
     ASSERT_TRUE(document.ParseXmlText(stored));
-    EXPECT_TRUE(IsCp1251Document(&document));
+    EXPECT_TRUE(document.IsWindows1251());
     std::string value;
     ASSERT_TRUE(ReadXmlVar(document.GetList(), "N", value));
     EXPECT_EQ(value, "Пульт");
@@ -122,7 +122,7 @@ TEST(XmlHelperTest, AWindows1251DocumentLosesNoCharacter) {
     // A UTF-8 document writes every character as it is.
     CXmlHelper utf8;
     ASSERT_TRUE(utf8.ParseXmlText("<?xml version=\"1.0\" encoding=\"UTF-8\"?><list/>"));
-    EXPECT_FALSE(IsCp1251Document(&utf8));
+    EXPECT_FALSE(utf8.IsWindows1251());
     WriteXmlVar(utf8.GetList(), "N", "Әлия 中文");
     EXPECT_NE(utf8.ToXmlText().find(">Әлия 中文<"), std::string::npos);
 }
@@ -146,8 +146,8 @@ TEST(XmlHelperTest, BytesThatAreNoUtf8AreTakenAsWindows1251) {
         {"lead byte in the declaration after a byte order mark",
          bom + "<?xml version=\"1.0\" encoding=\"UTF-8\xC2\"?><list><var name=\"N\">1</var></list>",
          "1"},
-        {"character reference to a byte that is no UTF-8",
-         "<list><var name=\"N\">&#200;</var></list>", "И"},
+        {"character reference read as the character it names",
+         "<list><var name=\"N\">&#200;&#x4D9;</var></list>", "Èә"},
         {"windows-1251 bytes after line ends: written over the bytes read, then apart",
          "<list>\r\n\r\n<var name=\"N\">\xC0\xC1\xC2\xC3</var></list>", "АБВГ"},
         {"UTF-8 stays",
@@ -196,6 +196,93 @@ TEST(XmlHelperTest, ValuesThatReferencesMakeReadBackTheSame) {
         SCOPED_TRACE(c.what);
         ExpectValueSurvivesASave(c.bytes, c.value);
     }
+}
+
+// The encoding is decided once, when the text is read, by its first declaration as the document
+// will print it, and the save is written in it: the saved text is read in the same encoding, to
+// the same values. A windows-1251 document never writes a byte windows-1251 does not define.
+TEST(XmlHelperTest, TheEncodingIsDecidedOnceByTheDeclarationAsItPrints) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string item = "<list><var name=\"N\">\xC2\xB2 \xCF\xA8\xD2\xD0</var></list>";
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool cp1251;
+        std::string value;  // of var N
+    } cases[] = {
+        {"windows-1251", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>" + item, true,
+         "ВІ ПЁТР"},
+        {"cp-1251", "<?xml encoding='cp-1251'?>" + item, true, "ВІ ПЁТР"},
+        {"a name made by a reference",
+         "<?xml version=\"1.0\" encoding=\"windows&#x2D;1251\"?>" + item, true, "ВІ ПЁТР"},
+        {"a quote that prints as '_'", "<?xml version=\"1.0\" encoding='windows\"1251'?>" + item,
+         true, "ВІ ПЁТР"},
+        {"a line end that prints as '_'",
+         "<?xml version=\"1.0\" encoding=\"windows\r\n1251\"?>" + item, true, "ВІ ПЁТР"},
+        {"a name that prints otherwise",
+         "<?xml version=\"1.0\" encoding=\"windows-1251&quot;\"?>" + item, false, "² ϨТР"},
+        {"a reference to a character of no name",
+         "<?xml version=\"1.0\" encoding=\"cp1251&#x100;\"?>" + item, false, "² ϨТР"},
+        {"after two byte order marks and white space",
+         bom + bom + " \n<?xml version=\"1.0\" encoding=\"CP1251\"?>" + item, true, "ВІ ПЁТР"},
+        {"after marks of UTF-8 between comments",
+         bom + "<!-- a -->" + bom + "\xEF\xBF\xBE<!x><?xml encoding=\"cp1251\"?>" + item, true,
+         "ВІ ПЁТР"},
+        {"a mark that only UTF-8 skips before the name, which is then written as UTF-8",
+         "<?xml version=\"1.0\" \xEF\xBF\xBE"
+         "encoding=\"cp1251\"?>" +
+             item,
+         false, "² ϨТР"},
+        {"after the list", item + "<?xml version=\"1.0\" encoding=\"cp1251\"?>", false, "² ϨТР"},
+        {"no declaration", item, false, "² ϨТР"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CXmlHelper document;
+        ASSERT_TRUE(document.ParseXmlText(c.bytes)) << document.GetLoadError();
+        EXPECT_EQ(document.IsWindows1251(), c.cp1251);
+        std::string value;
+        ReadXmlVar(document.GetList(), "N", value);
+        EXPECT_EQ(value, c.value);
+        WriteXmlVar(document.GetList(), "N", value + " Әлия \xC2\x98");
+        const std::string saved = document.ToXmlText();
+        CXmlHelper again;
+        ASSERT_TRUE(again.ParseXmlText(saved)) << again.GetLoadError() << "\n" << saved;
+        EXPECT_EQ(again.IsWindows1251(), c.cp1251) << saved;
+        ReadXmlVar(again.GetList(), "N", value);
+        EXPECT_EQ(value, c.value + " Әлия \xC2\x98") << saved;
+        if (c.cp1251) {
+            EXPECT_EQ(saved.find('\x98'), std::string::npos) << saved;
+        }
+        if (std::string_view(c.what).starts_with("a mark")) {
+            EXPECT_TRUE(saved.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>")) << saved;
+        }
+    }
+    // A document that fails to read forgets the encoding of the one before.
+    CXmlHelper document;
+    ASSERT_TRUE(document.ParseXmlText(cases[0].bytes));
+    EXPECT_FALSE(document.ParseXmlText("<?xml encoding=\"cp1251\"?><list>"));
+    EXPECT_FALSE(document.IsWindows1251());
+}
+
+// Read as UTF-8, then written in windows-1251 under its declaration, this text saved into one
+// that did not parse: a character of its attribute's name became a reference. Read as
+// windows-1251, as its declaration says, it is written back byte for byte.
+TEST(XmlHelperTest, ANameFromWindows1251BytesIsWrittenBackAsItWasRead) {
+    const std::string bytes =
+        "\xEF\xBB\xBF\xEF\xBB\xBF<?xmlencoding=\"windows-1251\"><listitem \xDF\xAA=></listitem>";
+    CXmlHelper document;
+    ASSERT_TRUE(document.ParseXmlText(bytes)) << document.GetLoadError();
+    EXPECT_TRUE(document.IsWindows1251());
+    const TiXmlAttribute* attribute = document.RootElement()->FirstAttribute();
+    ASSERT_NE(attribute, nullptr);
+    EXPECT_EQ(attribute->NameTStr(), "ЯЄ");
+    const std::string saved = document.ToXmlText();
+    EXPECT_EQ(saved,
+              "\xEF\xBB\xBF<?xml encoding=\"windows-1251\" ?>\n<listitem \xDF\xAA=\"\" />\n");
+    CXmlHelper again;
+    ASSERT_TRUE(again.ParseXmlText(saved)) << again.GetLoadError();
+    EXPECT_EQ(again.RootElement()->FirstAttribute()->NameTStr(), "ЯЄ");
 }
 
 TEST(XmlHelperTest, TextAsReadBack) {

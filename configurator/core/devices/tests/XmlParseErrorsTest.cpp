@@ -130,6 +130,24 @@ TEST(XmlParseErrorsTest, EachBrokenFileIsToldInRussianWithItsPlace) {
         // Anything else with a zero byte near its start is told by the place of that byte.
         {"UTF-16 LE of an element without the mark", std::string("<\0l\0/\0>\0", 8),
          "в тексте нулевой байт (строка 1, позиция 2)", kZeroByte},
+        // A character reference that names no character, where a text or a value reads it, is
+        // told by its place as the parser counts places.
+        {"a surrogate in a text", "<list>\n\t<var name=\"Имя\">Оф&#xD800;ис</var>\n</list>\n",
+         "ссылка на несуществующий символ (строка 2, позиция 23)",
+         "Character reference &#xD800; names no character"},
+        {"a surrogate in a windows-1251 text",
+         "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<a>\xCE\xF4&#57343;</a>",
+         "ссылка на несуществующий символ (строка 2, позиция 6)",
+         "Character reference &#57343; names no character"},
+        {"above U+10FFFF in an attribute value", "<list>\n<var name=\"&#x110000;\"/></list>",
+         "ссылка на несуществующий символ (строка 2, позиция 12)",
+         "Character reference &#x110000; names no character"},
+        {"zero in a declaration", "<?xml version=\"1&#0;\"?><list/>",
+         "ссылка на несуществующий символ (строка 1, позиция 17)",
+         "Character reference &#0; names no character"},
+        {"many digits", "<a>&#x000000000000000000110000;</a>",
+         "ссылка на несуществующий символ (строка 1, позиция 4)",
+         "Character reference &#x000000000000000000110... names no character"},
     };
     testsupport::TempFolder temp;
     for (const Case& c : cases) {
