@@ -213,7 +213,8 @@ bool CDeviceMenu::RunTellingLackOfMemory(Work&& work) {
     }
     helper_.GetConnector().LogSystemError("Cannot carry out a command of the device tree", ENOMEM);
     frame_.ShowDevicePages(nullptr);
-    tree_.BuildTree();
+    // Memory is short: the tree only loses items here, it is not built anew.
+    tree_.DeleteItemsOfRemovedObjects();
     ShowMessage(Owner(), "Ошибка", "Не удалось выполнить команду: недостаточно памяти.",
                 QMessageBox::Critical);
     return false;

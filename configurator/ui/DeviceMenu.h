@@ -88,8 +88,9 @@ public:
 private:
     struct NewDevice;
 
-    // Runs a command; memory that runs out in it is logged and told, and the tree is built anew
-    // from the objects, which the command may have made or removed before. False then.
+    // Runs a command; memory that runs out in it is logged and told, and the items of objects the
+    // command removed before go from the tree (a new object that got no item is removed again by
+    // the command itself). False then.
     template <typename Work>
     bool RunTellingLackOfMemory(Work&& work);
     void ExecuteCommand(int command, QTreeWidgetItem* item);

@@ -39,6 +39,18 @@ CDeviceObject* NewObject(CDeviceHelper& helper, const std::string& typeId) {
     }
 }
 
+// Runs `setUp` on an object just made. Memory that runs out in it removes the object again, so
+// that none stays half set up in the store and shown nowhere, and goes on to the caller.
+template <typename SetUp>
+auto SetUpOrRemove(CDeviceHelper& helper, CDeviceObject* object, SetUp&& setUp) {
+    try {
+        return setUp();
+    } catch (const std::bad_alloc&) {
+        helper.RemoveObject(object);
+        throw;
+    }
+}
+
 }  // namespace
 
 // What a new object gets written into its configuration.
@@ -62,26 +74,28 @@ CDeviceObject* CDeviceMenu::CreateDevice(const NewDevice& device, QTreeWidgetIte
     if (object == nullptr) {
         return nullptr;
     }
-    if (device.deviceId.has_value()) {
-        object->SetConfigValue(CDeviceObject::kDeviceIdKey, std::to_string(*device.deviceId));
-    } else {
-        object->SetPID(device.pid);
-    }
-    object->SetAddress(device.address);
-    if (device.partition.has_value()) {
-        object->SetPartition(*device.partition);
-    }
-    if (device.master.has_value()) {
-        const int32_t flag = CDeviceObject::kMasterFlag;
-        object->ModifyDeviceFlags(*device.master ? flag : 0, *device.master ? 0 : flag);
-        object->PostCreateQuery();
-    }
-    helper_.SaveObject(object);
-    helper_.RefreshServerStatus(object);
-    *item = tree_.InsertDeviceItem(parent, object);
-    if (parent != nullptr) {
-        parent->setExpanded(true);
-    }
+    SetUpOrRemove(helper_, object, [&] {
+        if (device.deviceId.has_value()) {
+            object->SetConfigValue(CDeviceObject::kDeviceIdKey, std::to_string(*device.deviceId));
+        } else {
+            object->SetPID(device.pid);
+        }
+        object->SetAddress(device.address);
+        if (device.partition.has_value()) {
+            object->SetPartition(*device.partition);
+        }
+        if (device.master.has_value()) {
+            const int32_t flag = CDeviceObject::kMasterFlag;
+            object->ModifyDeviceFlags(*device.master ? flag : 0, *device.master ? 0 : flag);
+            object->PostCreateQuery();
+        }
+        helper_.SaveObject(object);
+        helper_.RefreshServerStatus(object);
+        *item = tree_.InsertDeviceItem(parent, object);
+        if (parent != nullptr) {
+            parent->setExpanded(true);
+        }
+    });
     return object;
 }
 
@@ -257,7 +271,8 @@ void CDeviceMenu::AddModule(QTreeWidgetItem* item, CDeviceObject* transmitter) {
     if (scratch == nullptr) {
         return;
     }
-    const int32_t address = scratch->GetLogicalAddress();
+    const int32_t address =
+        SetUpOrRemove(helper_, scratch, [scratch] { return scratch->GetLogicalAddress(); });
     helper_.RemoveObjectTree(scratch, false);
     helper_.RemoveObject(scratch);
     const int32_t pid = transmitter->GetDeviceID();

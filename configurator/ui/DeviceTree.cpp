@@ -266,6 +266,23 @@ bool CDeviceTree::UpdateDeviceItem(int32_t objectId) {
     return true;
 }
 
+void CDeviceTree::DeleteItemsOfRemovedObjects() {
+    // Each level from its last item back, so that a deletion moves none of the items still to
+    // be looked at; the tree is three levels deep.
+    auto prune = [this](auto& self, QTreeWidgetItem* parent) -> void {
+        const int count = parent != nullptr ? parent->childCount() : topLevelItemCount();
+        for (int n = count - 1; n >= 0; --n) {
+            QTreeWidgetItem* item = parent != nullptr ? parent->child(n) : topLevelItem(n);
+            if (GetItemObject(item) == nullptr) {
+                DeleteDeviceItem(item);
+            } else {
+                self(self, item);
+            }
+        }
+    };
+    prune(prune, nullptr);
+}
+
 void CDeviceTree::DeleteDeviceItem(QTreeWidgetItem* item) {
     if (item == nullptr) {
         return;

@@ -66,6 +66,9 @@ public:
     // Deletes an item with its subtree; an item that is the caret or holds it first stops being
     // shown (the pages of nothing are shown).
     void DeleteDeviceItem(QTreeWidgetItem* item);
+    // Deletes every item whose object is gone, with its subtree. It only frees: it is what the
+    // tree can do when memory ran out in the middle of a removal.
+    void DeleteItemsOfRemovedObjects();
 
     // The first item of the object below `start` (null: the whole tree), depth first, each child
     // before its own children; null when there is none.

@@ -8,11 +8,12 @@
 //
 //   store_window_saves <data folder> <output file> delete|add|page <room in bytes>...
 //
-// The output: for every room a line "<room> <change> <file> <mirror> <temporary files>": the
-// room ("enough" for the last round), the change, "same" when devices.xml is byte for byte what
-// it was before the change and "changed" otherwise, "mirrors" when the file holds the change and
-// "lacks" otherwise, and the number of files devices.xml.* left in the folder. After it, a line
-// "box <text>" for every message box the change showed (its line breaks as "\n").
+// The output: for every room a line "<room> <change> <file> <mirror> <temporary files> <tree>":
+// the room ("enough" for the last round), the change, "same" when devices.xml is byte for byte
+// what it was before the change and "changed" otherwise, "mirrors" when the file holds the change
+// and "lacks" otherwise, the number of files devices.xml.* left in the folder, and "agrees" when
+// the tree shows the objects as they are ("differs" otherwise). After it, a line "box <text>" for
+// every message box the change showed (its line breaks as "\n").
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -25,6 +26,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -35,6 +38,7 @@
 #include <vector>
 
 #include "MemorySqueeze.h"
+#include "base/CodeTables.h"
 #include "base/FileHelpers.h"
 #include "base/HugePageHeap.h"
 #include "devices/DeviceHelper.h"
@@ -197,13 +201,27 @@ private:
                                                 QDir::Files | QDir::Hidden | QDir::System);
         report_ += round + " " + change_ + " " + (after == before ? "same" : "changed") + " " +
                    (mirrors(after) ? "mirrors" : "lacks") + " " + std::to_string(left.size()) +
-                   "\n";
+                   " " + (TreeAgrees() ? "agrees" : "differs") + "\n";
         for (std::string box : boxes_) {
             for (size_t at = box.find('\n'); at != std::string::npos; at = box.find('\n', at)) {
                 box.replace(at, 1, "\\n");
             }
             report_ += "box " + box + "\n";
         }
+    }
+
+    // Whether the tree shows the objects as they are: every item's object exists, and every
+    // transmitter has an item at the top.
+    bool TreeAgrees() const {
+        const std::vector<CDeviceObject*> objects = frame_.GetDeviceHelper().GetObjects();
+        const auto transmitters = std::count_if(objects.begin(), objects.end(), [](auto* object) {
+            return object->GetKind() == kDeviceKindSpi;
+        });
+        bool agrees = Tree().topLevelItemCount() == transmitters;
+        for (QTreeWidgetItemIterator it(&Tree()); *it != nullptr && agrees; ++it) {
+            agrees = Tree().GetItemObject(*it) != nullptr;
+        }
+        return agrees;
     }
 
     // A left click on an item's text, as a user selects it.
@@ -240,7 +258,7 @@ private:
     }
 
     // "Новое устройство" with that serial number typed into its dialog; the room is left once
-    // the number is typed.
+    // the dialog is accepted.
     void Add(int number) {
         Poll(
             [this, number] {
@@ -251,9 +269,13 @@ private:
                 }
                 edit->selectAll();
                 QTest::keyClicks(edit, QString::number(number));
-                if (room_.has_value()) {
-                    squeeze_.emplace(*room_);
-                }
+                // The room is left once the dialog has taken the number, so that what is short
+                // of memory is the program's own work, not the key's way through Qt.
+                QObject::connect(dialog, &QDialog::accepted, this, [this] {
+                    if (room_.has_value()) {
+                        squeeze_.emplace(*room_);
+                    }
+                });
                 QTest::keyClick(edit, Qt::Key_Return);
                 return true;
             },

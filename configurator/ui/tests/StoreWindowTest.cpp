@@ -124,6 +124,7 @@ struct SavedChange {
     bool same = false;
     bool mirrors = false;
     std::string leftFiles;
+    bool treeAgrees = false;
     std::vector<std::string> boxes;
 };
 
@@ -138,9 +139,14 @@ std::vector<SavedChange> ReadChanges(const std::vector<std::string>& lines) {
         }
         std::vector<std::string> words;
         SplitBySeparator(line.c_str(), words, ' ');
-        if (words.size() == 5) {
-            changes.push_back(
-                {words[0], words[1], words[2] == "same", words[3] == "mirrors", words[4], {}});
+        if (words.size() == 6) {
+            changes.push_back({words[0],
+                               words[1],
+                               words[2] == "same",
+                               words[3] == "mirrors",
+                               words[4],
+                               words[5] == "agrees",
+                               {}});
         }
     }
     return changes;
@@ -169,7 +175,7 @@ TEST(StoreWindowTest, ASaveThatMemoryRunsOutForIsToldAndTheProgramGoesOn) {
             "их нет.";
         const std::string output = folder.File("changes.txt");
         std::vector<std::string> arguments = {IRVAK_STORE_WINDOW_SAVES, data, output, change};
-        for (size_t room = 64 << 10; room <= 32 * kMiB; room *= 2) {
+        for (size_t room = 16 << 10; room <= 32 * kMiB; room *= 2) {
             arguments.push_back(std::to_string(room));
         }
         ASSERT_TRUE(testsupport::RunChild(arguments, kLargeChildLimitMs)) << "the window ended";
@@ -182,6 +188,7 @@ TEST(StoreWindowTest, ASaveThatMemoryRunsOutForIsToldAndTheProgramGoesOn) {
             SCOPED_TRACE("room " + made.round);
             EXPECT_EQ(made.change, change);
             EXPECT_EQ(made.leftFiles, "0") << "no temporary file stays";
+            EXPECT_TRUE(made.treeAgrees) << "the tree shows the objects as they are";
             bool told = false;
             for (const std::string& box : made.boxes) {
                 if (box == saveFailure) {
