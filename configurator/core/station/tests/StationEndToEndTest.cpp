@@ -45,6 +45,9 @@ public:
         changed_.notify_all();
     }
     void RefreshAllDeviceStates() override {
+        if (noMemoryForAll_) {
+            throw std::bad_alloc();
+        }
         std::lock_guard<std::mutex> lock(lock_);
         ++all_;
         changed_.notify_all();
@@ -62,8 +65,9 @@ public:
         return all_;
     }
 
-    // Memory runs out as that device's state is refreshed.
+    // Memory runs out as that device's state is refreshed, or every state.
     void RunOutOfMemoryFor(int32_t deviceId) { noMemoryFor_ = deviceId; }
+    void RunOutOfMemoryForAll() { noMemoryForAll_ = true; }
 
 private:
     std::mutex lock_;
@@ -71,6 +75,7 @@ private:
     std::vector<int32_t> devices_;
     int all_ = 0;
     std::atomic<int32_t> noMemoryFor_{-1};
+    std::atomic<bool> noMemoryForAll_{false};
 };
 
 // A device that answers every request with nothing.
@@ -335,6 +340,24 @@ TEST_F(StationEndToEnd, AnEventThatMemoryRunsOutForIsDroppedAndTheStatesReadAgai
     EXPECT_EQ(listener_.Devices(), std::vector<int32_t>{89});
     EXPECT_EQ(listener_.All(), all + 1);
     EXPECT_TRUE(connection_.GetAdapter()->IsEventThreadRunning());
+}
+
+// A notification that memory runs out for on the library's thread is dropped with a word, and
+// later events are told.
+TEST_F(StationEndToEnd, ANotificationThatMemoryRunsOutForIsDroppedWithAWord) {
+    Connect();
+    listener_.RunOutOfMemoryForAll();
+    testing::internal::CaptureStderr();
+    server_.SendPush(kPushDeviceAdded,
+                     SimRecord(RecordKind::Device).Set("ID", 300).Set("Number", 9).Encode());
+    server_.SendPush(kPushEvent, Event(2, 4, 11).Encode());  // told after the notification
+    const bool told = listener_.WaitFor([](const auto& devices, int) { return !devices.empty(); });
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(listener_.Devices(), std::vector<int32_t>{11});
+    EXPECT_NE(stderrText.find("Station notification: out of memory, a notification is dropped"),
+              std::string::npos)
+        << stderrText;
 }
 
 TEST_F(StationEndToEnd, ConnectingTwiceLeavesOneAdapterAndOneThread) {
