@@ -1,5 +1,7 @@
 #include "base/Thread.h"
 
+#include <cstdio>
+#include <exception>
 #include <system_error>
 
 #include "base/Exception.h"
@@ -36,16 +38,27 @@ void CThread::Wait() {
     }
 }
 
+void CThread::LogFault(const char* where, const char* what) noexcept {
+    // Standard error is unbuffered: nothing here takes memory.
+    std::fputs(where, stderr);
+    std::fputs(": ", stderr);
+    std::fputs(what, stderr);
+    std::fputs("\n", stderr);
+}
+
 unsigned CThread::ThreadFunction(CThread* self) {
     if (self == nullptr) {
         return 0;
     }
     self->threadId_ = std::this_thread::get_id();
     unsigned code = kFailedExitCode;
+    // An escaping exception would end the process; the thread ends with a failure code.
     try {
         code = self->Run();
+    } catch (const std::exception& e) {
+        LogFault("Thread ended by an exception", e.what());
     } catch (...) {
-        // An escaping exception would end the process; the thread ends with a failure code.
+        LogFault("Thread ended by an exception", "unknown");
     }
     self->exitCode_ = code;
     self->running_ = false;

@@ -12,7 +12,9 @@ namespace SockTools::Win32 {
 // running must call Wait in its own destructor; the base destructor waits as a last resort.
 class CThread {
 public:
-    // Exit code of a thread whose Run ended by an exception.
+    // Exit code of a thread whose Run ended by an exception. Every Run deals with what it may
+    // throw itself; one that escapes all the same ends the thread with this code and is logged
+    // (LogFault), never silently.
     static constexpr unsigned kFailedExitCode = 0xFFFFFFFFu;
 
     CThread() = default;
@@ -29,6 +31,11 @@ public:
     bool IsStarted() const { return started_; }
     bool IsRunning() const { return running_; }
     unsigned GetExitCode() const { return exitCode_; }
+
+    // Writes "<where>: <what>" as a line to the standard error, without taking memory: what a
+    // thread gave up when memory ran out, or why it ended by an exception. For the threads that
+    // have no log of their own, and for when writing a log would need memory.
+    static void LogFault(const char* where, const char* what) noexcept;
 
 protected:
     virtual unsigned Run() = 0;

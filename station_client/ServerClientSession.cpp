@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <new>
 
 #include "XmlRender.h"
 #include "base/Cp1251.h"
@@ -89,11 +90,17 @@ void CServerClientSession::WorkerLoop() {
         if (!open_) {
             continue;
         }
-        if (connection_.SendKeepAlive(options_.keepAliveTimeoutMs)) {
-            continue;
-        }
-        if (running_ && open_) {
-            Reconnect();
+        try {
+            if (connection_.SendKeepAlive(options_.keepAliveTimeoutMs)) {
+                continue;
+            }
+            if (running_ && open_) {
+                Reconnect();
+            }
+        } catch (const std::bad_alloc&) {
+            // Tried again after the next idle wait.
+            SockTools::Win32::CThread::LogFault("Server session",
+                                                "out of memory, the connection is not checked now");
         }
     }
 }
@@ -110,7 +117,13 @@ void CServerClientSession::DrainPushes() {
             pushes_.pop_front();
         }
         CByteBuffer body = CByteBuffer::View(push.body.data(), push.body.size());
-        DispatchPush(push.code, body);
+        try {
+            DispatchPush(push.code, body);
+        } catch (const std::bad_alloc&) {
+            // That push is dropped; the next ones are told.
+            SockTools::Win32::CThread::LogFault("Server session",
+                                                "out of memory, a server message is dropped");
+        }
     }
 }
 

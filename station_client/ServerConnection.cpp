@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <new>
 
 #include "base/Cp1251.h"
 
@@ -261,7 +262,17 @@ void CServerConnection::ReceiveLoop() {
             continue;
         }
         held += static_cast<size_t>(received);
-        if (!ParseFrames(buffer, held)) {
+        bool parsed = false;
+        try {
+            parsed = ParseFrames(buffer, held);
+        } catch (const std::bad_alloc&) {
+            // The packet being put together is lost, and with it the thread of the stream: the
+            // connection is closed as on a frame that cannot be parsed. A waiting request fails
+            // at once, and the session connects again.
+            SockTools::Win32::CThread::LogFault("Server connection",
+                                                "out of memory, the connection is closed");
+        }
+        if (!parsed) {
             CloseConnection(&generation);
         }
     }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "base/Event.h"
@@ -42,6 +43,46 @@ TEST(Thread, SecondStartThrowsItsMessage) {
     EXPECT_EQ(thread.runs, 1);
     EXPECT_EQ(thread.GetExitCode(), 41u);
     EXPECT_FALSE(thread.IsRunning());
+}
+
+// A thread whose body throws what it does not deal with.
+class ThrowingThread : public CThread {
+public:
+    explicit ThrowingThread(bool standard) : standard_(standard) {}
+    ~ThrowingThread() override { Wait(); }
+
+protected:
+    unsigned Run() override {
+        if (standard_) {
+            throw std::runtime_error("the reader's buffer is gone");
+        }
+        throw 7;
+    }
+
+private:
+    const bool standard_;
+};
+
+// An exception that ends a thread does not end the process and is never silent: the thread
+// ends with the failure code, and a line on the standard error tells why.
+TEST(Thread, AnExceptionThatEndsTheThreadIsLogged) {
+    const struct {
+        bool standard;
+        const char* line;
+    } cases[] = {
+        {true, "Thread ended by an exception: the reader's buffer is gone\n"},
+        {false, "Thread ended by an exception: unknown\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ThrowingThread thread(c.standard);
+        testing::internal::CaptureStderr();
+        thread.Start();
+        thread.Wait();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_EQ(thread.GetExitCode(), CThread::kFailedExitCode);
+        EXPECT_FALSE(thread.IsRunning());
+    }
 }
 
 TEST(Thread, WaitWithoutStartReturns) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 CDescriptorReader::CDescriptorReader(int fd, size_t readSize, uint32_t retryDelayMs,
                                      DataHandler onData, ErrorHandler onError)
@@ -72,8 +73,14 @@ CDescriptorReader::Outcome CDescriptorReader::TakeReady(short revents, bool onCa
             if (onCaller && static_cast<size_t>(n) < buffer_.size()) {
                 inputEmptiedAt_.store(now.time_since_epoch().count(), std::memory_order_relaxed);
             }
-            onData_(buffer_.data(), static_cast<size_t>(n), now);
-            return Outcome::kData;
+            try {
+                onData_(buffer_.data(), static_cast<size_t>(n), now);
+                return Outcome::kData;
+            } catch (const std::bad_alloc&) {
+                // The bytes are lost: a failed read, which the owner deals with as with any.
+                LogFault("Descriptor reader", "out of memory, the bytes read are dropped");
+                return onError_(ENOMEM) ? Outcome::kFailedGoOn : Outcome::kFailedStop;
+            }
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
             return Outcome::kNothing;

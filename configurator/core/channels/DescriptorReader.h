@@ -23,8 +23,9 @@ public:
     using Clock = std::chrono::steady_clock;
     // Bytes of one read and the time they were read.
     using DataHandler = std::function<void(const uint8_t* data, size_t length, Clock::time_point)>;
-    // A failed read (the error number; 0 for end of file or a hang-up). True to go on reading
-    // after `retryDelayMs`, false to end the thread.
+    // A failed read (the error number; 0 for end of file or a hang-up; ENOMEM when memory ran
+    // out in the data handler, whose bytes are lost). True to go on reading after
+    // `retryDelayMs`, false to end the thread.
     using ErrorHandler = std::function<bool(int error)>;
 
     CDescriptorReader(int fd, size_t readSize, uint32_t retryDelayMs, DataHandler onData,

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -212,7 +213,15 @@ void CSocketClient::Deliver(const uint8_t* data, size_t length) {
     std::memcpy(receiveBuffer_.data() + receiveUsed_, data, length);
     receiveUsed_ += length;
     size_t consumed = 0;
-    OnReceive(receiveBuffer_.data(), receiveUsed_, consumed);
+    try {
+        OnReceive(receiveBuffer_.data(), receiveUsed_, consumed);
+    } catch (const std::bad_alloc&) {
+        // As on an overflow, what was received and not taken is dropped (the answer being put
+        // together too: its request gets no answer and says so), and reading goes on.
+        receiveUsed_ = 0;
+        LogFault("Socket reader", "out of memory, the received bytes are dropped");
+        return;
+    }
     consumed = std::min(consumed, receiveUsed_);
     if (consumed > 0) {
         std::memmove(receiveBuffer_.data(), receiveBuffer_.data() + consumed,

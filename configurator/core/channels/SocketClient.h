@@ -72,7 +72,7 @@ protected:
 private:
     void SetError(std::string text);
     // Offers new bytes to OnReceive through the receive buffer; the receive thread, or the
-    // holder of a held one.
+    // holder of a held one. Memory that runs out in OnReceive drops what is buffered.
     void Deliver(const uint8_t* data, size_t length);
     // Reads what the socket has and delivers it; false when the connection was lost (dropped
     // then). The receive thread, or the holder of a held one.

@@ -170,7 +170,7 @@ int32_t CDeviceHelper::NextObjectId() {
 }
 
 CDeviceObject* CDeviceHelper::CreateObject(int32_t objectId, std::string_view typeId,
-                                           TiXmlElement* listItem) {
+                                           TiXmlElement* listItem, std::string* lackOfMemory) {
     CListLock lock(*this);
     const int32_t id = objectId == -1 ? NextObjectId() : objectId;
     // Two records of one ID would write each other's listitem.
@@ -229,7 +229,7 @@ CDeviceObject* CDeviceHelper::CreateObject(int32_t objectId, std::string_view ty
         old->Parent()->RemoveChild(old);
     }
     // The object is whole; a save that fails (memory too) is told and leaves it made.
-    SaveStore();
+    SaveStore(lackOfMemory);
     return record;
 }
 
@@ -245,7 +245,8 @@ void CDeviceHelper::DeleteRecord(CDeviceObject* object) {
     objectsById_.erase(object->GetObjectId());
 }
 
-void CDeviceHelper::RemoveObjectTree(CDeviceObject* object, bool skipUnlisted) {
+void CDeviceHelper::RemoveObjectTree(CDeviceObject* object, bool skipUnlisted,
+                                     std::string* lackOfMemory) {
     CListLock lock(*this);
     if (object == nullptr) {
         return;
@@ -271,7 +272,12 @@ void CDeviceHelper::RemoveObjectTree(CDeviceObject* object, bool skipUnlisted) {
         if (member == nullptr) {
             break;
         }
-        RemoveObject(member);
+        std::string saveLacked;
+        RemoveObject(member, lackOfMemory != nullptr ? &saveLacked : nullptr);
+        if (lackOfMemory != nullptr) {
+            // Each save writes the whole store: the last one tells whether the file holds it all.
+            *lackOfMemory = std::move(saveLacked);
+        }
     }
 }
 

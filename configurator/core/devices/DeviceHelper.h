@@ -118,9 +118,10 @@ public:
     // put there as a line: "Не удалось сохранить файл "<path>": недостаточно памяти".
     bool SaveObject(CDeviceObject* object, std::string* lackOfMemory = nullptr);
     // Removes the object from the list, deletes it with its plug-in object, removes its listitem
-    // and saves the store (a failed save is told, and the object stays removed). Throws
+    // and saves the store (a failed save is told, and the object stays removed; with
+    // `lackOfMemory` one that memory runs out for is put there as SaveObject puts it). Throws
     // std::bad_alloc only when memory runs out before anything is removed.
-    void RemoveObject(CDeviceObject* object);
+    void RemoveObject(CDeviceObject* object, std::string* lackOfMemory = nullptr);
     // Reads the parameters of the template's first listitem of the object's type that imports.
     // When the file cannot be read or held in memory, `reason` (when given) tells why in Russian;
     // it stays empty when no listitem of the type imports.
@@ -150,7 +151,10 @@ public:
     // making pages waits for the GUI thread, which may be waiting for the lock. The user
     // interface makes them (CDeviceObject::CreatePages, request 9) on the GUI thread, without
     // the lock, at the latest when it first shows the object.
-    CDeviceObject* CreateObject(int32_t objectId, std::string_view typeId, TiXmlElement* listItem);
+    // A save of the new object that fails is told and leaves the object made; with
+    // `lackOfMemory`, one that memory runs out for is put there as SaveObject puts it.
+    CDeviceObject* CreateObject(int32_t objectId, std::string_view typeId, TiXmlElement* listItem,
+                                std::string* lackOfMemory = nullptr);
     CDeviceObject* FindObject(int32_t objectId) const;
     // The first record with that DeviceID.
     CDeviceObject* FindObjectByDeviceID(int32_t deviceId) const;
@@ -166,8 +170,11 @@ public:
     CDeviceObject* FindPartitionMember(int32_t pid, int32_t partition) const;
     // The first record of that kind below a transmitter with that Address.
     CDeviceObject* FindChild(int32_t pid, int32_t address, int kind) const;
-    // Removes what lies below a transmitter or a partition; the object itself stays.
-    void RemoveObjectTree(CDeviceObject* object, bool skipUnlisted);
+    // Removes what lies below a transmitter or a partition; the object itself stays. Each
+    // removal saves as RemoveObject does; `lackOfMemory` tells the last save's, as each save
+    // writes the whole store.
+    void RemoveObjectTree(CDeviceObject* object, bool skipUnlisted,
+                          std::string* lackOfMemory = nullptr);
     // The Address of the partition's master control panel, or -1.
     int32_t GetPartitionMasterAddress(CDeviceObject* partition) const;
     // Queues the object's command in its transmitter's pending list (once per object and code);
@@ -247,7 +254,8 @@ private:
     int32_t NextObjectId();
     // The configuration lines every object gets at creation.
     std::string MakeCreationConfig(int32_t objectId) const;
-    bool SaveStore();
+    // Saves the store; a failure is told as ChangeAndSaveStore tells it.
+    bool SaveStore(std::string* lackOfMemory = nullptr);
     // Runs `change` on the store document and saves it. Memory that runs out in either fails the
     // save as any other failure does: told to the user, or with `lackOfMemory` put there (see
     // SaveObject); the file stays as it was.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "base/CodeTables.h"
@@ -340,16 +341,34 @@ bool CDeviceObject::QueryRecords(std::vector<ControlOutputRecord>& records) cons
 
 // ---- The object store ----
 
+bool CDeviceObject::RequestValuesToSave(int32_t code, const void* input, uint32_t inputSize,
+                                        std::string& text) const {
+    text.clear();
+    bool noMemory = false;
+    if (plugin_ != nullptr && plugin_->RequestText(code, input, inputSize, text,
+                                                   CPluginObject::kTextBufferSize, noMemory)) {
+        return true;
+    }
+    text.clear();
+    if (noMemory) {
+        throw std::bad_alloc();
+    }
+    return false;
+}
+
 bool CDeviceObject::SaveToXml(TiXmlElement* listItem, bool parametersOnly) const {
     std::string parameters;
-    const bool parametersTold = GetAllParameters(parameters);
+    const int32_t allParameters = -1;
+    const bool parametersTold = RequestValuesToSave(kPluginRequestExportParameters, &allParameters,
+                                                    sizeof allParameters, parameters);
     bool identityTold = true;
     if (!parametersOnly) {
         WriteXmlVar(listItem, kNameVar, GetName());
         // One request for every identity key; without an answer no key is known to be missing,
         // and the stored values stay.
         std::string config;
-        identityTold = GetConfigValue("", config);
+        const char noKey[] = "";
+        identityTold = RequestValuesToSave(kPluginRequestExportConfig, noKey, sizeof noKey, config);
         if (identityTold) {
             for (const IdentityVar& var : kIdentityVars) {
                 std::string value;

@@ -126,8 +126,10 @@ public:
 
     // ---- The object store ----
     // Writes the object's vars into its listitem: unless `parametersOnly`, the identity vars
-    // first, then one var per parameter. Values the plug-in fails to tell (no memory for them,
-    // say) keep their stored vars; false then.
+    // first, then one var per parameter. Values the plug-in refuses to tell keep their stored
+    // vars; false then. Throws std::bad_alloc when memory runs out for a request of the values
+    // inside the plug-in, as when it runs out in the program: what the listitem got before
+    // holds the object's values.
     bool SaveToXml(TiXmlElement* listItem, bool parametersOnly) const;
     // Reads the vars of a listitem into the object (with `parametersOnly` the identity vars are
     // passed over); false when the identity or the parameters do not import. A password kept in
@@ -147,6 +149,10 @@ private:
                std::vector<uint8_t>& answer) const;
     bool QueryInts(int32_t kind, std::vector<int32_t>& values) const;
     void MoveOldPassword();
+    // A text request of the values to save; throws std::bad_alloc when memory ran out for this
+    // request inside the plug-in, false when it refused.
+    bool RequestValuesToSave(int32_t code, const void* input, uint32_t inputSize,
+                             std::string& text) const;
 
     CObjectModuleManager* const host_;
     CPluginObject* const plugin_;  // owned by the host; deleted with this record

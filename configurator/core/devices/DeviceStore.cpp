@@ -250,8 +250,8 @@ bool CDeviceHelper::ChangeAndSaveStore(Change&& change, std::string* lackOfMemor
     return false;
 }
 
-bool CDeviceHelper::SaveStore() {
-    return ChangeAndSaveStore([] {}, nullptr);
+bool CDeviceHelper::SaveStore(std::string* lackOfMemory) {
+    return ChangeAndSaveStore([] {}, lackOfMemory);
 }
 
 TiXmlElement* CDeviceHelper::FindListItem(int32_t objectId, bool create, const char* typeId) {
@@ -293,7 +293,7 @@ bool CDeviceHelper::SaveObject(CDeviceObject* object, std::string* lackOfMemory)
     return ChangeAndSaveStore([object, item] { object->SaveToXml(item, false); }, lackOfMemory);
 }
 
-void CDeviceHelper::RemoveObject(CDeviceObject* object) {
+void CDeviceHelper::RemoveObject(CDeviceObject* object, std::string* lackOfMemory) {
     CListLock lock(*this);
     if (object == nullptr) {
         return;
@@ -307,7 +307,7 @@ void CDeviceHelper::RemoveObject(CDeviceObject* object) {
     if (item != nullptr) {
         store_.GetList()->RemoveChild(item);
     }
-    SaveStore();
+    SaveStore(lackOfMemory);
 }
 
 bool CDeviceHelper::ApplyTemplate(CDeviceObject* object, const std::string& path,

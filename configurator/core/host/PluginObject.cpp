@@ -15,6 +15,15 @@ bool CPluginObject::Request(int32_t code, PluginRequest* request) {
     return Request(code, request, status);
 }
 
+namespace {
+
+// Status 1 with the last error of a plug-in that memory ran out in.
+bool IsNoMemoryFailure(int32_t status, const PluginRequest& request) {
+    return status == kPluginStatusFailed && request.lastError == IRVAK_PLUGIN_ERROR_NO_MEMORY;
+}
+
+}  // namespace
+
 bool CPluginObject::Request(int32_t code, PluginRequest* request, int32_t& status) {
     status = kPluginStatusOk;
     if (module_ == nullptr) {
@@ -26,8 +35,7 @@ bool CPluginObject::Request(int32_t code, PluginRequest* request, int32_t& statu
     lastStatus_.store(status, std::memory_order_relaxed);
     if (request != nullptr) {
         lastError_.store(static_cast<int32_t>(request->lastError), std::memory_order_relaxed);
-        if (called && status == kPluginStatusFailed &&
-            request->lastError == IRVAK_PLUGIN_ERROR_NO_MEMORY) {
+        if (called && IsNoMemoryFailure(status, *request)) {
             ranOutOfMemory_.store(true, std::memory_order_relaxed);
         }
     }
@@ -36,6 +44,13 @@ bool CPluginObject::Request(int32_t code, PluginRequest* request, int32_t& statu
 
 bool CPluginObject::RequestText(int32_t code, const void* input, uint32_t inputSize,
                                 std::string& text, uint32_t firstBufferSize) {
+    bool noMemory = false;
+    return RequestText(code, input, inputSize, text, firstBufferSize, noMemory);
+}
+
+bool CPluginObject::RequestText(int32_t code, const void* input, uint32_t inputSize,
+                                std::string& text, uint32_t firstBufferSize, bool& noMemory) {
+    noMemory = false;
     std::vector<char> buffer(std::max<uint32_t>(firstBufferSize, 1));
     // The text may grow between two calls; three tries are plenty.
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -47,6 +62,7 @@ bool CPluginObject::RequestText(int32_t code, const void* input, uint32_t inputS
             return true;
         }
         // Another thread's request may change the last status meanwhile: this one's counts.
+        noMemory = IsNoMemoryFailure(status, request);
         if (status != kPluginStatusFailed || request.outputLength <= size ||
             request.outputLength > kMaxTextSize) {
             return false;

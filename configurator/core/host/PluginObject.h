@@ -36,6 +36,10 @@ public:
     // A request whose answer is a text (codes 0, 2, 12, 13): the whole text, however long.
     bool RequestText(int32_t code, const void* input, uint32_t inputSize, std::string& text,
                      uint32_t firstBufferSize = kTextBufferSize);
+    // The same; `noMemory` tells whether this request failed because memory ran out inside the
+    // plug-in, as against being refused (HasRunOutOfMemory may be another request's).
+    bool RequestText(int32_t code, const void* input, uint32_t inputSize, std::string& text,
+                     uint32_t firstBufferSize, bool& noMemory);
     // A request whose input is a text (codes 0, 1, 3): sent with its terminating zero.
     bool SendText(int32_t code, std::string_view text);
 

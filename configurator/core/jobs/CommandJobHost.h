@@ -32,17 +32,21 @@ public:
     virtual void CollectRelatedObjects(CDeviceObject* object, int kind,
                                        std::vector<CDeviceObject*>& objects) const = 0;
 
+    // The calls below save the store. A save that memory runs out for sets `lackOfMemory` to the
+    // line that tells it, and the user is not told otherwise; any other failure is told to the
+    // user as the program tells failed saves, and leaves it empty. What was changed in memory
+    // stays changed either way.
+
     // A new object of that type with a new ID, saved; null when the plug-in refuses. Throws
     // std::bad_alloc when memory runs out for it (in the program or in the plug-in); nothing of
     // it is left then.
-    virtual CDeviceObject* CreateObject(std::string_view typeId) = 0;
+    virtual CDeviceObject* CreateObject(std::string_view typeId, std::string& lackOfMemory) = 0;
     // Removes what lies below a transmitter; `skipUnlisted` keeps types with flag 0x40000 and
     // the control-group bus.
-    virtual void RemoveObjectTree(CDeviceObject* transmitter, bool skipUnlisted) = 0;
+    virtual void RemoveObjectTree(CDeviceObject* transmitter, bool skipUnlisted,
+                                  std::string& lackOfMemory) = 0;
     // Removes one object from the list and the store.
-    virtual void RemoveObject(CDeviceObject* object) = 0;
-    // Saves the object to the store. A save that memory runs out for gives false with
-    // `lackOfMemory` set to the line that tells it, and the user is not told otherwise; any other
-    // failure is told to the user as the program tells failed saves, and leaves it empty.
+    virtual void RemoveObject(CDeviceObject* object, std::string& lackOfMemory) = 0;
+    // Saves the object to the store; false when it is not saved.
     virtual bool SaveObject(CDeviceObject* object, std::string& lackOfMemory) = 0;
 };

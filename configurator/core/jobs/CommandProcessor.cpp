@@ -1,14 +1,13 @@
 #include "jobs/CommandProcessor.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <new>
 #include <utility>
 
 #include "base/CodeTables.h"
-#include "base/SystemErrors.h"
 #include "devices/DeviceObject.h"
 #include "jobs/CommandJobHost.h"
+#include "jobs/JobRun.h"
 #include "protocol/Connector.h"
 #include "protocol/RequestPacket.h"
 
@@ -24,9 +23,7 @@ constexpr size_t kTypeModelOffset = 4;
 constexpr size_t kTypeVersionOffset = 5;
 
 // A step of the job that memory ran out for.
-std::string NoMemoryText() {
-    return std::string("Команда не выполнена: ") + SystemErrorText(ENOMEM);
-}
+constexpr const char* kNotDone = "Команда не выполнена";
 
 std::string ExecutionErrorText(int result) {
     return "Ошибка выполнения команды. Код = " + std::to_string(result);
@@ -58,14 +55,13 @@ CCommandProcessor::~CCommandProcessor() {
 }
 
 unsigned CCommandProcessor::Run() {
-    // The progress dialog takes device ID -1 as the end of the job, whatever happened.
-    struct JobEnd {
-        CConnector& connector;
-        ~JobEnd() { connector.SetDeviceId(-1); }
-    } jobEnd{connector_};
+    RunJobBody(connector_, kNotDone, [this] { RunCommands(); });
+    return 0;
+}
 
+void CCommandProcessor::RunCommands() {
     if (!connector_.Open()) {
-        return 0;
+        return;
     }
     Walk(true);
     if (followUp_ && configuration_ && !connector_.IsStopped()) {
@@ -83,7 +79,6 @@ unsigned CCommandProcessor::Run() {
         }
     }
     connector_.Close();
-    return 0;
 }
 
 void CCommandProcessor::Walk(bool remember) {
@@ -142,7 +137,7 @@ bool CCommandProcessor::FailOnNoMemory(Step&& step, int32_t code) {
     } catch (const std::bad_alloc&) {
         // Told below as the step's failure, rather than ending the job's thread unreported.
     }
-    return Fail(NoMemoryText(), code);
+    return Fail(NoMemoryFailure(kNotDone), code);
 }
 
 bool CCommandProcessor::SaveOrFail(CDeviceObject* object, int32_t code) {

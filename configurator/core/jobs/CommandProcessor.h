@@ -81,6 +81,8 @@ protected:
     unsigned Run() override;
 
 private:
+    // The job: open, the walks, close.
+    void RunCommands();
     // Walks the list from the front; with `remember`, notes a transmitter's successful 27 or 28.
     void Walk(bool remember);
     // The address commands to the object go to: a partition's master panel, else its Address.

@@ -36,16 +36,21 @@ void CHelperCommandHost::CollectRelatedObjects(CDeviceObject* object, int kind,
     helper_.CollectRelatedObjects(object, kind, objects);
 }
 
-CDeviceObject* CHelperCommandHost::CreateObject(std::string_view typeId) {
-    return helper_.CreateObject(-1, typeId, nullptr);
+CDeviceObject* CHelperCommandHost::CreateObject(std::string_view typeId,
+                                                std::string& lackOfMemory) {
+    lackOfMemory.clear();
+    return helper_.CreateObject(-1, typeId, nullptr, &lackOfMemory);
 }
 
-void CHelperCommandHost::RemoveObjectTree(CDeviceObject* transmitter, bool skipUnlisted) {
-    helper_.RemoveObjectTree(transmitter, skipUnlisted);
+void CHelperCommandHost::RemoveObjectTree(CDeviceObject* transmitter, bool skipUnlisted,
+                                          std::string& lackOfMemory) {
+    lackOfMemory.clear();
+    helper_.RemoveObjectTree(transmitter, skipUnlisted, &lackOfMemory);
 }
 
-void CHelperCommandHost::RemoveObject(CDeviceObject* object) {
-    helper_.RemoveObject(object);
+void CHelperCommandHost::RemoveObject(CDeviceObject* object, std::string& lackOfMemory) {
+    lackOfMemory.clear();
+    helper_.RemoveObject(object, &lackOfMemory);
 }
 
 bool CHelperCommandHost::SaveObject(CDeviceObject* object, std::string& lackOfMemory) {

@@ -21,9 +21,10 @@ public:
     int32_t GetPartitionMasterAddress(CDeviceObject* partition) const override;
     void CollectRelatedObjects(CDeviceObject* object, int kind,
                                std::vector<CDeviceObject*>& objects) const override;
-    CDeviceObject* CreateObject(std::string_view typeId) override;
-    void RemoveObjectTree(CDeviceObject* transmitter, bool skipUnlisted) override;
-    void RemoveObject(CDeviceObject* object) override;
+    CDeviceObject* CreateObject(std::string_view typeId, std::string& lackOfMemory) override;
+    void RemoveObjectTree(CDeviceObject* transmitter, bool skipUnlisted,
+                          std::string& lackOfMemory) override;
+    void RemoveObject(CDeviceObject* object, std::string& lackOfMemory) override;
     bool SaveObject(CDeviceObject* object, std::string& lackOfMemory) override;
 
 private:

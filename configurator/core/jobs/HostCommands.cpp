@@ -1,17 +1,16 @@
 // The commands whose data and answers the program deals with itself: the configuration records
 // of 27 and 28, the control-group outputs of 35, the one-byte parameters, and the follow-up list.
 #include <algorithm>
-#include <cerrno>
 #include <new>
 #include <string>
 #include <string_view>
 
 #include "base/CodeTables.h"
-#include "base/SystemErrors.h"
 #include "devices/DeviceObject.h"
 #include "host/ObjectModuleManager.h"
 #include "jobs/CommandJobHost.h"
 #include "jobs/CommandProcessor.h"
+#include "jobs/JobRun.h"
 #include "jobs/KeptChildren.h"
 #include "protocol/Connector.h"
 
@@ -75,11 +74,6 @@ bool SetPlace(CDeviceObject& child, int32_t pid, const ChildPlace& place) {
     const int32_t master = CDeviceObject::kMasterFlag;
     return child.SetPartition(place.partition) &&
            child.ModifyDeviceFlags(place.master ? master : 0, place.master ? 0 : master);
-}
-
-// A failure line whose reason is that memory ran out.
-std::string NoMemoryFailure(std::string_view failure) {
-    return std::string(failure) + ": " + SystemErrorText(ENOMEM);
 }
 
 void AppendRecord(std::vector<uint8_t>& records, int32_t address, int32_t partition, bool flag,
@@ -250,8 +244,23 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
     // The names, keys and parameters that live in the program alone outlast the rebuild.
     CKeptChildren kept;
     kept.Keep(host_, transmitter);
-    host_.RemoveObjectTree(transmitter, true);
+    // A save that memory runs out for fails the line with its reason, as SaveOrFail does.
+    std::string lackOfMemory;
+    host_.RemoveObjectTree(transmitter, true, lackOfMemory);
+    if (!lackOfMemory.empty()) {
+        return Fail(lackOfMemory, code);
+    }
     const int32_t pid = transmitter->GetDeviceID();
+    // Takes a half-made child out of the list and the store again and fails the line with
+    // `failure`; when memory runs out for that save too, a second line tells it.
+    auto dropChild = [&](CDeviceObject* child, const std::string& failure) -> bool {
+        host_.RemoveObject(child, lackOfMemory);
+        Fail(failure, code);
+        if (!lackOfMemory.empty() && lackOfMemory != failure) {
+            Fail(lackOfMemory, code);
+        }
+        return false;
+    };
     // Runs `setUp` on a new child. A child that does not take it, or that memory runs out for
     // meanwhile (in the program or in its plug-in), is half made: it is removed again, from the
     // list and the store, and the line fails, with the reason when memory ran out.
@@ -267,22 +276,26 @@ bool CCommandProcessor::RebuildFromConfiguration(CDeviceObject* transmitter,
         if (whole && !noMemory) {
             return true;
         }
-        host_.RemoveObject(child);
-        return Fail(noMemory ? NoMemoryFailure(failure) : failure, code);
+        return dropChild(child, noMemory ? NoMemoryFailure(failure) : failure);
     };
     // A new child of the transmitter at its place, with what the child of its type there held
-    // before; null after a failure line.
+    // before; null after a failure line. A child whose first save memory runs out for has no
+    // place yet: it is removed again, and the line tells the save's failure.
     auto createChild = [&](const std::string& typeId, const ChildPlace& place,
                            const char* failure) -> CDeviceObject* {
         CDeviceObject* child = nullptr;
         try {
-            child = host_.CreateObject(typeId);
+            child = host_.CreateObject(typeId, lackOfMemory);
         } catch (const std::bad_alloc&) {
             Fail(NoMemoryFailure(failure), code);
             return nullptr;
         }
         if (child == nullptr) {
             Fail(failure, code);
+            return nullptr;
+        }
+        if (!lackOfMemory.empty()) {
+            dropChild(child, std::string(lackOfMemory));
             return nullptr;
         }
         const bool whole = setUpChild(child, failure, [&](CDeviceObject& made) {

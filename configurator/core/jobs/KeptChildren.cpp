@@ -2,8 +2,6 @@
 
 #include <tinyxml.h>
 
-#include <new>
-
 #include "base/CodeTables.h"
 #include "devices/DeviceObject.h"
 #include "jobs/CommandJobHost.h"
@@ -35,10 +33,8 @@ void CKeptChildren::Keep(const CCommandJobHost& host, CDeviceObject* transmitter
         Kept kept{child->GetTypeId(), kind, child->GetAddress(),
                   PartitionOfPlace(kind, child->GetPartition()),
                   std::make_unique<TiXmlElement>("listitem")};
-        // Values its plug-in had no memory to tell would be lost with the child.
-        if (!child->SaveToXml(kept.item.get(), false) && child->HasPluginRunOutOfMemory()) {
-            throw std::bad_alloc();
-        }
+        // Values its plug-in has no memory to tell would be lost with the child: that throws.
+        child->SaveToXml(kept.item.get(), false);
         kept_.push_back(std::move(kept));
     }
 }

@@ -11,6 +11,7 @@
 #include "base/FileHelpers.h"
 #include "base/SystemErrors.h"
 #include "jobs/EventRecords.h"
+#include "jobs/JobRun.h"
 #include "jobs/TransferJobHost.h"
 #include "protocol/Connector.h"
 
@@ -102,16 +103,21 @@ CLoadEventProcessor::~CLoadEventProcessor() {
 }
 
 unsigned CLoadEventProcessor::Run() {
+    // Memory that runs out ends the download as a failure: what was written stays, and an
+    // earlier file stays as it was when the log was not yet open.
+    RunJobBody(host_.GetConnector(), "Загрузка журнала событий прервана", [this] { Download(); });
+    return 0;
+}
+
+void CLoadEventProcessor::Download() {
     CConnector& connector = host_.GetConnector();
     COutputFile file(fileName_, connector);
     if (!file.IsOpen()) {
         connector.PostResult(file.CreateFailure(), -1, true);
-        connector.SetDeviceId(-1);
-        return 0;
+        return;
     }
     if (!connector.Open()) {
-        connector.SetDeviceId(-1);
-        return 0;
+        return;
     }
 
     CByteBuffer request;
@@ -146,8 +152,6 @@ unsigned CLoadEventProcessor::Run() {
         connector.PostProgress(final, -1);
     }
     connector.Close();
-    connector.SetDeviceId(-1);
-    return 0;
 }
 
 std::string CLoadEventProcessor::ReadPages(uint32_t position, COutputFile& file, bool& failed) {

@@ -27,6 +27,8 @@ protected:
 
 private:
     class COutputFile;
+    // The download itself, from the output file's opening to the close of the connection.
+    void Download();
     // Reads pages until an end condition; returns the final line and whether it goes out as a
     // failure line (not after a failed command, which has posted its own failure line).
     std::string ReadPages(uint32_t position, COutputFile& file, bool& failed);

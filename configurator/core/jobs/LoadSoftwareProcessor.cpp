@@ -4,10 +4,11 @@
 #include <chrono>
 #include <thread>
 
-#include "link/ConnectorDevice.h"
 #include "jobs/FirmwareFile.h"
+#include "jobs/JobRun.h"
 #include "jobs/TransferJobHost.h"
 #include "jobs/Xmodem.h"
+#include "link/ConnectorDevice.h"
 #include "protocol/Connector.h"
 #include "protocol/FirmwareBlock.h"
 #include "protocol/LanPacketHelper.h"
@@ -53,15 +54,19 @@ std::string CLoadSoftwareProcessor::GetResultText(int code) {
 }
 
 unsigned CLoadSoftwareProcessor::Run() {
+    // Memory that runs out ends the upload as a failed transfer does, without a retry.
+    RunJobBody(host_.GetConnector(), "Загрузка ПО прервана", [this] { Load(); });
+    return 0;
+}
+
+void CLoadSoftwareProcessor::Load() {
     CConnector& connector = host_.GetConnector();
     if (!IsFirmwareFileSizeValid(file_.size())) {
         connector.PostResult(kBadFirmwareSizeText, -1, true);
-        connector.SetDeviceId(-1);
-        return 0;
+        return;
     }
     if (!connector.OpenForFirmware()) {
-        connector.SetDeviceId(-1);
-        return 0;
+        return;
     }
     connector.PostProgress("Синхронизация ...", -1);
     if (Synchronise()) {
@@ -80,8 +85,6 @@ unsigned CLoadSoftwareProcessor::Run() {
         connector.PostResult("НЕТ КВИТАНЦИИ", -1, true);
     }
     connector.Close();
-    connector.SetDeviceId(-1);
-    return 0;
 }
 
 bool CLoadSoftwareProcessor::Synchronise() {

@@ -63,6 +63,9 @@ protected:
     unsigned Run() override;
 
 private:
+    // The upload itself: open, synchronise, the blocks (again while continuous loading asks for
+    // it), close.
+    void Load();
     // Waits for the receiver up to the set number of times; false when it never got ready or
     // the job was stopped.
     bool Synchronise();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "protocol/PacketLog.h"
 
@@ -109,21 +110,28 @@ bool CIrvakStreamProtocol::OnData(const uint8_t* data, size_t length) {
     receiveUsed_ += length;
 
     size_t offset = 0;
-    while (offset < receiveUsed_) {
-        CLanPacket packet;
-        long frameSize =
-            helper_.ParseFrame(receiveBuffer_.data() + offset, receiveUsed_ - offset, &packet);
-        if (frameSize <= 0) {
-            break;
+    try {
+        while (offset < receiveUsed_) {
+            CLanPacket packet;
+            long frameSize =
+                helper_.ParseFrame(receiveBuffer_.data() + offset, receiveUsed_ - offset, &packet);
+            if (frameSize <= 0) {
+                break;
+            }
+            LogFrame("Data RECEIVE:", receiveBuffer_.data() + offset, receiveUsed_ - offset,
+                     hideReceivedData_);
+            offset += static_cast<size_t>(frameSize);
+            // Only frames from the device are answers; an echo of our own request is not.
+            if (!packet.IsEmpty() && packet.GetKind() == CLanPacket::kAnswerKind) {
+                answers_.push_back(std::move(packet));
+                answerEvent_.Set();
+            }
         }
-        LogFrame("Data RECEIVE:", receiveBuffer_.data() + offset, receiveUsed_ - offset,
-                 hideReceivedData_);
-        offset += static_cast<size_t>(frameSize);
-        // Only frames from the device are answers; an echo of our own request is not.
-        if (!packet.IsEmpty() && packet.GetKind() == CLanPacket::kAnswerKind) {
-            answers_.push_back(std::move(packet));
-            answerEvent_.Set();
-        }
+    } catch (const std::bad_alloc&) {
+        // As on an overflow, everything received so far is dropped; the channel's reader
+        // tells it.
+        receiveUsed_ = 0;
+        throw;
     }
     if (offset > 0) {
         std::memmove(receiveBuffer_.data(), receiveBuffer_.data() + offset, receiveUsed_ - offset);

@@ -40,6 +40,8 @@ public:
 
     // Drops every queued answer, empties the reassembly buffer and clears the answer event.
     void Reset() override;
+    // Takes received bytes and queues the answers they complete. Memory that runs out for a
+    // frame empties the reassembly buffer and throws std::bad_alloc to the channel's reader.
     bool OnData(const uint8_t* data, size_t length) override;
 
     // Number of answers queued (tests).

@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <new>
 
 #include "station/RVC_ClientProxy.h"
 #include "station/ServerRecords.h"
@@ -59,7 +60,11 @@ unsigned CRVC_Adapter::Run() {
             break;
         }
         if (result == RVC_OK) {
-            ReadEvents();
+            try {
+                ReadEvents();
+            } catch (const std::bad_alloc&) {
+                DropEvents(handle);
+            }
         } else if (result == RVC_BAD_HANDLE) {
             break;  // the session is gone (the library was finalised): no event comes any more
         } else if (result != RVC_EXTRA_EVENT) {
@@ -91,6 +96,22 @@ void CRVC_Adapter::ReadEvents() {
         }
         HandleEvent(ServerXmlToUtf8(TextInBuffer(buffer_)));
     }
+}
+
+void CRVC_Adapter::DropEvents(int32_t handle) {
+    // As with an event too large for the buffer, the queue goes, so that the event memory ran
+    // out for does not hold back every later one; the states its events told are read again.
+    LogFault("Station event thread", "out of memory, the queued events are dropped");
+    GetProxy()->Functions().resetEventQueue(handle);
+    if (listener_ != nullptr) {
+        try {
+            listener_->RefreshAllDeviceStates();
+        } catch (const std::bad_alloc&) {
+            LogFault("Station event thread", "out of memory, the device states are not read");
+        }
+    }
+    // Memory may come back meanwhile; the thread does not spin while it is short.
+    stopEvent_.Wait(static_cast<uint32_t>(kRetryPause.count()));
 }
 
 void CRVC_Adapter::HandleEvent(const std::string& xml) {

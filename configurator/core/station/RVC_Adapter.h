@@ -15,7 +15,7 @@ class CServerStateListener;
 // The station server connection of the program: a client whose event thread waits for the
 // server's events and tells the listener when a device's server state may have changed. The
 // thread waits in rvc_WaitEvent together with the adapter's own stop event, so stopping never
-// waits for the server.
+// waits for the server. Memory that runs out for an event does not end the thread (DropEvents).
 class CRVC_Adapter : public CRVC_Client, private SockTools::Win32::CThread {
 public:
     static constexpr size_t kEventBufferSize = 65536;
@@ -44,6 +44,9 @@ public:
 private:
     unsigned Run() override;
     void ReadEvents();
+    // After memory ran out while the events were read or told: drops the queued events and has
+    // every device state read again.
+    void DropEvents(int32_t handle);
     void HandleEvent(const std::string& xml);
 
     CServerStateListener* const listener_;

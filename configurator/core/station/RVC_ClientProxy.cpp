@@ -1,8 +1,10 @@
 #include "station/RVC_ClientProxy.h"
 
 #include <mutex>
+#include <new>
 
 #include "base/Cp1251.h"
+#include "base/Thread.h"
 #include "station/RVC_Adapter.h"
 #include "station/RVC_Client.h"
 #include "station/ServerText.h"
@@ -20,9 +22,14 @@ int32_t ServerNotifyCallback(void* hostContext, int32_t notifyCode, const char* 
                                      ? ServerXmlToUtf8(std::string_view(xml, xmlLength))
                                      : std::string();
         return static_cast<CRVC_Client*>(hostContext)->OnServerNotify(notifyCode, text);
+    } catch (const std::bad_alloc&) {
+        // Nothing is thrown into the library; the notification is dropped with a word.
+        SockTools::Win32::CThread::LogFault("Station notification",
+                                            "out of memory, a notification is dropped");
     } catch (...) {
-        return 0;  // nothing is thrown into the library
+        SockTools::Win32::CThread::LogFault("Station notification", "failed, it is dropped");
     }
+    return 0;
 }
 
 }  // namespace

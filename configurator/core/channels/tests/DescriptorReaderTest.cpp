@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "channels/DescriptorReader.h"
@@ -64,6 +71,54 @@ TEST_F(DescriptorReaderTest, TheThreadsOwnReadsTellNothing) {
     EXPECT_FALSE(reader_->InputEmptiedAt());
     reader_->Stop();
     EXPECT_EQ(received_, (std::vector<uint8_t>{1, 2}));
+}
+
+// Memory that runs out while the bytes of a read are handed on loses those bytes; the owner is
+// told as of a failed read (ENOMEM) and decides, as for any failed read, whether reading goes on
+// (a serial port) or ends (a USB device taken as gone), instead of the thread ending unseen.
+TEST_F(DescriptorReaderTest, BytesThatMemoryRunsOutForAreAFailedRead) {
+    for (const bool goOn : {true, false}) {
+        SCOPED_TRACE(goOn ? "the owner reads on" : "the owner stops reading");
+        std::mutex lock;
+        std::condition_variable changed;
+        std::vector<uint8_t> received;
+        std::vector<int> errors;
+        bool failNext = true;
+        auto reader = std::make_unique<CDescriptorReader>(
+            fds_[0], 16, 1,
+            [&](const uint8_t* data, size_t length, CDescriptorReader::Clock::time_point) {
+                std::lock_guard<std::mutex> guard(lock);
+                if (std::exchange(failNext, false)) {
+                    throw std::bad_alloc();
+                }
+                received.insert(received.end(), data, data + length);
+                changed.notify_all();
+            },
+            [&](int error) {
+                std::lock_guard<std::mutex> guard(lock);
+                errors.push_back(error);
+                changed.notify_all();
+                return goOn;
+            });
+        reader->Start();
+        Send({1, 2});
+        std::unique_lock<std::mutex> guard(lock);
+        ASSERT_TRUE(
+            changed.wait_for(guard, std::chrono::seconds(5), [&] { return !errors.empty(); }));
+        EXPECT_EQ(errors, std::vector<int>{ENOMEM});
+        guard.unlock();
+        if (goOn) {
+            Send({3});
+            guard.lock();
+            EXPECT_TRUE(changed.wait_for(guard, std::chrono::seconds(5),
+                                         [&] { return !received.empty(); }));
+            EXPECT_EQ(received, std::vector<uint8_t>{3}) << "the lost bytes do not come back";
+            guard.unlock();
+        }
+        reader->Hold();  // returns: the thread parked, or ended as its owner asked
+        reader->Stop();
+        reader.reset();
+    }
 }
 
 }  // namespace

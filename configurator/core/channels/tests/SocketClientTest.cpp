@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -126,6 +127,41 @@ TEST(SocketClient, OverflowEmptiesTheBufferAndLosesTheNewBytes) {
     server.Send({0x33, 0x33, 0x33});
     ASSERT_TRUE(Eventually([&] { return client.Offers().size() > before; }));
     EXPECT_EQ(client.Offers().back(), 3u);
+}
+
+// A client whose taking of the first offer runs out of memory.
+class CNoMemoryOnceClient : public CRecordingClient {
+public:
+    CNoMemoryOnceClient() : CRecordingClient(1) {}
+    ~CNoMemoryOnceClient() override { StopThread(); }
+    bool HasRunOut() const { return failed_; }
+
+protected:
+    bool OnReceive(const uint8_t* data, size_t length, size_t& consumed) override {
+        if (!failed_.exchange(true)) {
+            throw std::bad_alloc();
+        }
+        return CRecordingClient::OnReceive(data, length, consumed);
+    }
+
+private:
+    std::atomic<bool> failed_{false};
+};
+
+// Memory that runs out while received bytes are taken drops them, as an overflow does, and the
+// receive thread reads on: the connection stays and later bytes come.
+TEST(SocketClient, BytesThatMemoryRunsOutForAreDroppedAndReadingGoesOn) {
+    CRawServer server;
+    CNoMemoryOnceClient client;
+    ConnectTo(server, client);
+    server.Send({1, 2, 3});
+    ASSERT_TRUE(Eventually([&] { return client.HasRunOut(); }));
+    server.Send({4, 5});
+    ASSERT_TRUE(Eventually([&] { return !client.Offers().empty(); }));
+    EXPECT_EQ(client.Offers(), std::vector<size_t>{2}) << "only the new bytes";
+    EXPECT_TRUE(client.IsConnected());
+    EXPECT_TRUE(client.IsRunning());
+    EXPECT_EQ(client.Disconnects(), 0);
 }
 
 TEST(SocketClient, PeerClosingClearsConnectedAndSendsFail) {

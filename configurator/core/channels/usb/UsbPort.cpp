@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "protocol/PacketLog.h"
 
@@ -59,9 +60,16 @@ unsigned CUsbPort::ReadPackets() {
         // Every queued packet goes up at once, so that an answer cut into several reports is
         // not held back one wait per report.
         while (!stop_ && device_.PopPacket(packet)) {
-            LogPacket("READ ", "OK", packet.GetKind(), packet.GetData(), packet.GetLength());
-            if (packet.GetKind() == kDataKind) {
-                DeliverToProtocol(packet.GetData(), packet.GetLength());
+            try {
+                LogPacket("READ ", "OK", packet.GetKind(), packet.GetData(), packet.GetLength());
+                if (packet.GetKind() == kDataKind) {
+                    DeliverToProtocol(packet.GetData(), packet.GetLength());
+                }
+            } catch (const std::bad_alloc&) {
+                // The report is dropped with the answer being put together; its request gets
+                // no answer and says so, and reading goes on.
+                SockTools::Win32::CThread::LogFault("USB reader",
+                                                    "out of memory, a report is dropped");
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -132,6 +133,76 @@ TEST_F(PluginMemoryTest, ANewObjectThePlugInHasNoMemoryForLeavesNothingBehind) {
         EXPECT_EQ(ReadStore(), stored);
     }
     EXPECT_NE(helper_->CreateObject(-1, kNoMemoryType, nullptr), nullptr);
+}
+
+// A save whose plug-in runs out of memory while it tells the object's values fails as a save
+// that memory runs out for: told with the reason (a job's save as its line, with no box), the
+// file stays byte for byte as it was, the change acts in memory, and the next save writes it.
+TEST_F(PluginMemoryTest, ASaveWhosePlugInHasNoMemoryToTellTheValuesIsTold) {
+    const std::string templatePath = DataFile("module.dvt");
+    const std::string noMemory = "недостаточно памяти";
+    struct Case {
+        const char* what;
+        const char* file;
+        // The save; `told` gets the reason or line it tells, besides a box.
+        std::function<bool(CDeviceObject* object, std::string& told)> save;
+        std::string told;  // what the save tells besides a box; a box alone when empty
+    };
+    const Case cases[] = {
+        {"a page's change", CDeviceHelper::kStoreFileName,
+         [this](CDeviceObject* object, std::string&) { return helper_->SaveObject(object); }, ""},
+        {"a job's save", CDeviceHelper::kStoreFileName,
+         [this](CDeviceObject* object, std::string& told) {
+             return helper_->SaveObject(object, &told);
+         },
+         "Не удалось сохранить файл \"" + StorePath() + "\": " + noMemory},
+        {"a template", "module.dvt",
+         [this, templatePath](CDeviceObject* object, std::string& told) {
+             return helper_->SaveTemplate(object, templatePath, &told);
+         },
+         noMemory},
+    };
+    Start(PluginFolder());
+    CDeviceObject* object = helper_->CreateObject(-1, kNoMemoryType, nullptr);
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(helper_->SaveTemplate(object, templatePath));
+    int value = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = DataFile(c.file);
+        const std::string changed = std::to_string(++value);
+        ASSERT_TRUE(object->ImportParameters("257=" + changed + "\r\n"));
+        std::string before;
+        ASSERT_TRUE(ReadWholeFile(path, before));
+        ui_.ClearCalls();
+        // Its next export of every parameter runs out of memory inside the plug-in.
+        ASSERT_TRUE(object->SetConfigValue("Fault", "no-memory@export"));
+
+        std::string told;
+        EXPECT_FALSE(c.save(object, told));
+        EXPECT_EQ(told, c.told);
+        const auto boxes = ui_.GetCalls(CallKind::kSaveFailure);
+        if (c.told.empty()) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, path);
+            EXPECT_EQ(boxes[0].text, noMemory);
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+        std::string after;
+        ASSERT_TRUE(ReadWholeFile(path, after));
+        EXPECT_TRUE(after == before) << "the file stays as it was";
+        std::vector<std::string> beside;
+        ASSERT_TRUE(FindFiles(DataFolder(), std::string(c.file) + ".*", beside, false));
+        EXPECT_TRUE(beside.empty()) << "no temporary file stays";
+        EXPECT_EQ(Parameter(object, 257), changed) << "the change acts";
+
+        // With the plug-in's memory back, the same save writes the change.
+        told.clear();
+        EXPECT_TRUE(c.save(object, told));
+        ASSERT_TRUE(ReadWholeFile(path, after));
+        EXPECT_NE(after.find("<var name=\"257\">" + changed + "</var>"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "JobTestSupport.h"
+#include "MemorySqueeze.h"
 #include "base/CodeTables.h"
+#include "jobs/CommandProcessor.h"
+#include "jobs/HelperJobHosts.h"
+#include "jobs/JobSetup.h"
 
 namespace {
 
@@ -497,6 +501,104 @@ TEST_F(ConfigurationJobTest, WritingTheConfigurationSendsRecordsOutputsAndEveryB
         EXPECT_EQ(lines[i].substr(lines[i].find('|', 2)), "| - OK") << lines[i - 1];
     }
     ExpectStoreMirrorsObjects();
+}
+
+// The device helper as a job's host whose removal of a transmitter's children, or creation of a
+// child, runs with only little memory left on the job's thread: enough to tell a failure, far
+// too little for the text of the store.
+class CShortMemoryRebuildHost : public CHelperCommandHost {
+public:
+    enum class Squeezed { kRemoval, kCreation };
+    CShortMemoryRebuildHost(CDeviceHelper& helper, Squeezed squeezed)
+        : CHelperCommandHost(helper), squeezed_(squeezed) {}
+
+    CDeviceObject* CreateObject(std::string_view typeId, std::string& lackOfMemory) override {
+        if (squeezed_ != Squeezed::kCreation) {
+            return CHelperCommandHost::CreateObject(typeId, lackOfMemory);
+        }
+        testsupport::CMemorySqueeze squeeze(kRoom);
+        return CHelperCommandHost::CreateObject(typeId, lackOfMemory);
+    }
+    void RemoveObjectTree(CDeviceObject* transmitter, bool skipUnlisted,
+                          std::string& lackOfMemory) override {
+        if (squeezed_ != Squeezed::kRemoval) {
+            CHelperCommandHost::RemoveObjectTree(transmitter, skipUnlisted, lackOfMemory);
+            return;
+        }
+        testsupport::CMemorySqueeze squeeze(kRoom);
+        CHelperCommandHost::RemoveObjectTree(transmitter, skipUnlisted, lackOfMemory);
+    }
+
+private:
+    static constexpr size_t kRoom = size_t{64} << 10;
+    const Squeezed squeezed_;
+};
+
+// A save of the rebuild that memory runs out for fails the read's line with the reason, as the
+// job's other saves do, and shows no box: the file stays as it was before that save, no
+// temporary file is left, no child is left half made, and the next save with memory back
+// writes what the objects hold.
+TEST_F(ConfigurationJobTest, ARebuildsSaveThatMemoryRunsOutForFailsTheReadWithTheReason) {
+    if (!testsupport::kCanSqueezeMemory) {
+        GTEST_SKIP() << testsupport::kNoSqueezeReason;
+    }
+    using Squeezed = CShortMemoryRebuildHost::Squeezed;
+    const struct {
+        const char* what;
+        Squeezed squeezed;
+        // The types left in the tree: the old children stay removed in memory.
+        std::vector<std::string> types;
+        bool fileAsBefore;  // else as after the removal of the old children
+    } cases[] = {
+        {"the removal of the old children", Squeezed::kRemoval, {"SPI.TEST.01"}, true},
+        {"the creation of the partition", Squeezed::kCreation, {"SPI.TEST.01"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        helper_.reset();
+        std::remove(StorePath().c_str());
+        StartOverNet();
+        ScriptConfiguration({2, 1, 1, 0x61, 100, 5, 1, 0x62});
+        CDeviceObject* transmitter = AddCheckedTransmitter();
+        ASSERT_NE(transmitter, nullptr);
+        // A long name: every save of the store prints it.
+        transmitter->SetName(std::string(size_t{4} << 20, 'x'));
+        ASSERT_TRUE(helper_->SaveObject(transmitter));
+        ASSERT_NE(Add("PAR.TEST.01", -1, jobtest::kDeviceId, 1), nullptr);
+        ASSERT_NE(AddPanel(jobtest::kMasterPanel, 1, true), nullptr);
+        const std::string before = ReadStore();
+        ui_.ClearCalls();
+        ui_.ClearJobMessages();
+
+        CJobSetup setup(*helper_, ui_, JobKind::kCommands);
+        JobTarget target;
+        ASSERT_TRUE(setup.FindTarget(transmitter, std::nullopt, target) &&
+                    setup.ChooseChannel(target));
+        CShortMemoryRebuildHost host(*helper_, c.squeezed);
+        CCommandProcessor processor(host, {{transmitter->GetObjectId(), 28, 0}}, true);
+        setup.PrepareSession(target);
+        EXPECT_TRUE(setup.Run(processor, {})) << "the job shows a failure";
+
+        EXPECT_EQ(Lines(), FailedReadLines("2|28|Не удалось сохранить файл \"" + StorePath() +
+                                           "\": недостаточно памяти"));
+        EXPECT_EQ(helper_->GetConnector().GetDeviceId(), -1);
+        EXPECT_TRUE(ui_.GetCalls(CUserInterfaceRecorder::CallKind::kSaveFailure).empty())
+            << "the job's line tells it, no box";
+        EXPECT_EQ(ObjectTypes(), c.types);
+        if (c.fileAsBefore) {
+            EXPECT_EQ(ReadStore(), before) << "the file stays as it was";
+        } else {
+            ExpectStoreMirrorsObjects();
+        }
+        std::vector<std::string> left;
+        ASSERT_TRUE(FindFiles(DataFolder(), std::string(CDeviceHelper::kStoreFileName) + ".*", left,
+                              false));
+        EXPECT_TRUE(left.empty()) << "no temporary file stays";
+
+        // With memory back the next save writes what the objects hold.
+        ASSERT_TRUE(helper_->SaveObject(transmitter));
+        ExpectStoreMirrorsObjects();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -411,6 +412,72 @@ TEST_F(EventLogJobTest, AnOutputFileBehindALinkIsWrittenAndADeviceIsNeverOpened)
     }
     EXPECT_FALSE(device.WasOpened());
     EXPECT_EQ(simulator_.GetConnectionCount(), 1);
+}
+
+// The program around the download, whose memory runs out as it takes the answer of the command
+// of that number (from 1): the command itself has run.
+class CNoMemoryJobHost : public CTestJobHost {
+public:
+    CNoMemoryJobHost(CConnector& connector, int failingCommand)
+        : CTestJobHost(connector), failingCommand_(failingCommand) {}
+
+    bool RunSimpleCommand(int code, std::span<const uint8_t> request, std::span<uint8_t> answer,
+                          size_t& answerLength) override {
+        const bool done = CTestJobHost::RunSimpleCommand(code, request, answer, answerLength);
+        if (++commands_ == failingCommand_) {
+            throw std::bad_alloc();
+        }
+        return done;
+    }
+
+private:
+    const int failingCommand_;
+    int commands_ = 0;
+};
+
+// Memory that runs out inside the download ends it as a failure: a failure line with the
+// reason, the connection closed and device ID -1, which ends the progress dialog's wait. An
+// earlier file stays as it was while the log is not open; from then on what was written stays.
+TEST_F(EventLogJobTest, MemoryThatRunsOutEndsTheDownloadWithAFailureLine) {
+    const struct {
+        const char* what;
+        int failingCommand;
+        int pages;  // read before
+        std::string file;
+    } cases[] = {
+        {"opening the log", 1, 0, kEarlierLog},
+        {"reading the second page", 3, 1,
+         "[0001] 21.04.2013 05:42:07 - Норма 220В, Данные: 1\r\n"
+         "[0002] 21.04.2013 05:42:07 - Норма 220В, Данные: 2\r\n"},
+    };
+    std::vector<std::vector<uint8_t>> bank;
+    for (uint8_t i = 1; i <= 6; ++i) {
+        bank.push_back(ev::OwnEvent(kT1, 1026, 1, {i}));
+    }
+    log_.SetPageSize(2);
+    log_.SetBank(0, bank);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteEarlierLog();
+        CNoMemoryJobHost host(session_->connector, c.failingCommand);
+        session_->connector.SetDeviceId(1234);
+        CLoadEventProcessor job(host, 10, 0, OutputPath());
+        RunJob(job, session_->connector, 5000);
+
+        std::vector<std::string> expected = {kOpening, "1|-1| - OK", kOpenLog, "1|63| - OK"};
+        for (int i = 0; i < c.pages; ++i) {
+            expected.insert(expected.end(), {kRead, "1|64| - OK"});
+        }
+        if (c.failingCommand > 1) {
+            expected.insert(expected.end(), {kRead, "1|64| - OK"});
+        }
+        expected.insert(expected.end(),
+                        {"2|-1|Загрузка журнала событий прервана: недостаточно памяти",
+                         "0|-1|Закрытие соединения ...", "1|-1| - OK"});
+        EXPECT_EQ(TakeLines(session_->connector), expected);
+        EXPECT_EQ(session_->connector.GetDeviceId(), -1);
+        EXPECT_EQ(ReadOutput(), c.file);
+    }
 }
 
 TEST_F(EventLogJobTest, AFailedOpenEndsTheJob) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "FirmwareImage.h"
 #include "FirmwareReceiver.h"
 #include "LineFrontEnd.h"
+#include "RelayServerClient.h"
 #include "ScopedLogFolder.h"
 #include "TcpDeviceSimulator.h"
 #include "TempFolder.h"
@@ -19,7 +21,6 @@
 #include "channels/NetConnectorDevice.h"
 #include "channels/PortConnectorDevice.h"
 #include "channels/UsbConnectorDevice.h"
-#include "RelayServerClient.h"
 #include "jobs/FirmwareFile.h"
 #include "jobs/LoadSoftwareProcessor.h"
 
@@ -169,7 +170,7 @@ protected:
         std::vector<uint8_t> prepared = file_;
         RemoveBodyWhitening(prepared);
         connector_.SetDeviceId(1234);
-        job_ = std::make_unique<CLoadSoftwareProcessor>(host_, prepared, continuous);
+        job_ = std::make_unique<CLoadSoftwareProcessor>(*jobHost_, prepared, continuous);
         job_->SetBlockSize(blockSize);
         job_->SetFiller(filler);
         job_->SetTimings(timings_);
@@ -227,6 +228,7 @@ protected:
     std::unique_ptr<Target> target_;
     CConnector connector_;
     CTestJobHost host_{connector_};
+    CTransferJobHost* jobHost_ = &host_;  // the host the job runs with
     FirmwareTimings timings_{30, 1000, 1, 1};
     std::unique_ptr<devsim::CFirmwareReceiver> receiver_;
     std::vector<uint8_t> file_;
@@ -315,6 +317,35 @@ TEST_P(FirmwareUpload, SettingsBaseMismatchAnsweredNo) {
               Failure(Packets({1}), {"2|-1|Не соответствует версия базы"}));
     EXPECT_EQ(host_.GetQuestions(), std::vector<std::string>{kQuestion});
     EXPECT_EQ(Blocks(), std::vector<std::string>{"H!2"});
+}
+
+// The program around the upload, whose memory runs out as it asks the user.
+class CNoMemoryToAskHost : public CTestJobHost {
+public:
+    using CTestJobHost::CTestJobHost;
+    bool AskYesNo(const std::string& caption, const std::string& text) override {
+        CTestJobHost::AskYesNo(caption, text);
+        throw std::bad_alloc();
+    }
+};
+
+// Memory that runs out inside the upload ends it as a failure, also with continuous loading: a
+// failure line with the reason, the connection closed and device ID -1, which ends the progress
+// dialog's wait.
+TEST_P(FirmwareUpload, MemoryThatRunsOutEndsTheUploadWithAFailureLine) {
+    for (const bool continuous : {false, true}) {
+        SCOPED_TRACE(continuous ? "continuous" : "once");
+        CNoMemoryToAskHost host(connector_);
+        jobHost_ = &host;
+        devsim::FirmwareScript script;
+        script.checkSettingsBase = true;
+        EXPECT_EQ(Upload(devsim::MakeFirmwareBody(500), script, 1024, false, continuous, true),
+                  Failure(Packets({1}), {"2|-1|Загрузка ПО прервана: недостаточно памяти"}));
+        EXPECT_EQ(host.GetQuestions(), std::vector<std::string>{kQuestion});
+        EXPECT_EQ(Blocks(), std::vector<std::string>{"H!2"});
+        EXPECT_EQ(connector_.GetDeviceId(), -1);
+        jobHost_ = &host_;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Channels, FirmwareUpload, ::testing::Values("NET", "USB"),

@@ -5,11 +5,13 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -35,11 +37,17 @@ using stationsim::SimRecord;
 class RecordingListener : public CServerStateListener {
 public:
     void RefreshDeviceState(int32_t deviceId) override {
+        if (deviceId == noMemoryFor_) {
+            throw std::bad_alloc();
+        }
         std::lock_guard<std::mutex> lock(lock_);
         devices_.push_back(deviceId);
         changed_.notify_all();
     }
     void RefreshAllDeviceStates() override {
+        if (noMemoryForAll_) {
+            throw std::bad_alloc();
+        }
         std::lock_guard<std::mutex> lock(lock_);
         ++all_;
         changed_.notify_all();
@@ -57,11 +65,17 @@ public:
         return all_;
     }
 
+    // Memory runs out as that device's state is refreshed, or every state.
+    void RunOutOfMemoryFor(int32_t deviceId) { noMemoryFor_ = deviceId; }
+    void RunOutOfMemoryForAll() { noMemoryForAll_ = true; }
+
 private:
     std::mutex lock_;
     std::condition_variable changed_;
     std::vector<int32_t> devices_;
     int all_ = 0;
+    std::atomic<int32_t> noMemoryFor_{-1};
+    std::atomic<bool> noMemoryForAll_{false};
 };
 
 // A device that answers every request with nothing.
@@ -310,6 +324,40 @@ TEST_F(StationEndToEnd, AnEventLargerThanTheBufferHoldsBackNoOther) {
     server_.SendPush(kPushEvent, Event(2, 5, 89).Encode());
     ASSERT_TRUE(listener_.WaitFor([](const auto& devices, int) { return devices.size() >= 2; }));
     EXPECT_EQ(listener_.Devices(), (std::vector<int32_t>{88, 89}));
+}
+
+// An event that memory runs out for while it is told does not end the event thread: the queued
+// events go, every device state is read again, and later events are told.
+TEST_F(StationEndToEnd, AnEventThatMemoryRunsOutForIsDroppedAndTheStatesReadAgain) {
+    Connect();
+    ASSERT_TRUE(WaitUntil([&] { return connection_.GetAdapter()->IsEventThreadRunning(); }));
+    const int all = listener_.All();
+    listener_.RunOutOfMemoryFor(88);
+    server_.SendPush(kPushEvent, Event(2, 4, 88).Encode());
+    ASSERT_TRUE(listener_.WaitFor([all](const auto&, int now) { return now > all; }));
+    server_.SendPush(kPushEvent, Event(2, 5, 89).Encode());
+    ASSERT_TRUE(listener_.WaitFor([](const auto& devices, int) { return !devices.empty(); }));
+    EXPECT_EQ(listener_.Devices(), std::vector<int32_t>{89});
+    EXPECT_EQ(listener_.All(), all + 1);
+    EXPECT_TRUE(connection_.GetAdapter()->IsEventThreadRunning());
+}
+
+// A notification that memory runs out for on the library's thread is dropped with a word, and
+// later events are told.
+TEST_F(StationEndToEnd, ANotificationThatMemoryRunsOutForIsDroppedWithAWord) {
+    Connect();
+    listener_.RunOutOfMemoryForAll();
+    testing::internal::CaptureStderr();
+    server_.SendPush(kPushDeviceAdded,
+                     SimRecord(RecordKind::Device).Set("ID", 300).Set("Number", 9).Encode());
+    server_.SendPush(kPushEvent, Event(2, 4, 11).Encode());  // told after the notification
+    const bool told = listener_.WaitFor([](const auto& devices, int) { return !devices.empty(); });
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(listener_.Devices(), std::vector<int32_t>{11});
+    EXPECT_NE(stderrText.find("Station notification: out of memory, a notification is dropped"),
+              std::string::npos)
+        << stderrText;
 }
 
 TEST_F(StationEndToEnd, ConnectingTwiceLeavesOneAdapterAndOneThread) {
