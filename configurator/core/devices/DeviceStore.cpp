@@ -199,17 +199,11 @@ void CDeviceHelper::RefuseStoreInMemory(int error) {
 
 bool CDeviceHelper::SaveXmlDocument(const CXmlHelper& document, const std::string& path,
                                     std::string& error) {
-    int code = ENOMEM;
-    try {
-        if (document.SaveXmlFile(path, &error)) {
-            return true;
-        }
-        code = errno;
-    } catch (const std::bad_alloc&) {
-        // No memory for the text of the document: the file is as it was. The reason is made
-        // once the exception has given back what it held.
-        error.clear();
+    // The save never throws: memory that runs out in it is a failure with errno ENOMEM.
+    if (document.SaveXmlFile(path, &error)) {
+        return true;
     }
+    const int code = errno;
     if (error.empty()) {
         error = SystemErrorText(code);
     }
