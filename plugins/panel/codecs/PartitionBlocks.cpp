@@ -109,28 +109,64 @@ std::string KeyNumber(const KeyBytes& bytes) {
     return key;
 }
 
-// The owner that slot `slot` takes for the key the device reports there, from the keys and
-// owners the program held before the read (keys as KeyNumber gives them). An owner stays with
-// the key it was typed for, never against another key:
+// What a slot of the key base held before a read.
+struct HeldEntry {
+    std::string value;  // as stored
+    std::string key;    // as the device holds it once sent (KeyNumber); empty for none
+    std::string owner;
+    // A key was typed: its owner waits for no other key, even when the key went out as an
+    // empty slot.
+    bool keyTyped = false;
+    // Text the device cannot hold went out as an empty slot: a typed key that is not
+    // hexadecimal, longer than 8 bytes, without a pair of digits or all zeros, or a value that
+    // is no key entry at all.
+    bool unsent = false;
+};
+
+HeldEntry HoldEntry(std::string value) {
+    HeldEntry held;
+    held.key = KeyNumber(SentKeyOfEntry(value));
+    held.owner = OwnerOfEntry(value);
+    held.keyTyped = !KeyOfEntry(value).empty();
+    held.unsent = held.key.empty() &&
+                  (held.keyTyped || (!value.empty() && value.find(';') == std::string::npos));
+    held.value = std::move(value);
+    return held;
+}
+
+// The owner that slot `slot` takes for the key the device reports there, from what the program
+// held before the read. An owner stays with the key it was typed for, never against another key:
 // - a key the program held takes its owner, from its own slot or, moved, from the first slot
 //   that held it;
-// - a slot that held no key keeps its owner for whatever the device reports there (an owner
-//   typed before the key was enrolled at the panel), empty slot included;
+// - a slot where no key was typed keeps its owner for whatever the device reports there (an
+//   owner typed before the key was enrolled at the panel), empty slot included;
 // - a slot whose key the device removed or replaced by one the program did not know has no
-//   owner, and the owner of a key the device no longer holds goes with it.
-std::string OwnerAfterRead(const std::vector<std::string>& keys,
-                           const std::vector<std::string>& owners, size_t slot,
+//   owner, and the owner of a key the device no longer holds goes with it; so does the owner of
+//   a typed key that went out as an empty slot.
+std::string OwnerAfterRead(const std::vector<HeldEntry>& held, size_t slot,
                            const std::string& reported) {
     if (!reported.empty()) {
-        if (keys[slot] == reported) {
-            return owners[slot];
+        if (held[slot].key == reported) {
+            return held[slot].owner;
         }
-        const auto held = std::find(keys.begin(), keys.end(), reported);
-        if (held != keys.end()) {
-            return owners[static_cast<size_t>(held - keys.begin())];
+        const auto holder = std::find_if(held.begin(), held.end(), [&](const HeldEntry& other) {
+            return other.key == reported;
+        });
+        if (holder != held.end()) {
+            return holder->owner;
         }
     }
-    return keys[slot].empty() ? owners[slot] : std::string();
+    return held[slot].keyTyped ? std::string() : held[slot].owner;
+}
+
+// The value of slot `slot` after the read: the key the device reports there and its owner; a
+// slot the device holds empty keeps text that went out as that empty slot as it was typed.
+std::string EntryAfterRead(const std::vector<HeldEntry>& held, size_t slot,
+                           const std::string& reported) {
+    if (reported.empty() && held[slot].unsent) {
+        return held[slot].value;
+    }
+    return reported + ";" + OwnerAfterRead(held, slot, reported);
 }
 
 }  // namespace
@@ -226,14 +262,11 @@ bool ParseKeyBase(CParameterAccess& values, KeyBaseLayout layout, std::span<cons
     size_t size = KeyBaseSize(layout);
     std::vector<uint8_t> block = CopyAnswer(answer, size);
     const size_t entries = static_cast<size_t>(KeyBaseEntries(layout));
-    // The program's keys (as it sends them) and owners before the read. A base read gives a
-    // partition it rebuilds its stored values back before the partition's key base is read.
-    std::vector<std::string> keys;
-    std::vector<std::string> owners;
+    // What the program held before the read. A base read gives a partition it rebuilds its
+    // stored values back before the partition's key base is read.
+    std::vector<HeldEntry> held;
     for (size_t i = 0; i < entries; ++i) {
-        const std::string value = values.GetValue(kFirstKey + static_cast<int>(i));
-        keys.push_back(KeyNumber(SentKeyOfEntry(value)));
-        owners.push_back(OwnerOfEntry(value));
+        held.push_back(HoldEntry(values.GetValue(kFirstKey + static_cast<int>(i))));
     }
     for (size_t i = 0; i < entries; ++i) {
         size_t offset = FirstEntryOffset(layout) + kKeyBytes * i;
@@ -241,9 +274,7 @@ bool ParseKeyBase(CParameterAccess& values, KeyBaseLayout layout, std::span<cons
         for (size_t b = 0; b < kKeyBytes; ++b) {
             bytes[b] = block[offset + kKeyBytes - 1 - b];
         }
-        const std::string key = KeyNumber(bytes);
-        values.SetValue(kFirstKey + static_cast<int>(i),
-                        key + ";" + OwnerAfterRead(keys, owners, i, key));
+        values.SetValue(kFirstKey + static_cast<int>(i), EntryAfterRead(held, i, KeyNumber(bytes)));
     }
     length = static_cast<uint32_t>(size);
     return true;

@@ -64,7 +64,9 @@ bool BuildKeyBase(const CParameterAccess& values, KeyBaseLayout layout, std::spa
                   uint32_t& length);
 // Each entry's key becomes 16 upper-case digits (empty for eight zero bytes). Owners live only in
 // the stored values and stay with their keys: a key the values held, in any slot, takes its
-// owner; a slot that held no key keeps its owner; any other slot has none.
+// owner; a slot where no key was typed keeps its owner; any other slot has none, so the owner of
+// a typed key that went out as an empty slot goes to no key the device reports. A slot the
+// device holds empty keeps such a key, or a value that is no key entry, as it was typed.
 bool ParseKeyBase(CParameterAccess& values, KeyBaseLayout layout, std::span<const uint8_t> answer,
                   uint32_t& length);
 

@@ -1,6 +1,7 @@
 // "Прочитать базу" with the delivered plug-ins over Channel.NET against the simulator: the owners
 // of the partitions' keys, which only devices.xml holds, stay with their keys when the device
-// holds the keys elsewhere, other keys or none.
+// holds the keys elsewhere, other keys or none, and a key typed with a mistake lends its owner
+// to no key of the device.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -111,6 +112,19 @@ const TransmitterKeys kTransmitters[] = {
            {3, "5A00000000771001;Касса"},
            {4, "7100000000077701;Охрана"},
            {6, "4F00000085041201;Архив"}}},
+         // Keys typed with a mistake, which went out as empty slots: the device's own keys there
+         // take none of their owners; the slots the device holds empty keep what was typed.
+         {3,
+          {{1, "C100001A7C3E52O1;Соколова А. В."},
+           {3, "DD000017F2C6D40100;Лебедев К. Н."},
+           {4, "C1OOOO1A7C3E5201;Иванов И. И."},
+           {5, ";Охрана"}},
+          130,
+          KeyBase(true, {{1, kPassword2468}, {3, kPassword850412}, {5, kGuards}}),
+          {{1, "B800000000246801;"},
+           {3, "4F00000085041201;"},
+           {4, "C1OOOO1A7C3E5201;Иванов И. И."},
+           {5, "8600001A7C41A301;Охрана"}}},
      },
      // Partition 2 armed from a keypad (3 at byte 5).
      {{{2, 140}, {0xAA, 0xFF, 0x3C, 0x00, 0x00, 0x03, 0x01, 0x00, 0x01, 0x00, 0x00,
@@ -126,14 +140,19 @@ const TransmitterKeys kTransmitters[] = {
           {{1, "C100001A7C3E5201;Иванов"},
            {2, ";Петров"},
            {3, "DD000017F2C6D401;Сидоров"},
+           {4, "C1OOOO1A7C3E5201;Иванов И. И."},
+           {5, "XYZ;Кто-то"},
            {16, "8600001A7C41A301;Охрана"}},
           6,
           KeyBase(false, {{1, kUnknown},      // replaced
                           {2, kMorozov},      // added for the owner typed
+                          {4, kEnrolled},     // where a key typed with a mistake went out empty
                           {16, kSokolova}}),  // moved from slot 1 over a key the device no
                                               // longer holds; slot 3 removed
           {{1, "2B000000C3B2A101;"},
            {2, "DF00001A7C40B901;Петров"},
+           {4, "7566554433221101;"},
+           {5, "XYZ;Кто-то"},
            {16, "C100001A7C3E5201;Иванов"}}},
      },
      {}},

@@ -118,7 +118,9 @@ std::vector<uint8_t> KeyBaseAnswer(KeyBaseLayout layout,
 
 // An owner stays with its key number wherever the device now holds it; an owner typed for a
 // slot without a key waits there for the key enrolled at the panel; a slot whose key the device
-// removed or replaced by one the program did not know has no owner.
+// removed or replaced by one the program did not know has no owner. A typed key that cannot be
+// sent is still its owner's key: the owner goes to no key the device reports, and while the
+// device holds the slot empty the slot keeps what was typed.
 TEST(KeyBase, OwnersStayWithTheirKeys) {
     const struct {
         const char* what;
@@ -178,6 +180,44 @@ TEST(KeyBase, OwnersStayWithTheirKeys) {
           {2, "B800000000246801;Директор"},
           {3, "5A00000000771001;Касса"},
           {4, "7100000000077701;Охрана"}}},
+        {"keys that cannot be read",
+         "PAR.Irvak.R6.03",
+         KeyBaseLayout::Generation2,
+         {{1, "C100001A7C3E52O1;Соколова А. В."},  // a letter O for a zero
+          {2, "EA00000001357901;Бухгалтерия"},
+          {3, "DD000017F2C6D40100;Лебедев К. Н."},  // two digits too many
+          {4, ";Охрана"},                           // no key typed
+          {5, "C1OOOO1A7C3E5201;Иванов И. И."},
+          {6, "A;Одна цифра"},           // no pair of digits
+          {7, "0000000000000000;Нули"},  // the bytes of an empty slot
+          {8, "Сторож"},                 // no semicolon: no key entry
+          {9, "XYZ;Кто-то"},
+          {10, "5A00000000771001;Касса"}},
+         // The device's own keys where a typed key went out as an empty slot (1, 3, 6, 9).
+         {{1, "01 68 24 00 00 00 00 B8"},
+          {2, "01 79 35 01 00 00 00 EA"},
+          {3, "01 12 04 85 00 00 00 4F"},
+          {4, "01 77 07 00 00 00 00 71"},  // enrolled at the panel for the owner typed
+          {6, "01 A3 41 7C 1A 00 00 86"},
+          {9, "01 10 77 00 00 00 00 5A"}},  // the key of slot 10 moved in
+         // The slots the device holds empty keep what was typed there (5, 7, 8).
+         {{1, "B800000000246801;"},
+          {2, "EA00000001357901;Бухгалтерия"},
+          {3, "4F00000085041201;"},
+          {4, "7100000000077701;Охрана"},
+          {5, "C1OOOO1A7C3E5201;Иванов И. И."},
+          {6, "8600001A7C41A301;"},
+          {7, "0000000000000000;Нули"},
+          {8, "Сторож"},
+          {9, "5A00000000771001;Касса"}}},
+        {"generation 1 keys that cannot be read",
+         "PAR.Irvak.R6",
+         KeyBaseLayout::Generation1,
+         {{1, "C1OOOO1A7C3E5201;Иванов И. И."}, {16, "32000012A4F1C3;Петров П. П."}},
+         {{1, "01 C3 F1 A4 12 00 00 32"}, {16, "00 C3 F1 A4 12 00 00 32"}},
+         {{1, "32000012A4F1C301;"},
+          // seven bytes typed: sent and read back as the key they make
+          {16, "32000012A4F1C300;Петров П. П."}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,7 +241,7 @@ TEST(KeyBase, OwnersStayWithTheirKeys) {
 
 // Keys are compared as the device holds them, as the builder sends them: a key kept with fewer
 // digits or in lower case is the key the device reports; an entry whose key the builder cannot
-// send held no key on the device, and its owner stays in its slot.
+// send held no key on the device and stays as typed while the device holds its slot empty.
 TEST(KeyBase, KeysAreComparedAsTheDeviceHoldsThem) {
     CParameterMap store(ParameterTableOf("PAR.Irvak.N3"));
     store.Set(513, "abcd;Короткий");
@@ -213,7 +253,7 @@ TEST(KeyBase, KeysAreComparedAsTheDeviceHoldsThem) {
     uint32_t length = 0;
     ASSERT_TRUE(ParseKeyBase(store, KeyBaseLayout::Generation1, answer, length));
     EXPECT_EQ(store.Value(513), "ABCD000000000000;Короткий");
-    EXPECT_EQ(store.Value(514), ";Петров");
+    EXPECT_EQ(store.Value(514), "A200000001B81C0Z;Петров");
     EXPECT_EQ(store.Value(515), ";");
     EXPECT_EQ(store.Value(516), "A200000001B81C02;Сидоров");
 }
