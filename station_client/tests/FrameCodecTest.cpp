@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -101,6 +102,29 @@ TEST(PacketReassembly, JoinsFragmentsInOrderFromTheFirst) {
     CServerPacket shortPacket;
     ASSERT_TRUE(shortPacket.AppendFragment(Fragment(4, 1, 0, {1, 2})));
     EXPECT_FALSE(shortPacket.IsComplete()) << "every fragment came but the data is not whole";
+}
+
+TEST(PacketReassembly, TakesNoMoreRoomThanItsTotalAndGivesItBack) {
+    for (uint32_t total : {1u << 20, 100000u, 3 * 8164u + 5}) {
+        SCOPED_TRACE(total);
+        const uint32_t count = total / 8164 + 1;
+        CServerPacket packet;
+        size_t mostRoom = 0;
+        size_t roomBeyondTwiceTheData = 0;
+        for (uint32_t index = 0; index < count; ++index) {
+            const size_t length = std::min<size_t>(8164, total - size_t{index} * 8164);
+            ASSERT_TRUE(packet.AppendFragment(Fragment(total, count, index, Bytes(length, 1))));
+            mostRoom = std::max(mostRoom, packet.data.capacity());
+            if (packet.data.capacity() > 2 * packet.data.size()) {
+                ++roomBeyondTwiceTheData;
+            }
+        }
+        ASSERT_TRUE(packet.IsComplete());
+        EXPECT_LE(mostRoom, total);
+        EXPECT_EQ(roomBeyondTwiceTheData, 0u) << "room for bytes that had not come";
+        packet.Clear();
+        EXPECT_EQ(packet.data.capacity(), 0u);
+    }
 }
 
 // A connection to a raw peer that records the client's bytes and answers what a test writes.
