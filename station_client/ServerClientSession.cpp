@@ -34,7 +34,7 @@ CServerClientSession::CServerClientSession(int loginNumber, RvcHostCallback call
       loginNumber_(loginNumber),
       callbacks_(callback, hostContext),
       settings_(kSessionSettingsFile),
-      connection_(*this, options_) {
+      connection_(*this, options_, log_) {
     settings_.SetFolder(SettingsFolder(options_));
     settings_.Read();
     const std::string logFolder =

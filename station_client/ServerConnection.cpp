@@ -66,8 +66,11 @@ void SecureClear(std::string& secret) {
     secret.clear();
 }
 
-CServerConnection::CServerConnection(IPushSink& sink, const CSessionOptions& options)
-    : sink_(sink), options_(options) {
+CServerConnection::CServerConnection(IPushSink& sink, const CSessionOptions& options, CLogFile& log)
+    : sink_(sink),
+      options_(options),
+      log_(log),
+      codec_(CServerFrameCodec::kLargestFrame, options.largestPacket) {
     receiver_.Start();
 }
 
@@ -284,6 +287,15 @@ bool CServerConnection::ParseFrames(std::vector<uint8_t>& buffer, size_t& held) 
         CServerPacket fragment;
         const int length = codec_.ParseServerFrame(
             std::span<const uint8_t>(buffer.data() + offset, held - offset), fragment);
+        if (length == CServerFrameCodec::kPacketTooLarge) {
+            // No server sends so much: the stream is taken for a faulty one before anything of
+            // the packet is kept.
+            log_.Printf(
+                "A server packet declares %u bytes, more than the %zu a packet may hold: "
+                "the connection is closed",
+                fragment.total, codec_.GetLargestPacket());
+            return false;
+        }
         if (length == CServerFrameCodec::kBadFrame) {
             return false;
         }

@@ -16,6 +16,7 @@ struct addrinfo;
 #include "SessionOptions.h"
 #include "base/ByteBuffer.h"
 #include "base/Event.h"
+#include "base/LogFile.h"
 #include "base/Thread.h"
 
 namespace rvc {
@@ -50,7 +51,8 @@ public:
 // one request slot, keep-alives, the login sequence and the record caches it fills.
 class CServerConnection {
 public:
-    CServerConnection(IPushSink& sink, const CSessionOptions& options);
+    // `log` takes the reasons for which the connection drops the server.
+    CServerConnection(IPushSink& sink, const CSessionOptions& options, CLogFile& log);
     CServerConnection(const CServerConnection&) = delete;
     CServerConnection& operator=(const CServerConnection&) = delete;
     ~CServerConnection();
@@ -126,6 +128,7 @@ private:
 
     IPushSink& sink_;
     const CSessionOptions& options_;
+    CLogFile& log_;
     CServerFrameCodec codec_;
 
     std::string host_;

@@ -22,8 +22,9 @@ void PutU32(uint8_t* p, uint32_t value) {
 
 }  // namespace
 
-CServerFrameCodec::CServerFrameCodec(size_t largestFrame)
-    : largestFrame_(largestFrame > kHeaderSize ? largestFrame : kLargestFrame) {}
+CServerFrameCodec::CServerFrameCodec(size_t largestFrame, size_t largestPacket)
+    : largestFrame_(largestFrame > kHeaderSize ? largestFrame : kLargestFrame),
+      largestPacket_(largestPacket) {}
 
 int CServerFrameCodec::ParseServerFrame(std::span<const uint8_t> bytes,
                                         CServerPacket& fragment) const {
@@ -48,6 +49,10 @@ int CServerFrameCodec::ParseServerFrame(std::span<const uint8_t> bytes,
     if (type > kMaxPacketType || length > total || length > GetLargestFragment() || count == 0 ||
         index >= count || static_cast<uint64_t>(total) > uint64_t{count} * GetLargestFragment()) {
         return kBadFrame;
+    }
+    if (total > largestPacket_) {
+        fragment.AssignFragment(type, total, reserved, count, index, {});
+        return kPacketTooLarge;
     }
     if (bytes.size() < kHeaderSize + length) {
         return 0;

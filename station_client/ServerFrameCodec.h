@@ -5,6 +5,7 @@
 #include <span>
 
 #include "ServerPacket.h"
+#include "base/FileHelpers.h"
 
 namespace rvc {
 
@@ -17,16 +18,26 @@ public:
     static constexpr size_t kLargestFrame = 8192;
     static constexpr size_t kLargestFragment = kLargestFrame - kHeaderSize;  // 8164
 
-    // Outcome of ParseServerFrame when the bytes can never become a frame.
-    static constexpr int kBadFrame = -1;
+    // The most data a packet may declare: the bound of the program's other whole reads. A
+    // server's largest real answers (the object list of a large station, the images of one
+    // object) take some MiB; a frame that declares more is refused before anything of its packet
+    // is kept.
+    static constexpr size_t kLargestPacket = kWholeFileSizeLimit;
 
-    explicit CServerFrameCodec(size_t largestFrame = kLargestFrame);
+    // Outcomes of ParseServerFrame when the bytes can never become a frame: kPacketTooLarge for
+    // an otherwise sound frame of a packet above the largest, kBadFrame for any other fault.
+    static constexpr int kBadFrame = -1;
+    static constexpr int kPacketTooLarge = -2;
+
+    explicit CServerFrameCodec(size_t largestFrame = kLargestFrame,
+                               size_t largestPacket = kLargestPacket);
 
     // Examines the bytes at the front of a receive buffer. Returns the frame's length and fills
     // `fragment` when a whole frame is there, 0 when more bytes are needed, kBadFrame when the
     // bytes are no acceptable frame (wrong magic, type above 3, a fragment length above the
     // total or the largest fragment, no fragments, an index outside the count, or a total that
-    // the fragments cannot carry).
+    // the fragments cannot carry), kPacketTooLarge when the total is above the largest packet
+    // (then `fragment` holds the frame's header without data).
     int ParseServerFrame(std::span<const uint8_t> bytes, CServerPacket& fragment) const;
 
     // data length / largest fragment + 1: an exact multiple ends with an empty fragment.
@@ -39,9 +50,11 @@ public:
 
     size_t GetLargestFrame() const { return largestFrame_; }
     size_t GetLargestFragment() const { return largestFrame_ - kHeaderSize; }
+    size_t GetLargestPacket() const { return largestPacket_; }
 
 private:
     size_t largestFrame_;
+    size_t largestPacket_;
 };
 
 }  // namespace rvc

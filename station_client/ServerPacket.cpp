@@ -1,5 +1,7 @@
 #include "ServerPacket.h"
 
+#include <algorithm>
+
 namespace rvc {
 
 CServerPacket::CServerPacket(uint32_t packetType, std::span<const uint8_t> bytes)
@@ -16,7 +18,7 @@ void CServerPacket::Clear() {
     type = kPacketNone;
     total = reserved = lastIndex = 0;
     count = 1;
-    data.clear();
+    std::vector<uint8_t>().swap(data);  // a large packet's room is given back with it
     empty_ = true;
 }
 
@@ -47,6 +49,12 @@ bool CServerPacket::AppendFragment(const CServerPacket& fragment) {
         fragment.lastIndex != lastIndex + 1 || fragment.lastIndex >= count ||
         fragment.data.size() > total - data.size()) {
         return false;
+    }
+    // The room doubles as the data grows, but never beyond the total: a packet holds no more than
+    // it declares, and is given no room for bytes that have not come.
+    const size_t needed = data.size() + fragment.data.size();
+    if (needed > data.capacity()) {
+        data.reserve(std::min<size_t>(total, std::max(needed, 2 * data.capacity())));
     }
     data.insert(data.end(), fragment.data.begin(), fragment.data.end());
     lastIndex = fragment.lastIndex;

@@ -34,11 +34,13 @@ public:
     bool IsEmpty() const { return empty_; }
     // Every fragment is there and the data is exactly `total` bytes long.
     bool IsComplete() const;
+    // Empties the packet and frees its data.
     void Clear();
 
     // Takes in the next received fragment. An empty packet accepts only fragment 0; a non-empty
     // one only the fragment after its last, of the same type, count and total, whose data still
-    // fits within the total. False (and the packet unchanged) otherwise.
+    // fits within the total. False (and the packet unchanged) otherwise. The data's room never
+    // exceeds the total.
     bool AppendFragment(const CServerPacket& fragment);
     // Makes this packet hold the header and data of a parsed frame.
     void AssignFragment(uint32_t type, uint32_t total, uint32_t reserved, uint32_t count,

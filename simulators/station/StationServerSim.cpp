@@ -347,6 +347,24 @@ bool CStationServerSim::HandlePacket(Connection& connection, const Frame& packet
             Write(connection, frame);
             return false;
         }
+        case Fault::InflatedTotal: {
+            // The answer's data as the first fragments of a packet that declares far more.
+            Frame frame;
+            frame.type = kTypeAnswer;
+            {
+                std::lock_guard<std::mutex> lock(lock_);
+                frame.total = inflatedTotal_;
+            }
+            frame.count = static_cast<uint32_t>(frame.total / kFrameData + 1);
+            Bytes bytes;
+            for (size_t at = 0; at < data.size(); at += kFrameData, ++frame.index) {
+                const size_t end = std::min(data.size(), at + kFrameData);
+                frame.data.assign(data.begin() + static_cast<std::ptrdiff_t>(at),
+                                  data.begin() + static_cast<std::ptrdiff_t>(end));
+                PutBytes(bytes, EncodeFrame(frame));
+            }
+            return Write(connection, bytes);
+        }
         default: {
             Bytes bytes;
             for (const Bytes& frame : EncodePacket(kTypeAnswer, data)) {
@@ -505,6 +523,11 @@ void CStationServerSim::ReleaseAnswers() {
 void CStationServerSim::SetDribble(bool dribble) {
     std::lock_guard<std::mutex> lock(lock_);
     dribble_ = dribble;
+}
+
+void CStationServerSim::SetInflatedTotal(uint32_t total) {
+    std::lock_guard<std::mutex> lock(lock_);
+    inflatedTotal_ = total;
 }
 
 std::vector<uint32_t> CStationServerSim::GetRequestCodes() const {

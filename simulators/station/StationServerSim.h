@@ -67,6 +67,7 @@ enum class Fault {
     SkipFragmentIndex,  // the answer's second fragment carries index 2
     DropOnRequest,      // the connection is closed instead of answering
     DropMidAnswer,      // half of the answer's first frame, then the connection is closed
+    InflatedTotal,      // the answer's frames declare the total given to SetInflatedTotal
 };
 
 class CStationServerSim {
@@ -96,6 +97,8 @@ public:
     void ReleaseAnswers();
     // Frames go out in small pieces with short pauses, so the client receives them in parts.
     void SetDribble(bool dribble);
+    // The total that the frames of an answer declare under Fault::InflatedTotal.
+    void SetInflatedTotal(uint32_t total);
 
     // Sends a push (code and body) to every logged-in connection; the number of connections.
     size_t SendPush(uint32_t code, const Bytes& body);
@@ -137,6 +140,7 @@ private:
     uint32_t faultCode_ = 0;
     std::optional<uint32_t> heldCode_;
     bool dribble_ = false;
+    uint32_t inflatedTotal_ = 0;
     std::vector<std::shared_ptr<Connection>> connections_;
     std::vector<std::thread> serveThreads_;
     std::vector<uint32_t> requestCodes_;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "ServerConnection.h"
@@ -63,6 +65,43 @@ TEST(FrameCodec, RefusesFramesThatCanNeverBeAccepted) {
     }
 }
 
+// The first frame of a packet, full of data, declaring `total`.
+Bytes FirstFrameOf(uint32_t total) {
+    return FrameBytes(3, total, 8164, total / 8164 + 1, 0, Bytes(8164, 0x5A));
+}
+
+constexpr uint32_t kBound = static_cast<uint32_t>(CServerFrameCodec::kLargestPacket);
+
+TEST(FrameCodec, TakesPacketsUpToTheBoundAndRefusesLargerOnesByTheHeader) {
+    CServerFrameCodec codec;
+    const struct {
+        const char* what;
+        uint32_t total;
+        bool taken;
+    } cases[] = {
+        {"4 GB", 0xFFFFFFFFu, false},
+        {"one byte above the bound", kBound + 1, false},
+        {"the bound", kBound, true},
+        {"one byte below the bound", kBound - 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes frame = FirstFrameOf(c.total);
+        CServerPacket fragment;
+        if (c.taken) {
+            EXPECT_EQ(codec.ParseServerFrame(std::span(frame.data(), 28), fragment), 0);
+            EXPECT_EQ(codec.ParseServerFrame(frame, fragment), 8192);
+            continue;
+        }
+        // Refused from the header alone, before the fragment's data has come.
+        EXPECT_EQ(codec.ParseServerFrame(std::span(frame.data(), 28), fragment),
+                  CServerFrameCodec::kPacketTooLarge);
+        EXPECT_EQ(fragment.total, c.total);
+        EXPECT_TRUE(fragment.data.empty());
+        EXPECT_EQ(codec.ParseServerFrame(frame, fragment), CServerFrameCodec::kPacketTooLarge);
+    }
+}
+
 TEST(FrameCodec, BuildsFragmentsOf8164Bytes) {
     CServerFrameCodec codec;
     EXPECT_EQ(codec.GetFragmentCount(0), 1u);
@@ -103,13 +142,36 @@ TEST(PacketReassembly, JoinsFragmentsInOrderFromTheFirst) {
     EXPECT_FALSE(shortPacket.IsComplete()) << "every fragment came but the data is not whole";
 }
 
+TEST(PacketReassembly, TakesNoMoreRoomThanItsTotalAndGivesItBack) {
+    for (uint32_t total : {1u << 20, 100000u, 3 * 8164u + 5}) {
+        SCOPED_TRACE(total);
+        const uint32_t count = total / 8164 + 1;
+        CServerPacket packet;
+        size_t mostRoom = 0;
+        size_t roomBeyondTwiceTheData = 0;
+        for (uint32_t index = 0; index < count; ++index) {
+            const size_t length = std::min<size_t>(8164, total - size_t{index} * 8164);
+            ASSERT_TRUE(packet.AppendFragment(Fragment(total, count, index, Bytes(length, 1))));
+            mostRoom = std::max(mostRoom, packet.data.capacity());
+            if (packet.data.capacity() > 2 * packet.data.size()) {
+                ++roomBeyondTwiceTheData;
+            }
+        }
+        ASSERT_TRUE(packet.IsComplete());
+        EXPECT_LE(mostRoom, total);
+        EXPECT_EQ(roomBeyondTwiceTheData, 0u) << "room for bytes that had not come";
+        packet.Clear();
+        EXPECT_EQ(packet.data.capacity(), 0u);
+    }
+}
+
 // A connection to a raw peer that records the client's bytes and answers what a test writes.
 class WireTest : public ::testing::Test {
 protected:
     void SetUp() override {
         options_ = FastOptions(folder_.Path());
         options_.requestTimeoutMs = 300;
-        connection_ = std::make_unique<rvc::CServerConnection>(sink_, options_);
+        connection_ = std::make_unique<rvc::CServerConnection>(sink_, options_, log_);
         connection_->SetAddress("127.0.0.1", peer_.Port());
         ASSERT_TRUE(connection_->Connect());
     }
@@ -118,6 +180,7 @@ protected:
     rvc::CSessionOptions options_;
     CRawPeer peer_;
     NullSink sink_;
+    CLogFile log_;
     std::unique_ptr<rvc::CServerConnection> connection_;
 };
 
@@ -227,7 +290,7 @@ TEST_F(WireTest, MalformedFramesAndAnswers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CRawPeer peer;
-        rvc::CServerConnection connection(sink_, options_);
+        rvc::CServerConnection connection(sink_, options_, log_);
         connection.SetAddress("127.0.0.1", peer.Port());
         ASSERT_TRUE(connection.Connect());
         CByteBuffer answer;
@@ -285,6 +348,34 @@ TEST_F(WireTest, PushesGoToTheSinkAndOtherPacketsAreDropped) {
     EXPECT_EQ(sink_.pushes[0], (std::pair<uint32_t, Bytes>{1000, {0xAA, 0xBB}}));
     EXPECT_EQ(sink_.pushes[1], (std::pair<uint32_t, Bytes>{1001, {}}));
     EXPECT_TRUE(connection_->IsSocketOpen());
+}
+
+// The product's bound: 64 MiB.
+TEST_F(WireTest, APacketAboveTheBoundClosesTheConnectionAtItsFirstFragment) {
+    const std::string kClosed = "SendRequest - Receive packet isn't ANSWER-packet(type error: 0)";
+    ASSERT_TRUE(log_.Open(folder_.Path() + "/connection.log", false));
+    options_.requestTimeoutMs = 10000;
+    for (uint32_t total : {0xFFFFFFFFu, kBound + 1}) {
+        SCOPED_TRACE(total);
+        CRawPeer peer;
+        rvc::CServerConnection connection(sink_, options_, log_);
+        connection.SetAddress("127.0.0.1", peer.Port());
+        ASSERT_TRUE(connection.Connect());
+        auto result = std::async(std::launch::async, [&] {
+            return connection.SendRequest(100, nullptr, nullptr, 10000);
+        });
+        ASSERT_TRUE(peer.WaitForBytes(32, std::chrono::seconds(2)));
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(peer.Write(FirstFrameOf(total)));
+        EXPECT_FALSE(result.get());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(connection.GetLastError(), kClosed);
+        EXPECT_FALSE(connection.IsSocketOpen());
+        // The client leaves with nothing more written to it: no second fragment is waited for.
+        EXPECT_TRUE(WaitFor([&] { return !peer.Write({}); }, std::chrono::seconds(2)));
+        EXPECT_NE(folder_.Read("connection.log").find(OversizedPacketLine(total, 64 << 20)),
+                  std::string::npos);
+    }
 }
 
 TEST_F(WireTest, AStreamWithoutFramesClosesTheConnection) {

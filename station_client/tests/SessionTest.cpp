@@ -431,6 +431,59 @@ TEST_F(StationSession, DeviceCountLimitsTheList) {
     EXPECT_EQ(Ids(h, RVC_IOCTL_DEVICE_IDS), (std::vector<uint32_t>{201, 202}));
 }
 
+// Requests that would wait long for their answers, and a bound on packets of 1 MiB.
+class BoundedPackets : public SessionFixture {
+protected:
+    static constexpr uint32_t kBound = 1 << 20;
+    void AdjustOptions(rvc::CSessionOptions& options) override {
+        options.requestTimeoutMs = 10000;
+        options.largestPacket = kBound;
+    }
+};
+
+TEST_F(BoundedPackets, AnAnswerAboveTheBoundIsRefusedAtOnceAndOneAtTheBoundPasses) {
+    auto device = std::make_shared<ScriptedDevice>();
+    server_.SetDevice(device);
+    const int32_t h = OpenSession();
+    const uint32_t request[2] = {1, 2};
+    const struct {
+        const char* what;
+        uint32_t declared;  // 0: the answer's own length
+        size_t replyLength;
+    } cases[] = {
+        {"4 GB declared", 0xFFFFFFFFu, 20000},
+        {"one byte above the bound declared", kBound + 1, 20000},
+        {"an answer of exactly the bound", 0, kBound - 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        device->reply.assign(c.replyLength, 0);
+        for (size_t i = 0; i < c.replyLength; i += 4093)
+            device->reply[i] = static_cast<uint8_t>(i / 4093);
+        server_.SetInflatedTotal(c.declared);
+        server_.SetFault(c.declared != 0 ? Fault::InflatedTotal : Fault::None, 135);
+        std::vector<uint8_t> out(c.declared == 0 ? c.replyLength : 16);
+        int32_t written = 0;
+        const auto start = std::chrono::steady_clock::now();
+        const int32_t result = library_->IOCtrl(h, RVC_IOCTL_TRANSPARENT, request, 8, out.data(),
+                                                static_cast<int32_t>(out.size()), &written);
+        if (c.declared == 0) {
+            ASSERT_EQ(result, 0) << LastError(h);
+            ASSERT_EQ(static_cast<size_t>(written), c.replyLength);
+            EXPECT_TRUE(out == device->reply);
+            EXPECT_EQ(library_->IsConnected(h), 0);
+            continue;
+        }
+        EXPECT_EQ(result, 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(LastError(h), "SendRequest - Receive packet isn't ANSWER-packet(type error: 0)");
+        EXPECT_EQ(library_->IsConnected(h), 4);
+        EXPECT_NE(LogText().find(OversizedPacketLine(c.declared, kBound)), std::string::npos);
+        server_.SetFault(Fault::None);
+        ASSERT_EQ(library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, kPassword), 0);
+    }
+}
+
 class KeepAliveSession : public SessionFixture {
     void AdjustOptions(rvc::CSessionOptions& options) override {
         options.idleWaitMs = 40;

@@ -100,6 +100,11 @@ void CRawPeer::CloseConnection() {
     }
 }
 
+std::string OversizedPacketLine(uint32_t total, size_t bound) {
+    return "] - A server packet declares " + std::to_string(total) + " bytes, more than the " +
+           std::to_string(bound) + " a packet may hold: the connection is closed\r\n";
+}
+
 rvc::CSessionOptions FastOptions(const std::string& folder) {
     rvc::CSessionOptions options;
     options.settingsFolder = folder;

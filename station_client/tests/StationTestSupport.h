@@ -84,6 +84,10 @@ private:
     std::thread thread_;
 };
 
+// The log line of a connection that closed on a packet declaring `total` bytes, more than the
+// `bound` a packet may hold.
+std::string OversizedPacketLine(uint32_t total, size_t bound);
+
 // Options with short times and the test's own folder.
 rvc::CSessionOptions FastOptions(const std::string& folder);
 

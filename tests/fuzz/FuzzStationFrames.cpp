@@ -26,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Check(static_cast<size_t>(length) <= bytes.size() &&
                         static_cast<size_t>(length) <= codec.GetLargestFrame(),
                     "a frame longer than the bytes or the largest frame");
+        fuzz::Check(fragment.total <= codec.GetLargestPacket(),
+                    "a frame of a packet above the bound");
         if (fragment.count == 1) {
             const CServerPacket whole(fragment.type, fragment.data);
             size_t built = 0;

@@ -1,6 +1,6 @@
 // Reassembly of station server packets from fragments in any order and with any headers: a
-// packet takes only the fragment after its last, never holds more than its total, and is
-// complete only with every fragment and exactly its total.
+// packet takes only the fragment after its last, never holds or takes room for more than its
+// total, and is complete only with every fragment and exactly its total.
 #include "FuzzInput.h"
 #include "ServerPacket.h"
 
@@ -25,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         fuzz::Check(packet.data.size() <= packet.total, "a packet holds more than its total");
+        fuzz::Check(packet.data.capacity() <= packet.total,
+                    "a packet takes more room than its total");
         if (packet.IsComplete()) {
             fuzz::Check(packet.lastIndex + 1 == packet.count && packet.data.size() == packet.total,
                         "a packet complete without every fragment");
