@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 extern char** environ;
@@ -27,6 +28,16 @@ std::vector<char*> MakeArgv(std::vector<std::string>& args) {
 }
 
 }  // namespace
+
+double StatusBytes(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(key + ":")) {
+            return std::strtod(line.c_str() + key.size() + 1, nullptr) * 1024.0;
+        }
+    }
+    return 0;
+}
 
 int SpawnOn(const std::vector<std::string>& args, int fd, const std::string& folder) {
     std::vector<std::string> copy = args;

@@ -15,6 +15,9 @@ std::optional<double> RunSelf(const std::vector<std::string>& args, int limitMs)
 std::optional<std::vector<double>> RunSelfNumbers(const std::vector<std::string>& args,
                                                   int limitMs);
 
+// A value in kB of /proc/self/status ("VmRSS", "VmHWM") in bytes; 0 when it is missing.
+double StatusBytes(const std::string& key);
+
 // Runs a program found on PATH with its standard input and output on `fd` and its standard
 // error on /dev/null, in `folder`; its process id, or -1.
 int SpawnOn(const std::vector<std::string>& args, int fd, const std::string& folder);

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,17 +37,6 @@ constexpr int kChildLimitMs = 600000;
 constexpr double kMiB = 1024.0 * 1024.0;
 
 using Clock = std::chrono::steady_clock;
-
-// A value in kB of /proc/self/status ("VmRSS", "VmHWM") in bytes; 0 when it is missing.
-double StatusBytes(const std::string& key) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with(key + ":")) {
-            return std::strtod(line.c_str() + key.size() + 1, nullptr) * 1024.0;
-        }
-    }
-    return 0;
-}
 
 // Makes the peak resident memory the memory resident now.
 bool ResetPeak() {
@@ -87,13 +75,13 @@ int RunChild(const std::string& folder, int objectId) {
     if (object == nullptr || !ResetPeak()) {
         std::_Exit(1);
     }
-    const double resident = StatusBytes("VmRSS");
+    const double resident = bench::StatusBytes("VmRSS");
     const auto start = Clock::now();
     if (!helper->SaveObject(object)) {
         std::_Exit(1);
     }
     const double seconds = bench::SecondsSince(start);
-    const double added = StatusBytes("VmHWM") - resident;
+    const double added = bench::StatusBytes("VmHWM") - resident;
     std::printf("%.9f %.0f\n", seconds, added);
     std::fflush(stdout);
     std::_Exit(0);

@@ -22,6 +22,11 @@ constexpr const char* kLineStart = "-------------------- START -----------------
 constexpr const char* kLineStop = "-------------------- STOP -------------------";
 constexpr const char* kLocalMachine = "localhost";
 
+// What a queued event counts against the queue's bytes.
+size_t EventBytes(const CRV_EventData& event) {
+    return sizeof(event) + event.Info.size() + event.Data.size();
+}
+
 std::string SettingsFolder(const CSessionOptions& options) {
     return options.settingsFolder.empty() ? GetExecutableFolder() : options.settingsFolder;
 }
@@ -60,7 +65,11 @@ void CServerClientSession::Shutdown() {
     shutDown_ = true;
     log_.Write(kLineStop);
     callbacks_.Disable();
-    running_ = false;
+    {
+        std::lock_guard<std::mutex> lock(pushLock_);
+        running_ = false;
+    }
+    pushRoom_.notify_all();  // a receive thread waiting for room goes on
     pushSignal_.Set();
     connection_.Close();  // a reconnection in progress fails at once
     worker_.Wait();
@@ -108,13 +117,29 @@ void CServerClientSession::WorkerLoop() {
 void CServerClientSession::DrainPushes() {
     for (;;) {
         Push push;
+        bool dropped = false;
         {
             std::lock_guard<std::mutex> lock(pushLock_);
-            if (pushes_.empty()) {
+            dropped = pushesDropped_;
+            if (!dropped && pushes_.empty()) {
                 return;
             }
-            push = std::move(pushes_.front());
-            pushes_.pop_front();
+            if (!dropped) {
+                push = std::move(pushes_.front());
+                pushes_.pop_front();
+                pushBytes_ -= push.body.size();
+            }
+        }
+        pushRoom_.notify_one();
+        if (dropped) {
+            try {
+                ReloadAfterDroppedPushes();
+            } catch (const std::bad_alloc&) {
+                // The connection is closed: the caches are loaded at the next reconnection.
+                SockTools::Win32::CThread::LogFault(
+                    "Server session", "out of memory, the caches are not loaded again now");
+            }
+            continue;
         }
         CByteBuffer body = CByteBuffer::View(push.body.data(), push.body.size());
         try {
@@ -128,11 +153,48 @@ void CServerClientSession::DrainPushes() {
 }
 
 void CServerClientSession::StorePush(uint32_t code, std::span<const uint8_t> body) {
+    std::deque<Push> dropped;
     {
-        std::lock_guard<std::mutex> lock(pushLock_);
-        pushes_.push_back(Push{code, std::vector<uint8_t>(body.begin(), body.end())});
+        std::unique_lock<std::mutex> lock(pushLock_);
+        const auto room = [&] {
+            return pushes_.empty() || (pushes_.size() < options_.maxQueuedPushes &&
+                                       pushBytes_ + body.size() <= options_.maxQueuedPushBytes);
+        };
+        pushRoom_.wait_for(lock, std::chrono::milliseconds(options_.pushRoomWaitMs),
+                           [&] { return pushesDropped_ || !running_ || room(); });
+        if (pushesDropped_ || !running_) {
+            // The caches are to be loaded again, and this push is as stale as those dropped; or
+            // the session ends.
+            return;
+        }
+        if (room()) {
+            pushes_.push_back(Push{code, std::vector<uint8_t>(body.begin(), body.end())});
+            pushBytes_ += body.size();
+        } else {
+            dropped.swap(pushes_);
+            pushBytes_ = 0;
+            pushesDropped_ = true;
+        }
+    }
+    if (!dropped.empty()) {
+        log_.Printf("PUSH QUEUE FULL - %zu MESSAGES DROPPED", dropped.size() + 1);
     }
     pushSignal_.Set();
+}
+
+void CServerClientSession::ReloadAfterDroppedPushes() {
+    // Once the connection is closed no more of its pushes come; those stored meanwhile go too.
+    connection_.Close();
+    {
+        std::lock_guard<std::mutex> lock(pushLock_);
+        pushes_.clear();
+        pushBytes_ = 0;
+        pushesDropped_ = false;
+    }
+    if (running_ && open_) {
+        Reconnect();
+        callbacks_.Call(RVC_NOTIFY_EVENTS_DROPPED, {});
+    }
 }
 
 void CServerClientSession::Reconnect() {
@@ -245,6 +307,7 @@ int32_t CServerClientSession::WaitEvent(uint32_t timeoutMs, int extraEventFd) {
         }
         if ((fds[0].revents & POLLIN) != 0) {
             eventSignal_.Reset();  // the queue event resets itself when a wait returns with it
+            eventSignalled_ = false;
             return RVC_OK;
         }
         if (count == 2 && (fds[1].revents & POLLIN) != 0) {
@@ -257,35 +320,59 @@ int32_t CServerClientSession::WaitEvent(uint32_t timeoutMs, int extraEventFd) {
 }
 
 int32_t CServerClientSession::ReadEvent(char* buffer, size_t length) {
-    std::lock_guard<std::mutex> lock(eventLock_);
-    if (events_.empty()) {
-        return RVC_NO_EVENT;
-    }
-    const std::string text = RenderRecord(*events_.front());
-    if (text.empty()) {
+    std::unique_ptr<CRV_EventData> event;
+    {
+        std::lock_guard<std::mutex> lock(eventLock_);
+        if (events_.empty()) {
+            return RVC_NO_EVENT;
+        }
+        event = std::move(events_.front());
         events_.pop_front();
+        eventBytes_ -= EventBytes(*event);
+    }
+    // Rendered outside the lock, so that the worker queues the next events meanwhile.
+    const std::string text = RenderRecord(*event);
+    if (text.empty()) {
         return RVC_NO_EVENT;
     }
     if (text.size() + 1 > length) {
-        return RVC_BAD_ARGUMENT;  // kept queued: a larger buffer can still read it
+        // Kept queued, first: a larger buffer can still read it.
+        std::lock_guard<std::mutex> lock(eventLock_);
+        eventBytes_ += EventBytes(*event);
+        events_.push_front(std::move(event));
+        return RVC_BAD_ARGUMENT;
     }
     std::memcpy(buffer, text.c_str(), text.size() + 1);
-    events_.pop_front();
     return RVC_OK;
 }
 
 void CServerClientSession::QueueEvent(std::unique_ptr<CRV_EventData> event) {
+    std::deque<std::unique_ptr<CRV_EventData>> dropped;
     {
+        const size_t bytes = EventBytes(*event);
         std::lock_guard<std::mutex> lock(eventLock_);
+        if (!events_.empty() && (events_.size() >= options_.maxQueuedEvents ||
+                                 eventBytes_ + bytes > options_.maxQueuedEventBytes)) {
+            dropped.swap(events_);  // freed outside the lock
+            eventBytes_ = 0;
+        }
         events_.push_back(std::move(event));
+        eventBytes_ += bytes;
     }
-    eventSignal_.Set();
+    if (!eventSignalled_.exchange(true)) {
+        eventSignal_.Set();  // once until a wait takes it, as a set event stays set
+    }
     pushSignal_.Set();
+    if (!dropped.empty()) {
+        log_.Printf("EVENT QUEUE FULL - %zu EVENTS DROPPED", dropped.size());
+        callbacks_.Call(RVC_NOTIFY_EVENTS_DROPPED, {});
+    }
 }
 
 void CServerClientSession::ClearEvents() {
     std::lock_guard<std::mutex> lock(eventLock_);
     events_.clear();
+    eventBytes_ = 0;
 }
 
 size_t CServerClientSession::GetQueuedEventCount() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -59,6 +60,9 @@ public:
     // rvc_ReadEvent after its argument checks: the oldest event as XML into the buffer. An
     // event whose text does not fit stays queued (2).
     int32_t ReadEvent(char* buffer, size_t length);
+    // Queues an event for the reader. A queue that it would take past its bounds
+    // (CSessionOptions::maxQueuedEvents and maxQueuedEventBytes) is dropped first, with a log
+    // line, and the host is told to read every state again.
     void QueueEvent(std::unique_ptr<CRV_EventData> event);
     void ClearEvents();
     size_t GetQueuedEventCount() const;
@@ -100,9 +104,16 @@ private:
         CServerClientSession& owner_;
     };
 
+    // Queues a push for the worker. At the queue's bounds (CSessionOptions::maxQueuedPushes and
+    // maxQueuedPushBytes) it waits for room; when none comes in time, the queue is dropped with a
+    // log line, and so is every push after it until the worker has closed the connection to log
+    // in again.
     void StorePush(uint32_t code, std::span<const uint8_t> body) override;
     void WorkerLoop();
     void DrainPushes();
+    // After pushes were dropped: the caches missed what they told, so the session logs in again,
+    // which loads every cache afresh, and tells the host to read every state again.
+    void ReloadAfterDroppedPushes();
     void Reconnect();
     void SimpleEvent(CByteBuffer& body);
     template <class T>
@@ -127,12 +138,18 @@ private:
     bool shutDown_ = false;
 
     std::mutex pushLock_;
-    std::deque<Push> pushes_;
+    std::deque<Push> pushes_;     // within options_.maxQueuedPushes and maxQueuedPushBytes
+    size_t pushBytes_ = 0;        // of the bodies queued
+    bool pushesDropped_ = false;  // set until the worker has closed the connection to reload
     SockTools::Win32::CEvent pushSignal_{false, false};
+    std::condition_variable pushRoom_;  // the worker took a push, or the session ends
 
     mutable std::mutex eventLock_;
+    // Within options_.maxQueuedEvents and maxQueuedEventBytes, but for the last one queued.
     std::deque<std::unique_ptr<CRV_EventData>> events_;
+    size_t eventBytes_ = 0;  // EventBytes of the events queued
     SockTools::Win32::CEventFd eventSignal_;
+    std::atomic<bool> eventSignalled_{false};  // eventSignal_ set and not yet taken by a wait
 
     CServerConnection connection_;
     CWorker worker_{*this};

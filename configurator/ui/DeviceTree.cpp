@@ -1,5 +1,6 @@
 #include "ui/DeviceTree.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <algorithm>
 #include <map>
@@ -43,6 +44,53 @@ CDeviceTree::CDeviceTree(CDeviceHelper& helper, QWidget* parent)
     // scrolls sideways.
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    connect(this, &QTreeView::expanded, this, [this] { ForgetContentWidth(); });
+    connect(this, &QTreeView::collapsed, this, [this] { ForgetContentWidth(); });
+}
+
+int CDeviceTree::sizeHintForColumn(int column) const {
+    if (column != 0) {
+        return QTreeWidget::sizeHintForColumn(column);
+    }
+    if (contentWidth_ < 0) {
+        contentWidth_ = QTreeWidget::sizeHintForColumn(0);
+    }
+    return contentWidth_;
+}
+
+void CDeviceTree::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                              const QList<int>& roles) {
+    // An image (every one of the same size) and what describes it leave the width as it is.
+    static constexpr int kSameWidth[] = {Qt::DecorationRole, Qt::AccessibleDescriptionRole};
+    const bool sameWidth = !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int r) {
+        return std::find(std::begin(kSameWidth), std::end(kSameWidth), r) != std::end(kSameWidth);
+    });
+    if (!sameWidth) {
+        ForgetContentWidth();
+    }
+    QTreeWidget::dataChanged(topLeft, bottomRight, roles);
+}
+
+void CDeviceTree::rowsInserted(const QModelIndex& parent, int start, int end) {
+    ForgetContentWidth();
+    QTreeWidget::rowsInserted(parent, start, end);
+}
+
+void CDeviceTree::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    ForgetContentWidth();
+    QTreeWidget::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void CDeviceTree::reset() {
+    ForgetContentWidth();
+    QTreeWidget::reset();
+}
+
+void CDeviceTree::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        ForgetContentWidth();
+    }
+    QTreeWidget::changeEvent(event);
 }
 
 CDeviceTree::~CDeviceTree() {

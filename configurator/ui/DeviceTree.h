@@ -94,7 +94,19 @@ public:
     // The add-transmitter flow of the commands (none without them).
     CDeviceObject* AddTransmitter();
 
+    // The width the column's rows need, which the header sizes the column to. The view measures
+    // every row shown for it, and does so whenever any item changes; it is kept here until a
+    // text, a row or the rows shown change, so that a new image (a new server state) costs
+    // the tree one row and not every row.
+    int sizeHintForColumn(int column) const override;
+    void reset() override;
+
 protected:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -118,6 +130,7 @@ private:
     // The item of the row at a point of the viewport, wherever on the row; null below the rows.
     QTreeWidgetItem* GetRowItem(const QPoint& position) const;
     int GetLabelRight(QTreeWidgetItem* item) const;
+    void ForgetContentWidth() { contentWidth_ = -1; }
     // Adds the items from `from` to `to` in display order (whichever comes first).
     void SelectRange(QTreeWidgetItem* from, QTreeWidgetItem* to);
     QTreeWidgetItem* GetAnchor() const;
@@ -133,4 +146,5 @@ private:
     CDeviceTreeCommands* commands_ = nullptr;
     QMultiHash<int32_t, CDeviceTreeItem*> itemsById_;
     QPersistentModelIndex anchor_;
+    mutable int contentWidth_ = -1;  // column 0's sizeHintForColumn, -1 when to be measured
 };

@@ -8,6 +8,7 @@
 
 #include "station/DeviceStateUpdater.h"
 #include "station/RVC_ClientProxy.h"
+#include "station/StateRefreshQueue.h"
 #include "ui/DeviceIcons.h"
 #include "ui/DeviceItemText.h"
 #include "ui/DeviceMenu.h"
@@ -16,31 +17,18 @@
 #include "ui/PaneContainer.h"
 #include "ui/ProductInfo.h"
 
-// What the station adapter reports from its own threads: each refresh is queued to the GUI
-// thread and the call returns at once. It must never wait for the GUI thread, which may be
-// closing the session and waiting for these very threads.
-class CMainFrame::CStateListener : public CServerStateListener {
-public:
-    explicit CStateListener(CMainFrame& frame) : frame_(frame) {}
-
-    void RefreshDeviceState(int32_t deviceId) override { Queue(deviceId); }
-    void RefreshAllDeviceStates() override { Queue(-1); }
-
-private:
-    void Queue(int32_t deviceId) {
-        QMetaObject::invokeMethod(
-            &frame_, [frame = &frame_, deviceId] { frame->UpdateDeviceState(deviceId); },
-            Qt::QueuedConnection);
-    }
-
-    CMainFrame& frame_;
-};
-
 CMainFrame::CMainFrame(Options options)
     : helper_(std::make_unique<CDeviceHelper>(ui_, std::move(options.folders))),
       updater_(std::make_unique<CDeviceStateUpdater>(*helper_)),
-      listener_(std::make_unique<CStateListener>(*this)),
-      station_(std::make_unique<CStationConnection>(listener_.get(),
+      // The station threads never wait for the GUI thread, which may be closing the session and
+      // waiting for them: they only queue the call.
+      refreshes_(std::make_unique<CStateRefreshQueue>(*updater_,
+                                                      [this] {
+                                                          QMetaObject::invokeMethod(
+                                                              this, [this] { refreshes_->Drain(); },
+                                                              Qt::QueuedConnection);
+                                                      })),
+      station_(std::make_unique<CStationConnection>(refreshes_.get(),
                                                     CDeviceStateUpdater::BindTo(*helper_))),
       outer_(new QSplitter(Qt::Horizontal, this)),
       inner_(new QSplitter(Qt::Vertical, outer_)),
@@ -106,7 +94,7 @@ CMainFrame::~CMainFrame() {
 }
 
 CServerStateListener& CMainFrame::GetStateListener() {
-    return *listener_;
+    return *refreshes_;
 }
 
 void CMainFrame::showEvent(QShowEvent* event) {

@@ -11,6 +11,7 @@
 
 class CDeviceMenu;
 class CDeviceStateUpdater;
+class CStateRefreshQueue;
 class CDeviceTree;
 class CInformationFrame;
 class CPaneContainerEx;
@@ -77,15 +78,17 @@ public:
     QSplitter* GetInnerSplitter() const { return inner_; }
     QToolBar* GetToolBar() const { return toolBar_; }
     QAction* GetAction(Command command) const { return actions_.value(command); }
-    // What the station adapter's threads call; each call queues UpdateDeviceState.
+    // What the station adapter's threads call: the refreshes they ask for are carried out on the
+    // GUI thread, coalesced (a device waits once however many events name it) and a few
+    // milliseconds at a time.
     CServerStateListener& GetStateListener();
 
     // Shows the pages of an object (null: none) under its kind's title, with an empty
     // information pane until the shown tab's help text arrives, and lays the panes out.
     void ShowDevicePages(CDeviceObject* object);
     // Reads the server state of the transmitter with that DeviceID (-1: of every transmitter)
-    // and shows each state that changed. GUI thread; the station threads go through the
-    // frame's listener, which queues the call here.
+    // and shows each state that changed, at once. GUI thread; the station threads go through
+    // the frame's listener.
     void UpdateDeviceState(int32_t deviceId);
     // Tree 200 pixels wide, pages two thirds of the right side's height.
     void LayoutPanes();
@@ -109,8 +112,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    class CStateListener;
-
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
@@ -122,7 +123,7 @@ private:
     CQtUserInterface ui_;
     std::unique_ptr<CDeviceHelper> helper_;
     std::unique_ptr<CDeviceStateUpdater> updater_;
-    std::unique_ptr<CStateListener> listener_;
+    std::unique_ptr<CStateRefreshQueue> refreshes_;
     std::unique_ptr<CStationConnection> station_;
     std::unique_ptr<CDeviceMenu> menu_;
 

@@ -470,12 +470,18 @@ bool CStationServerSim::Write(Connection& connection, const Bytes& bytes) {
 }
 
 size_t CStationServerSim::SendPush(uint32_t code, const Bytes& body) {
-    Bytes data;
-    PutU32(data, code);
-    PutBytes(data, body);
+    return SendPushes(code, {body});
+}
+
+size_t CStationServerSim::SendPushes(uint32_t code, const std::vector<Bytes>& bodies) {
     Bytes bytes;
-    for (const Bytes& frame : EncodePacket(kTypeRequest, data)) {
-        PutBytes(bytes, frame);
+    for (const Bytes& body : bodies) {
+        Bytes data;
+        PutU32(data, code);
+        PutBytes(data, body);
+        for (const Bytes& frame : EncodePacket(kTypeRequest, data)) {
+            PutBytes(bytes, frame);
+        }
     }
     std::vector<std::shared_ptr<Connection>> targets;
     {

@@ -102,6 +102,9 @@ public:
 
     // Sends a push (code and body) to every logged-in connection; the number of connections.
     size_t SendPush(uint32_t code, const Bytes& body);
+    // Sends pushes of one code, one per body, to every logged-in connection in one write, as a
+    // server that has them all at once; the number of connections.
+    size_t SendPushes(uint32_t code, const std::vector<Bytes>& bodies);
     void DropConnections();
 
     std::vector<uint32_t> GetRequestCodes() const;

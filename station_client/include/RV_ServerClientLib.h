@@ -40,6 +40,9 @@ enum RvcNotifyCode {
     RVC_NOTIFY_OBJECT_GROUP_DELETED = 13,
     RVC_NOTIFY_OBJECT_GROUP_CHANGED = 14,
     RVC_NOTIFY_OBJECT_MOVED = 15,
+    // No text. Events or pushes were dropped because the host fell too far behind: what they
+    // told is lost, so every state the host shows must be read again.
+    RVC_NOTIFY_EVENTS_DROPPED = 16,
 };
 
 // Codes of rvc_IOCtrl.

@@ -322,4 +322,174 @@ TEST_F(Pushes, FinalizeEndsTheCallbacks) {
     EXPECT_EQ(library_->IsConnected(handle_), 8);
 }
 
+// A session whose queues are bounded low by the options of the fixture.
+class BoundedQueue : public Pushes {
+protected:
+    static constexpr size_t kBound = 4;
+    using Adjust = void (*)(rvc::CSessionOptions&);
+
+    explicit BoundedQueue(Adjust adjust) : adjust_(adjust) {}
+    void AdjustOptions(rvc::CSessionOptions& options) override { adjust_(options); }
+
+    // An event that only carries its number (as the object state): it changes no cache.
+    static Bytes NumberedEvent(uint32_t number, size_t dataSize = 0) {
+        return SimRecord(RecordKind::Event)
+            .Set("Type", 1)
+            .Set("ObjectState", number)
+            .SetBytes("Data", Bytes(dataSize, 0x33))
+            .Encode();
+    }
+    size_t LogCount(const std::string& line) {
+        const std::string text = LogText();
+        size_t count = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++count;
+        return count;
+    }
+    rvc::CServerClientSession& Session() { return *library_->Find(handle_); }
+
+    // The worker is held in a callback from now on.
+    void HoldTheWorker() {
+        recorder_.Hold(true);
+        Push(1000, Object(700).Encode());
+        ASSERT_TRUE(WaitFor([&] { return recorder_.InsideCallback(); }));
+    }
+
+private:
+    Adjust adjust_;
+};
+
+// Four events, or events of 3,000 bytes each (their records with 2,000 bytes of data) at most.
+class BoundedEvents : public BoundedQueue {
+protected:
+    BoundedEvents()
+        : BoundedQueue([](rvc::CSessionOptions& o) {
+              o.maxQueuedEvents = kBound;
+              o.maxQueuedEventBytes = 3000;
+          }) {}
+};
+
+// Four pushes, or pushes of 3,000 bytes (bodies with 2,000 bytes of data) at most; the receive
+// thread waits 50 ms for room.
+class BoundedPushes : public BoundedQueue {
+protected:
+    BoundedPushes()
+        : BoundedQueue([](rvc::CSessionOptions& o) {
+              o.maxQueuedPushes = kBound;
+              o.maxQueuedPushBytes = 3000;
+              o.pushRoomWaitMs = 50;
+          }) {}
+};
+
+// The same, but the receive thread waits up to a minute for room.
+class PatientPushes : public BoundedQueue {
+protected:
+    PatientPushes()
+        : BoundedQueue([](rvc::CSessionOptions& o) {
+              o.maxQueuedPushes = kBound;
+              o.pushRoomWaitMs = 60000;
+          }) {}
+};
+
+// A reader far behind the server loses the events queued: the library keeps a bounded queue,
+// writes a line for what it drops and tells the host to read every state again.
+TEST_F(BoundedEvents, AFullEventQueueIsDroppedAndTheHostReadsEveryStateAgain) {
+    for (uint32_t n = 1; n <= 2 * kBound + 1; ++n)
+        Push(1016, NumberedEvent(n));
+    auto calls = Settle();
+    EXPECT_EQ(Codes(calls), (std::vector<int32_t>{16, 16}));
+    for (const auto& call : calls)
+        EXPECT_TRUE(call.text.empty());
+    EXPECT_EQ(LogCount("] - EVENT QUEUE FULL - 4 EVENTS DROPPED\r\n"), 2u);
+    EXPECT_EQ(Session().GetQueuedEventCount(), 1u);
+    EXPECT_EQ(Var(ReadEvent(), "ObjectState"), "9") << "the event after the last drop is kept";
+    EXPECT_TRUE(ReadEvent().empty());
+
+    // A queue that never fills drops nothing.
+    for (uint32_t n = 1; n <= kBound; ++n)
+        Push(1016, NumberedEvent(n));
+    EXPECT_TRUE(Settle().empty());
+    EXPECT_EQ(Session().GetQueuedEventCount(), kBound);
+    library_->ResetEventQueue(handle_);
+
+    // Events with data fill it by their bytes: the second does not fit beside the first.
+    Push(1016, NumberedEvent(1, 2000));
+    Push(1016, NumberedEvent(2, 2000));
+    calls = Settle();
+    EXPECT_EQ(Codes(calls), std::vector<int32_t>{16});
+    EXPECT_EQ(LogCount("] - EVENT QUEUE FULL - 1 EVENTS DROPPED\r\n"), 1u);
+    EXPECT_EQ(Var(ReadEvent(), "ObjectState"), "2");
+}
+
+// A host that holds the worker in a callback while the server goes on pushing: the receive
+// thread waits for room, and when none comes in time the pushes are dropped with a line; as the
+// caches missed what they told, the session logs in again, which loads them afresh, and tells
+// the host to read every state again.
+TEST_F(BoundedPushes, AFullPushQueueIsDroppedAndTheCachesLoadedAgain) {
+    struct Case {
+        const char* name;
+        uint32_t pushes;
+        size_t dataSize;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"by count", kBound + 2, 0, "] - PUSH QUEUE FULL - 5 MESSAGES DROPPED\r\n"},
+        {"by bytes", 3, 2000, "] - PUSH QUEUE FULL - 2 MESSAGES DROPPED\r\n"},
+    };
+    uint32_t logins = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HoldTheWorker();
+        // What the dropped pushes tell, the server's lists tell too.
+        stationsim::DataSet data = MakeDataSet();
+        data.objects[0].Set("State", 70 + logins);
+        server_.SetDataSet(data);
+        for (uint32_t n = 0; n < c.pushes; ++n) {
+            Push(1016, SimRecord(RecordKind::Event)
+                           .Set("Type", 3)
+                           .Set("ObjectID", 101)
+                           .Set("ObjectState", 70 + logins)
+                           .SetBytes("Data", Bytes(c.dataSize, 0x33))
+                           .Encode());
+        }
+        ASSERT_TRUE(WaitFor([&] { return LogCount(c.line) == 1; })) << LogText();
+        EXPECT_EQ(Session().GetQueuedPushCount(), 0u);
+        recorder_.Hold(false);
+
+        ++logins;
+        ASSERT_TRUE(WaitFor([&] {
+            const auto calls = recorder_.Calls();
+            return std::count_if(calls.begin(), calls.end(), [](const auto& call) {
+                       return call.code == 16;
+                   }) == static_cast<long>(logins - 1);
+        }));
+        EXPECT_EQ(server_.GetLoginCount(), logins);
+        EXPECT_EQ(Var(ObjectXml(handle_, 101), "State"), std::to_string(69 + logins));
+        EXPECT_EQ(Ids(handle_, RVC_IOCTL_OBJECT_IDS), (std::vector<uint32_t>{101, 102, 103}))
+            << "the caches hold the server's lists";
+        EXPECT_EQ(LogCount("] - Установлено соединения с сервером (сервер 127.0.0.1:"), logins - 1);
+        EXPECT_EQ(Session().GetQueuedEventCount(), 0u);
+        // Pushes are taken again after the new login.
+        Push(1002, Object(102).Set("Number", 50 + logins).Encode());
+        Settle();
+        EXPECT_EQ(Var(ObjectXml(handle_, 102), "Number"), std::to_string(50 + logins));
+    }
+}
+
+// A worker that makes room in time loses no push: the receive thread waits for it, and the
+// queue never holds more than its bound.
+TEST_F(PatientPushes, AFullPushQueueWaitsForTheWorker) {
+    HoldTheWorker();
+    for (uint32_t n = 1; n <= kBound + 2; ++n)
+        Push(1016, NumberedEvent(n));
+    ASSERT_TRUE(WaitFor([&] { return Session().GetQueuedPushCount() == kBound; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(Session().GetQueuedPushCount(), kBound) << "the rest wait with the server";
+    recorder_.Hold(false);
+    Settle();
+    EXPECT_EQ(Session().GetQueuedEventCount(), kBound + 2);
+    EXPECT_EQ(LogCount("PUSH QUEUE FULL"), 0u);
+    EXPECT_EQ(server_.GetLoginCount(), 1u);
+}
+
 }  // namespace

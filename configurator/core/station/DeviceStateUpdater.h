@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
+#include <vector>
 
 #include "station/ServerStateListener.h"
 #include "station/StationConnection.h"
@@ -19,6 +21,12 @@ public:
 
     void RefreshDeviceState(int32_t deviceId) override;
     void RefreshAllDeviceStates() override;
+    // Refreshes one object: nothing when it is gone, has no server state or, with
+    // `onlyDeviceIds`, when its DeviceID is not among them.
+    void RefreshObject(int32_t objectId,
+                       const std::unordered_set<int32_t>* onlyDeviceIds = nullptr);
+    // The object IDs of the transmitters, the objects that have a server state, in list order.
+    std::vector<int32_t> GetTransmitterIds() const;
 
     // What a station connection does with a new adapter: make it the helper's source of server
     // states and the LAN channel's connection (null: none).

@@ -20,8 +20,12 @@ bool IsDeviceStateEvent(const CSimpleEventData& event) {
 
 }  // namespace
 
-CRVC_Adapter::CRVC_Adapter(CRVC_ClientProxy* proxy, CServerStateListener* listener)
-    : CRVC_Client(proxy), listener_(listener), buffer_(kEventBufferSize, '\0') {}
+CRVC_Adapter::CRVC_Adapter(CRVC_ClientProxy* proxy, CServerStateListener* listener,
+                           size_t largestEventBuffer)
+    : CRVC_Client(proxy),
+      listener_(listener),
+      largestEventBuffer_(largestEventBuffer),
+      buffer_(std::min(kEventBufferSize, largestEventBuffer), '\0') {}
 
 CRVC_Adapter::~CRVC_Adapter() {
     StopEvents();
@@ -42,7 +46,8 @@ void CRVC_Adapter::StopEvents() {
 
 int CRVC_Adapter::OnServerNotify(int32_t code, const std::string&) {
     if (listener_ != nullptr &&
-        (code == RVC_NOTIFY_DEVICE_ADDED || code == RVC_NOTIFY_DEVICE_DELETED)) {
+        (code == RVC_NOTIFY_DEVICE_ADDED || code == RVC_NOTIFY_DEVICE_DELETED ||
+         code == RVC_NOTIFY_EVENTS_DROPPED)) {
         listener_->RefreshAllDeviceStates();
     }
     return 0;
@@ -63,7 +68,7 @@ unsigned CRVC_Adapter::Run() {
             try {
                 ReadEvents();
             } catch (const std::bad_alloc&) {
-                DropEvents(handle);
+                DropEventsForMemory(handle);
             }
         } else if (result == RVC_BAD_HANDLE) {
             break;  // the session is gone (the library was finalised): no event comes any more
@@ -76,6 +81,7 @@ unsigned CRVC_Adapter::Run() {
 
 void CRVC_Adapter::ReadEvents() {
     const RvcFunctions& functions = GetProxy()->Functions();
+    size_t read = 0;
     while (!stopping_) {
         const int32_t handle = GetHandle();
         if (handle < 0) {
@@ -84,31 +90,41 @@ void CRVC_Adapter::ReadEvents() {
         const int32_t result =
             functions.readEvent(handle, buffer_.data(), static_cast<int32_t>(buffer_.size()));
         if (result == RVC_BAD_ARGUMENT) {
-            if (buffer_.size() >= kMaxEventBufferSize) {
-                functions.resetEventQueue(handle);
+            if (buffer_.size() >= largestEventBuffer_) {
+                LogFault("Station event thread",
+                         "an event larger than the event buffer, the queued events are dropped");
+                ForgetEvents(handle);
                 return;
             }
-            buffer_.resize(std::min(buffer_.size() * 2, kMaxEventBufferSize));
+            buffer_.resize(std::min(buffer_.size() * 2, largestEventBuffer_));
             continue;
         }
         if (result != RVC_OK) {
+            return;
+        }
+        if (read++ == kMaxEventsInARow) {
+            ForgetEvents(handle);
             return;
         }
         HandleEvent(ServerXmlToUtf8(TextInBuffer(buffer_)));
     }
 }
 
-void CRVC_Adapter::DropEvents(int32_t handle) {
-    // As with an event too large for the buffer, the queue goes, so that the event memory ran
-    // out for does not hold back every later one; the states its events told are read again.
-    LogFault("Station event thread", "out of memory, the queued events are dropped");
+void CRVC_Adapter::ForgetEvents(int32_t handle) {
     GetProxy()->Functions().resetEventQueue(handle);
     if (listener_ != nullptr) {
-        try {
-            listener_->RefreshAllDeviceStates();
-        } catch (const std::bad_alloc&) {
-            LogFault("Station event thread", "out of memory, the device states are not read");
-        }
+        listener_->RefreshAllDeviceStates();
+    }
+}
+
+void CRVC_Adapter::DropEventsForMemory(int32_t handle) {
+    // As with an event too large for the buffer, the queue goes, so that the event memory ran
+    // out for does not hold back every later one.
+    LogFault("Station event thread", "out of memory, the queued events are dropped");
+    try {
+        ForgetEvents(handle);
+    } catch (const std::bad_alloc&) {
+        LogFault("Station event thread", "out of memory, the device states are not read");
     }
     // Memory may come back meanwhile; the thread does not spin while it is short.
     stopEvent_.Wait(static_cast<uint32_t>(kRetryPause.count()));

@@ -21,11 +21,13 @@ public:
     static constexpr size_t kEventBufferSize = 65536;
     // An event text that does not fit the buffer stays queued in the library; the buffer grows
     // for it up to this size. An event larger still is dropped with the rest of the queue, so
-    // that it does not hold back every later event.
+    // that it does not hold back every later event, and every device state is read again.
     static constexpr size_t kMaxEventBufferSize = 16 * 1024 * 1024;
 
-    // The listener (may be null) is not owned and must outlive the adapter.
-    CRVC_Adapter(CRVC_ClientProxy* proxy, CServerStateListener* listener);
+    // The listener (may be null) is not owned and must outlive the adapter. The event buffer
+    // grows up to `largestEventBuffer` bytes.
+    CRVC_Adapter(CRVC_ClientProxy* proxy, CServerStateListener* listener,
+                 size_t largestEventBuffer = kMaxEventBufferSize);
     // Stops the event thread, then closes the session; once it returns no notification runs.
     ~CRVC_Adapter() override;
 
@@ -35,8 +37,17 @@ public:
     void StopEvents();
     bool IsEventThreadRunning() const { return IsRunning(); }
 
-    // Codes 9 and 10 (device added or deleted on the server) refresh every device state.
+    // Codes 9 and 10 (device added or deleted on the server) refresh every device state, and so
+    // does the library's word that it dropped events it could not keep.
     int OnServerNotify(int32_t code, const std::string& xml) override;
+
+    // Events read in a row without finding the library's queue empty, beyond which the thread
+    // counts as behind the server: it drops the events still queued and has every device state
+    // read again instead. That tells the listener all they would have told, as the states are
+    // read from the library, which has taken every event in, and costs one refresh of each
+    // device. Between the events of a station at work, which come far slower than the thread
+    // reads them, the queue empties.
+    static constexpr size_t kMaxEventsInARow = 1000;
 
     // Pause after a failed wait before waiting again, so that a broken wait does not spin.
     static constexpr std::chrono::milliseconds kRetryPause{100};
@@ -44,12 +55,15 @@ public:
 private:
     unsigned Run() override;
     void ReadEvents();
-    // After memory ran out while the events were read or told: drops the queued events and has
-    // every device state read again.
-    void DropEvents(int32_t handle);
+    // Drops the events queued in the library and has every device state read again: what they
+    // would have told is read from the server's present view instead.
+    void ForgetEvents(int32_t handle);
+    // The same after memory ran out while the events were read or told.
+    void DropEventsForMemory(int32_t handle);
     void HandleEvent(const std::string& xml);
 
     CServerStateListener* const listener_;
+    const size_t largestEventBuffer_;
     SockTools::Win32::CEventFd stopEvent_;
     std::atomic<bool> stopping_{false};
     std::vector<char> buffer_;

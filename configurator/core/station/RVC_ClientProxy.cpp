@@ -93,10 +93,15 @@ std::unique_ptr<CRVC_Client> CRVC_ClientProxy::CreateClient() {
 }
 
 std::unique_ptr<CRVC_Adapter> CRVC_ClientProxy::CreateAdapter(CServerStateListener* listener) {
+    return CreateAdapter(listener, CRVC_Adapter::kMaxEventBufferSize);
+}
+
+std::unique_ptr<CRVC_Adapter> CRVC_ClientProxy::CreateAdapter(CServerStateListener* listener,
+                                                              size_t largestEventBuffer) {
     if (!library_.IsOpen()) {
         return nullptr;
     }
-    auto adapter = std::make_unique<CRVC_Adapter>(this, listener);
+    auto adapter = std::make_unique<CRVC_Adapter>(this, listener, largestEventBuffer);
     return adapter->CreateSession() ? std::move(adapter) : nullptr;
 }
 

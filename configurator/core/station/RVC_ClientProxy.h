@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "base/SharedLibrary.h"
 #include "RV_ServerClientLib.h"
 #include "base/FileHelpers.h"
+#include "base/SharedLibrary.h"
 
 class CRVC_Adapter;
 class CRVC_Client;
@@ -48,8 +48,11 @@ public:
 
     // A new client with its library session (rvc_Create), or null when the library makes none.
     virtual std::unique_ptr<CRVC_Client> CreateClient();
-    // The same for an adapter with its event thread (not started yet).
+    // The same for an adapter with its event thread (not started yet); its event buffer grows
+    // up to CRVC_Adapter::kMaxEventBufferSize bytes, or `largestEventBuffer`.
     std::unique_ptr<CRVC_Adapter> CreateAdapter(CServerStateListener* listener);
+    std::unique_ptr<CRVC_Adapter> CreateAdapter(CServerStateListener* listener,
+                                                size_t largestEventBuffer);
 
     const RvcFunctions& Functions() const { return functions_; }
     bool IsLoaded() const { return library_.IsOpen(); }

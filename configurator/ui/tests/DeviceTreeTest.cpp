@@ -16,6 +16,7 @@
 #include "devices/DeviceHelper.h"
 #include "ui/DeviceIcons.h"
 #include "ui/InformationFrame.h"
+#include "ui/SelectionDelegate.h"
 
 namespace {
 
@@ -120,6 +121,57 @@ TEST_F(DeviceTreeTest, UpdatingAnItemShowsTheObjectsNameAndKeepsTheMasterImage) 
     // An item whose object is gone is not updated.
     helper.RemoveObject(helper.FindObject(5));
     EXPECT_FALSE(Tree()->UpdateDeviceItem(5));
+}
+
+// Counts how often the tree measures a row.
+class MeasuringDelegate : public CSelectionDelegate {
+public:
+    using CSelectionDelegate::CSelectionDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        ++measured;
+        return CSelectionDelegate::sizeHint(option, index);
+    }
+    mutable int measured = 0;
+};
+
+// A new image (a new server state) leaves the column's width: showing it measures no other row,
+// so that refreshing many items costs each one row. A longer text and the rows an expansion shows
+// or a collapse hides still size the column to its widest text.
+TEST_F(DeviceTreeTest, ANewImageMeasuresNoRowAndTheColumnStillFitsTheWidestText) {
+    CDeviceHelper& helper = Frame().GetDeviceHelper();
+    std::vector<CDeviceObject*> transmitters = {helper.FindObject(1), helper.FindObject(8)};
+    for (int n = 0; n < 200; ++n) {
+        CDeviceObject* object = Create("SPI.TEST.01", 1000 + n, -1, 0);
+        Insert(0, object);
+        transmitters.push_back(object);
+    }
+    auto* delegate = new MeasuringDelegate(Tree());
+    Tree()->setItemDelegate(delegate);
+    QApplication::processEvents();
+    delegate->measured = 0;
+    for (CDeviceObject* object : transmitters) {
+        object->ExchangeServerState(2);
+        ASSERT_TRUE(Tree()->UpdateDeviceItem(object->GetObjectId()));
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(CDeviceTree::GetItemImage(ItemOf(8)), 2);
+    EXPECT_LT(delegate->measured, static_cast<int>(transmitters.size()));
+
+    const int width = Tree()->columnWidth(0);
+    helper.FindObject(7)->SetName(std::string(80, 'W'));
+    Tree()->UpdateDeviceItem(7);
+    QApplication::processEvents();
+    const int widened = Tree()->columnWidth(0);
+    EXPECT_GT(widened, width + 200);
+    ItemOf(1)->setExpanded(false);  // the long partition is hidden
+    QApplication::processEvents();
+    EXPECT_LT(Tree()->columnWidth(0), widened);
+    ItemOf(1)->setExpanded(true);
+    QApplication::processEvents();
+    EXPECT_EQ(Tree()->columnWidth(0), widened);
+    Tree()->DeleteDeviceItem(ItemOf(7));
+    QApplication::processEvents();
+    EXPECT_LT(Tree()->columnWidth(0), widened);
 }
 
 TEST_F(DeviceTreeTest, ClicksSelectOneAddARangeOrToggle) {

@@ -2,7 +2,9 @@
 // beside this test and the station server simulator on 127.0.0.1.
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QLineEdit>
 #include <chrono>
 #include <future>
@@ -12,6 +14,7 @@
 #include "StationServerSim.h"
 #include "base/Config.h"
 #include "base/FileHelpers.h"
+#include "devices/ServerStatusSource.h"
 #include "station/ServerStateListener.h"
 #include "ui/ConnectDlg.h"
 
@@ -171,6 +174,61 @@ TEST_F(ServerConnectionTest, TheStationThreadsNeverWaitForTheWindow) {
     EXPECT_EQ(Images(), (std::vector<int>{2, 1, 0, 9})) << "nothing was done on that thread";
     // ... and is carried out on the GUI thread.
     EXPECT_TRUE(ImagesBecome({1, 1, 0, 9}));
+}
+
+// Counts the calls queued into the GUI thread that it has carried out.
+class QueuedCallCounter : public QObject {
+public:
+    QueuedCallCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~QueuedCallCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int Count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count_ += event->type() == QEvent::MetaCall ? 1 : 0;
+        return false;
+    }
+
+private:
+    int count_ = 0;
+};
+
+// The station threads ask for refreshes far faster than the window shows them: the window's work
+// grows with the devices named, not with the requests, and it ends showing each last state.
+TEST_F(ServerConnectionTest, AFloodOfRefreshesCostsTheWindowACallPerDevice) {
+    Connect();
+    ASSERT_TRUE(ImagesBecome({2, 1, 0, 9}));
+    // The server's objects change without a word to the program; the library takes them in.
+    server_.SendPush(kPushObjectChanged, ServerObject(601, 501, 0).Encode());
+    server_.SendPush(kPushObjectChanged, ServerObject(602, 502, kAlarm).Encode());
+    CRVC_Adapter* adapter = Frame().GetStationConnection().GetAdapter();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            CServerStatusSource::ObjectRecord first;
+            CServerStatusSource::ObjectRecord second;
+            return adapter->GetObjectByDeviceId(501, first) &&
+                   adapter->GetObjectByDeviceId(502, second) && first.state == 0 &&
+                   second.state == kAlarm;
+        },
+        5000));
+    QueuedCallCounter calls;
+    CServerStateListener& listener = Frame().GetStateListener();
+    auto asked = std::async(std::launch::async, [&] {
+        for (int n = 0; n < 2000; ++n) {
+            for (int32_t deviceId : {100, 200, 300, 400}) {
+                listener.RefreshDeviceState(deviceId);
+            }
+            if (n % 100 == 0) {
+                listener.RefreshAllDeviceStates();
+            }
+        }
+    });
+    ASSERT_EQ(asked.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(ImagesBecome({1, 2, 0, 9}));
+    QCoreApplication::processEvents();  // whatever is still queued
+    // A few drains of 10 ms, and a refresh of each of the two items whose state changed: calls
+    // that the devices named bound, not the 8,020 requests.
+    EXPECT_LE(calls.Count(), 10);
 }
 
 TEST_F(ServerConnectionTest, AFailedLoginShowsTheLibrarysReason) {

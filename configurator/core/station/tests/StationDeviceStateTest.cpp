@@ -15,6 +15,7 @@
 #include "StationTestSupport.h"
 #include "station/DeviceStateUpdater.h"
 #include "station/RVC_ClientProxy.h"
+#include "station/StateRefreshQueue.h"
 #include "station/StationConnection.h"
 
 namespace {
@@ -163,6 +164,193 @@ TEST_F(StationDeviceState, RefreshesReadWhatAJobWritesSafely) {
     std::string value;
     EXPECT_TRUE(first_->GetConfigValue("Key." + std::to_string(kKeys - 1), value));
     EXPECT_EQ(value, std::string(40, 'k'));
+}
+
+// Passes on what the adapter asks to the queue of the moment and counts the device refreshes.
+class CountingListener : public CServerStateListener {
+public:
+    explicit CountingListener(std::unique_ptr<CStateRefreshQueue>& queue) : queue_(queue) {}
+    void RefreshDeviceState(int32_t deviceId) override {
+        queue_->RefreshDeviceState(deviceId);
+        ++devices_;
+    }
+    void RefreshAllDeviceStates() override { queue_->RefreshAllDeviceStates(); }
+    int Devices() const { return devices_; }
+
+private:
+    std::unique_ptr<CStateRefreshQueue>& queue_;
+    std::atomic<int> devices_{0};
+};
+
+// The refreshes the station threads ask for, carried to the thread that shows the states (here
+// the test's) by the coalescing queue; each drain it asks for is counted and run by the test.
+class StateRefreshes : public StationDeviceState {
+protected:
+    void SetUp() override {
+        StationDeviceState::SetUp();
+        MakeQueue(CStateRefreshQueue::kDrainBudget);
+        connection_ =
+            std::make_unique<CStationConnection>(&counting_, CDeviceStateUpdater::BindTo(*helper_));
+    }
+    // A queue whose drains each do one refresh, or all there is.
+    void OneRefreshPerDrain() { MakeQueue(std::chrono::microseconds(0)); }
+    void AllInOneDrain() { MakeQueue(std::chrono::minutes(1)); }
+    void MakeQueue(std::chrono::microseconds budget) {
+        queue_ = std::make_unique<CStateRefreshQueue>(
+            *updater_, [this] { ++asked_; }, budget);
+    }
+    // Runs the drains asked for until none is; their number.
+    int DrainAll() {
+        int drains = 0;
+        for (; drains < 100000 && drained_ < asked_; ++drains) {
+            ++drained_;
+            queue_->Drain();
+        }
+        return drains;
+    }
+    // The server's objects change without a word to the program; waits until the library has them.
+    void ChangeQuietly(int64_t firstState, int64_t secondState) {
+        PushObjectState(601, 501, firstState);
+        PushObjectState(602, 502, secondState);
+        ASSERT_TRUE(WaitUntil([&] {
+            CServerStatusSource::ObjectRecord first;
+            CServerStatusSource::ObjectRecord second;
+            CRVC_Adapter* adapter = connection_->GetAdapter();
+            return adapter->GetObjectByDeviceId(501, first) &&
+                   adapter->GetObjectByDeviceId(502, second) && first.state == firstState &&
+                   second.state == secondState;
+        }));
+    }
+
+    std::unique_ptr<CStateRefreshQueue> queue_;
+    CountingListener counting_{queue_};
+    std::atomic<int> asked_{0};
+    std::atomic<int> drained_{0};
+};
+
+// A flood of state events through the real library and adapter while the showing thread is busy:
+// one drain is asked for, and it refreshes each device named once, showing its last state.
+TEST_F(StateRefreshes, AFloodOfEventsCostsOneDrainAndOneRefreshPerDevice) {
+    AllInOneDrain();
+    Connect();
+    DrainAll();
+    TakeRefreshes();
+    const int asked = asked_;
+    // Fewer than the adapter reads in a row, so that it tells each; whole rounds of four.
+    constexpr int kEvents = static_cast<int>(CRVC_Adapter::kMaxEventsInARow - 1) / 4 * 4;
+    for (int n = 0; n < kEvents; ++n) {
+        // The first transmitter's alarm comes and goes and ends gone; the second's ends raised.
+        const bool first = n % 2 == 0;
+        const bool alarm = (n / 2) % 2 == (first ? 0 : 1);
+        PushEvent(4, first ? 100 : 200, first ? 601 : 602, alarm ? kAlarm : 0);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return counting_.Devices() == kEvents; }));
+    EXPECT_EQ(asked_, asked + 1);
+    EXPECT_EQ(DrainAll(), 1);
+    EXPECT_EQ(WaitForRefreshes(0),
+              (std::vector<int32_t>{first_->GetObjectId(), second_->GetObjectId()}));
+    EXPECT_EQ(States(), (std::vector<int32_t>{1, 2, 0}));
+}
+
+// Each drain does its share and asks for the next one for the rest, so the showing thread does
+// its other work in between; a refresh of every device covers the devices waiting.
+TEST_F(StateRefreshes, EachDrainDoesItsShareAndLeavesTheRestForTheNext) {
+    OneRefreshPerDrain();
+    Connect();
+    DrainAll();
+    TakeRefreshes();
+    ChangeQuietly(0, kAlarm);
+    const int asked = asked_;
+    queue_->RefreshDeviceState(200);
+    queue_->RefreshAllDeviceStates();
+    for (int n = 0; n < 100; ++n) {
+        queue_->RefreshDeviceState(100);
+        queue_->RefreshDeviceState(200);
+        queue_->RefreshAllDeviceStates();
+    }
+    EXPECT_EQ(asked_, asked + 1);
+    // One transmitter per drain, in list order.
+    const std::vector<std::vector<int32_t>> shares = {
+        {first_->GetObjectId()}, {second_->GetObjectId()}, {}};
+    for (const auto& share : shares) {
+        ++drained_;
+        queue_->Drain();
+        EXPECT_EQ(TakeRefreshes(), share);
+    }
+    EXPECT_EQ(States(), (std::vector<int32_t>{1, 2, 0}));
+    EXPECT_EQ(DrainAll(), 1) << "the last drain finds nothing left";
+    EXPECT_EQ(asked_, asked + 4);
+    queue_->RefreshDeviceState(100);
+    EXPECT_EQ(asked_, asked + 5);
+}
+
+// A refresh of every device asked for again during a walk widens the walk: it goes on and ends
+// with the transmitters it had passed, so that each is refreshed once after the request.
+TEST_F(StateRefreshes, EveryDeviceAskedForDuringAWalkWidensIt) {
+    OneRefreshPerDrain();
+    Connect();
+    DrainAll();
+    ChangeQuietly(0, kAlarm);
+    queue_->RefreshAllDeviceStates();
+    ++drained_;
+    queue_->Drain();  // the first transmitter
+    EXPECT_EQ(States(), (std::vector<int32_t>{1, 1, 0}));
+    queue_->RefreshAllDeviceStates();
+    EXPECT_EQ(DrainAll(), 4) << "the second and third transmitters, the first again, and the end";
+    EXPECT_EQ(States(), (std::vector<int32_t>{1, 2, 0}));
+}
+
+// A server that names more devices than are kept waiting gets one refresh of every transmitter.
+TEST_F(StateRefreshes, NamingMoreDevicesThanAreKeptRefreshesEveryTransmitter) {
+    Connect();
+    DrainAll();
+    ChangeQuietly(0, kAlarm);
+    // None of them is a transmitter's.
+    const auto name = [&](int32_t count) {
+        for (int32_t n = 0; n < count; ++n) {
+            queue_->RefreshDeviceState(10000 + n);
+        }
+        DrainAll();
+    };
+    const auto kept = static_cast<int32_t>(CStateRefreshQueue::kMaxWaitingDevices);
+    name(kept);
+    EXPECT_EQ(States(), (std::vector<int32_t>{2, 1, 0}));
+    name(kept + 1);
+    EXPECT_EQ(States(), (std::vector<int32_t>{1, 2, 0}));
+}
+
+// Station threads ask while the showing thread drains: never more than one drain is asked for at
+// a time, and the last state is shown.
+TEST_F(StateRefreshes, RequestsFromManyThreadsWhileDraining) {
+    Connect();
+    DrainAll();
+    ChangeQuietly(0, kAlarm);
+    std::atomic<int> asking{2};
+    auto ask = [&](int32_t deviceId) {
+        for (int n = 0; n < 5000; ++n) {
+            queue_->RefreshDeviceState(deviceId);
+            queue_->RefreshDeviceState(deviceId + 5);
+            if (n % 100 == 0) {
+                queue_->RefreshAllDeviceStates();
+            }
+        }
+        --asking;
+    };
+    std::thread first(ask, 100);
+    std::thread second(ask, 200);
+    int most = 0;
+    for (int n = 0; n < 1000000 && (asking > 0 || drained_ < asked_); ++n) {
+        most = std::max(most, asked_ - drained_);
+        if (drained_ < asked_) {
+            ++drained_;
+            queue_->Drain();
+        }
+    }
+    first.join();
+    second.join();
+    DrainAll();
+    EXPECT_LE(most, 1);
+    EXPECT_EQ(States(), (std::vector<int32_t>{1, 2, 0}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ using namespace stationtest;
 using stationsim::RecordKind;
 using stationsim::SimRecord;
 
+// The longest a test holds the event thread: a test that pushes thousands of events does so
+// within it even under a sanitizer.
+constexpr auto kHoldLimit = 60s;
+
 // Records what the adapter asks to refresh.
 class RecordingListener : public CServerStateListener {
 public:
@@ -40,9 +45,11 @@ public:
         if (deviceId == noMemoryFor_) {
             throw std::bad_alloc();
         }
-        std::lock_guard<std::mutex> lock(lock_);
+        std::unique_lock<std::mutex> lock(lock_);
         devices_.push_back(deviceId);
         changed_.notify_all();
+        // Told while held: the event thread reads no further until released.
+        changed_.wait_for(lock, kHoldLimit, [&] { return heldAt_ != deviceId; });
     }
     void RefreshAllDeviceStates() override {
         if (noMemoryForAll_) {
@@ -65,6 +72,19 @@ public:
         return all_;
     }
 
+    // Holds the event thread when that device's state is refreshed, until Release.
+    void HoldAt(int32_t deviceId) {
+        std::lock_guard<std::mutex> lock(lock_);
+        heldAt_ = deviceId;
+    }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            heldAt_.reset();
+        }
+        changed_.notify_all();
+    }
+
     // Memory runs out as that device's state is refreshed, or every state.
     void RunOutOfMemoryFor(int32_t deviceId) { noMemoryFor_ = deviceId; }
     void RunOutOfMemoryForAll() { noMemoryForAll_ = true; }
@@ -74,6 +94,7 @@ private:
     std::condition_variable changed_;
     std::vector<int32_t> devices_;
     int all_ = 0;
+    std::optional<int32_t> heldAt_;
     std::atomic<int32_t> noMemoryFor_{-1};
     std::atomic<bool> noMemoryForAll_{false};
 };
@@ -147,6 +168,13 @@ protected:
             count += code == stationsim::kReqTransparent ? 1 : 0;
         }
         return count;
+    }
+
+    // The event thread is held as it tells an event of device 1.
+    void HoldTheEventThread() {
+        listener_.HoldAt(1);
+        server_.SendPush(kPushEvent, Event(2, 4, 1).Encode());
+        ASSERT_TRUE(listener_.WaitFor([](const auto& devices, int) { return !devices.empty(); }));
     }
 
     CRVC_ClientProxy* library_ = nullptr;
@@ -324,6 +352,76 @@ TEST_F(StationEndToEnd, AnEventLargerThanTheBufferHoldsBackNoOther) {
     server_.SendPush(kPushEvent, Event(2, 5, 89).Encode());
     ASSERT_TRUE(listener_.WaitFor([](const auto& devices, int) { return devices.size() >= 2; }));
     EXPECT_EQ(listener_.Devices(), (std::vector<int32_t>{88, 89}));
+}
+
+// An event too large for even the largest buffer goes with the rest of the queue, so that it
+// holds back no later event, and what the dropped events told is read again.
+TEST_F(StationEndToEnd, AnEventTooLargeForAnyBufferIsDroppedAndTheStatesReadAgain) {
+    constexpr size_t kLargest = 256 * 1024;
+    std::unique_ptr<CRVC_Adapter> adapter = library_->CreateAdapter(&listener_, kLargest);
+    ASSERT_NE(adapter, nullptr);
+    adapter->StartEvents();
+    const CStationConnection::Login login = MakeLogin();
+    ASSERT_EQ(adapter->Open(login.host, login.port, login.user, login.password), RVC_OK);
+    // Its text, the data as hex, is longer than the largest buffer.
+    server_.SendPush(
+        kPushEvent,
+        Event(2, 4, 88).SetBytes("Data", stationsim::Bytes(kLargest / 2, 0x5A)).Encode());
+    ASSERT_TRUE(listener_.WaitFor([](const auto&, int all) { return all == 1; }));
+    server_.SendPush(kPushEvent, Event(2, 5, 89).Encode());
+    ASSERT_TRUE(listener_.WaitFor([](const auto& devices, int) { return !devices.empty(); }));
+    EXPECT_EQ(listener_.Devices(), std::vector<int32_t>{89});
+    EXPECT_EQ(listener_.All(), 1);
+}
+
+// A reader that falls far behind the server: the library drops the events it cannot keep and
+// says so, and the adapter has every device state read again instead.
+TEST_F(StationEndToEnd, AReaderFarBehindLosesTheQueuedEventsAndReadsEveryStateAgain) {
+    Connect();
+    const int all = listener_.All();
+    ASSERT_NO_FATAL_FAILURE(HoldTheEventThread());
+    // Far more events than the library keeps for a reader arrive while the event thread is held:
+    // the library's word makes every state read again before the thread reads on.
+    constexpr int kEvents = 15000;
+    for (int n = 1; n <= kEvents; ++n) {
+        server_.SendPush(kPushEvent, Event(2, 5, 1000 + n).Encode());
+    }
+    ASSERT_TRUE(listener_.WaitFor([all](const auto&, int now) { return now == all + 1; }));
+    listener_.Release();
+    // It reads what the library kept: the last events, or as many in a row as it reads before
+    // it has every state read again instead.
+    ASSERT_TRUE(listener_.WaitFor([all](const auto& devices, int now) {
+        return devices.back() == 1000 + kEvents || now == all + 2;
+    }));
+    EXPECT_LT(listener_.Devices().size(), static_cast<size_t>(kEvents) / 2);
+}
+
+// An event thread that reads event after event without finding the library's queue empty is
+// behind the server: it drops the rest and has every device state read again, which tells the
+// same at the cost of one refresh of each device.
+TEST_F(StationEndToEnd, AnEventThreadBehindTheServerReadsEveryStateInstead) {
+    Connect();
+    const int all = listener_.All();
+    ASSERT_NO_FATAL_FAILURE(HoldTheEventThread());
+    constexpr int kBehind = static_cast<int>(CRVC_Adapter::kMaxEventsInARow) + 500;
+    for (int n = 1; n <= kBehind; ++n) {
+        server_.SendPush(kPushEvent, Event(2, 5, 1000 + n).Encode());
+    }
+    // A device added after them: once its word has come, the library holds every event.
+    server_.SendPush(kPushDeviceAdded, SimRecord(RecordKind::Device).Set("ID", 300).Encode());
+    ASSERT_TRUE(listener_.WaitFor([all](const auto&, int now) { return now == all + 1; }));
+    listener_.Release();
+    ASSERT_TRUE(listener_.WaitFor([all](const auto&, int now) { return now == all + 2; }));
+    server_.SendPush(kPushEvent, Event(2, 5, 99).Encode());
+    ASSERT_TRUE(listener_.WaitFor([](const auto& devices, int) { return devices.back() == 99; }));
+    // The held event and the next ones in a row, then the event after the refresh.
+    std::vector<int32_t> expected = {1};
+    for (int n = 1; n < static_cast<int>(CRVC_Adapter::kMaxEventsInARow); ++n) {
+        expected.push_back(1000 + n);
+    }
+    expected.push_back(99);
+    EXPECT_EQ(listener_.Devices(), expected);
+    EXPECT_EQ(listener_.All(), all + 2);
 }
 
 // An event that memory runs out for while it is told does not end the event thread: the queued
