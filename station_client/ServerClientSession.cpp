@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -152,7 +153,8 @@ void CServerClientSession::DrainPushes() {
     }
 }
 
-void CServerClientSession::StorePush(uint32_t code, std::span<const uint8_t> body) {
+void CServerClientSession::StorePush(uint64_t connection, uint32_t code,
+                                     std::span<const uint8_t> body) {
     std::deque<Push> dropped;
     {
         std::unique_lock<std::mutex> lock(pushLock_);
@@ -162,9 +164,10 @@ void CServerClientSession::StorePush(uint32_t code, std::span<const uint8_t> bod
         };
         pushRoom_.wait_for(lock, std::chrono::milliseconds(options_.pushRoomWaitMs),
                            [&] { return pushesDropped_ || !running_ || room(); });
-        if (pushesDropped_ || !running_) {
-            // The caches are to be loaded again, and this push is as stale as those dropped; or
-            // the session ends.
+        if (pushesDropped_ || !running_ || connection <= staleConnection_) {
+            // The caches are to be loaded again, and this push is as stale as those dropped (the
+            // receive thread may still hand on what it parsed from the connection closed for the
+            // reload); or the session ends.
             return;
         }
         if (room()) {
@@ -183,10 +186,13 @@ void CServerClientSession::StorePush(uint32_t code, std::span<const uint8_t> bod
 }
 
 void CServerClientSession::ReloadAfterDroppedPushes() {
-    // Once the connection is closed no more of its pushes come; those stored meanwhile go too.
+    // The pushes of the connection closed here that are stored meanwhile, or handed on after it
+    // closed, go too: the login loads what they told.
+    const uint64_t closed = connection_.GetGeneration();
     connection_.Close();
     {
         std::lock_guard<std::mutex> lock(pushLock_);
+        staleConnection_ = std::max(staleConnection_, closed);
         pushes_.clear();
         pushBytes_ = 0;
         pushesDropped_ = false;

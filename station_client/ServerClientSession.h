@@ -108,7 +108,7 @@ private:
     // maxQueuedPushBytes) it waits for room; when none comes in time, the queue is dropped with a
     // log line, and so is every push after it until the worker has closed the connection to log
     // in again.
-    void StorePush(uint32_t code, std::span<const uint8_t> body) override;
+    void StorePush(uint64_t connection, uint32_t code, std::span<const uint8_t> body) override;
     void WorkerLoop();
     void DrainPushes();
     // After pushes were dropped: the caches missed what they told, so the session logs in again,
@@ -138,9 +138,10 @@ private:
     bool shutDown_ = false;
 
     std::mutex pushLock_;
-    std::deque<Push> pushes_;     // within options_.maxQueuedPushes and maxQueuedPushBytes
-    size_t pushBytes_ = 0;        // of the bodies queued
-    bool pushesDropped_ = false;  // set until the worker has closed the connection to reload
+    std::deque<Push> pushes_;       // within options_.maxQueuedPushes and maxQueuedPushBytes
+    size_t pushBytes_ = 0;          // of the bodies queued
+    bool pushesDropped_ = false;    // set until the worker has closed the connection to reload
+    uint64_t staleConnection_ = 0;  // pushes of this connection and older ones are dropped
     SockTools::Win32::CEvent pushSignal_{false, false};
     std::condition_variable pushRoom_;  // the worker took a push, or the session ends
 

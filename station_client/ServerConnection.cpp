@@ -167,6 +167,11 @@ bool CServerConnection::Connect() {
     return true;
 }
 
+uint64_t CServerConnection::GetGeneration() const {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    return generation_;
+}
+
 void CServerConnection::Close() {
     CloseConnection(nullptr);
 }
@@ -267,7 +272,7 @@ void CServerConnection::ReceiveLoop() {
         held += static_cast<size_t>(received);
         bool parsed = false;
         try {
-            parsed = ParseFrames(buffer, held);
+            parsed = ParseFrames(buffer, held, generation);
         } catch (const std::bad_alloc&) {
             // The packet being put together is lost, and with it the thread of the stream: the
             // connection is closed as on a frame that cannot be parsed. A waiting request fails
@@ -281,7 +286,8 @@ void CServerConnection::ReceiveLoop() {
     }
 }
 
-bool CServerConnection::ParseFrames(std::vector<uint8_t>& buffer, size_t& held) {
+bool CServerConnection::ParseFrames(std::vector<uint8_t>& buffer, size_t& held,
+                                    uint64_t generation) {
     size_t offset = 0;
     for (;;) {
         CServerPacket fragment;
@@ -303,7 +309,7 @@ bool CServerConnection::ParseFrames(std::vector<uint8_t>& buffer, size_t& held) 
             break;
         }
         offset += static_cast<size_t>(length);
-        HandleFragment(fragment);
+        HandleFragment(fragment, generation);
     }
     if (offset != 0) {
         std::memmove(buffer.data(), buffer.data() + offset, held - offset);
@@ -312,7 +318,7 @@ bool CServerConnection::ParseFrames(std::vector<uint8_t>& buffer, size_t& held) 
     return held < buffer.size();
 }
 
-void CServerConnection::HandleFragment(const CServerPacket& fragment) {
+void CServerConnection::HandleFragment(const CServerPacket& fragment, uint64_t generation) {
     if (fragment.type == kPacketKeepAlive) {
         keepAliveEvent_.Set();
         return;
@@ -327,12 +333,12 @@ void CServerConnection::HandleFragment(const CServerPacket& fragment) {
         return;
     }
     if (reassembly_.IsComplete()) {
-        DeliverPacket(reassembly_);
+        DeliverPacket(reassembly_, generation);
     }
     reassembly_.Clear();  // delivered, or every fragment came but the data is not whole
 }
 
-void CServerConnection::DeliverPacket(CServerPacket& packet) {
+void CServerConnection::DeliverPacket(CServerPacket& packet, uint64_t generation) {
     if (packet.type == kPacketAnswer) {
         std::lock_guard<std::mutex> lock(requestLock_);
         if (pending_ && !answered_) {
@@ -343,7 +349,7 @@ void CServerConnection::DeliverPacket(CServerPacket& packet) {
         return;  // an answer without a waiting request is dropped
     }
     if (packet.type == kPacketRequest && packet.data.size() >= 4) {
-        sink_.StorePush(ReadU32At(packet.data, 0),
+        sink_.StorePush(generation, ReadU32At(packet.data, 0),
                         std::span<const uint8_t>(packet.data).subspan(4));
     }
 }

@@ -43,8 +43,9 @@ inline constexpr uint32_t kClientVersion = 0x00040006;
 class IPushSink {
 public:
     virtual ~IPushSink() = default;
-    // Called on the receive thread with the push code and its body (the rest after the code).
-    virtual void StorePush(uint32_t code, std::span<const uint8_t> body) = 0;
+    // Called on the receive thread with the connection the push came on (see GetGeneration), the
+    // push code and its body (the rest after the code).
+    virtual void StorePush(uint64_t connection, uint32_t code, std::span<const uint8_t> body) = 0;
 };
 
 // The TCP connection of one session to the station server: the socket, its receive thread, the
@@ -67,6 +68,9 @@ public:
     void Stop();
     // Whether a socket is open: from the TCP connect on, before any login.
     bool IsSocketOpen() const;
+    // Tells the connections apart: each connect makes a higher number, and a push is handed on
+    // with the number of the connection it came on.
+    uint64_t GetGeneration() const;
 
     // Sends one request and waits for its answer. Requests are serialised; a request that times
     // out closes the connection, so a late answer is never taken for a later request's. On
@@ -118,9 +122,9 @@ private:
     void CloseConnection(const uint64_t* generation);
     void ReceiveLoop();
     // Parses the frames at the front of the buffer; false when the stream cannot be parsed.
-    bool ParseFrames(std::vector<uint8_t>& buffer, size_t& held);
-    void HandleFragment(const CServerPacket& fragment);
-    void DeliverPacket(CServerPacket& packet);
+    bool ParseFrames(std::vector<uint8_t>& buffer, size_t& held, uint64_t generation);
+    void HandleFragment(const CServerPacket& fragment, uint64_t generation);
+    void DeliverPacket(CServerPacket& packet, uint64_t generation);
     bool SendPacket(uint32_t type, std::span<const uint8_t> data);
     bool SendAll(const uint8_t* bytes, size_t length);
     enum class ConnectResult { kConnected, kRefused, kNoSocket };

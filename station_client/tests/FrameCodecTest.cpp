@@ -20,7 +20,7 @@ using rvc::CServerPacket;
 
 class NullSink : public rvc::IPushSink {
 public:
-    void StorePush(uint32_t code, std::span<const uint8_t> body) override {
+    void StorePush(uint64_t, uint32_t code, std::span<const uint8_t> body) override {
         std::lock_guard<std::mutex> lock(lock_);
         pushes.emplace_back(code, Bytes(body.begin(), body.end()));
     }
