@@ -119,20 +119,35 @@ TEST(StoreWindowTest, UnderALimitOfTheAddressSpaceTheStoreIsShownOrRefused) {
     EXPECT_GT(shownWhole, 0u) << seen;
 }
 
-// Under the limit of a control group of the test's own, stores of either kind from one that
+// A store of `count` listitems of the type with ID and Type alone: each an object dearer than
+// its text tells, shown as a transmitter of its own.
+void WriteBareStore(const std::string& data, const char* type, int count) {
+    std::string text = "<?xml version=\"1.0\" ?>\n<list name=\"Devices\">\n";
+    for (int id = 1; id <= count; ++id) {
+        text += "    <listitem ID=\"" + std::to_string(id) + "\" Type=\"" + type + "\" />\n";
+    }
+    ASSERT_TRUE(
+        WriteFileAtomically(JoinPath(data, CDeviceHelper::kStoreFileName), text + "</list>\n"));
+}
+
+// Under the limit of a control group of the test's own, stores of each kind from one that
 // certainly fits up to ones the group cannot hold: each is shown whole and a change of it saved
 // (its first transmitter's pages shown, the transmitter renamed), or refused before it is read
 // with the message of a store there is no memory for, its file kept; the kernel ends no window.
-// The larger ones lie both below and above the size that 16 times the file's size would admit.
+// The larger ones lie both below and above the size that 16 times the file's size would admit;
+// the bare listitems of the dearest delivered type are refused only once the plug-ins tell what
+// their objects take.
 TEST(StoreWindowTest, UnderAControlGroupsLimitTheStoreIsShownOrRefused) {
     constexpr size_t kLimit = 192 * kMiB;
+    enum class Kind { kFixedVars, kWritten, kBare };
     const struct {
         const char* what;
-        bool parameters;
-        std::vector<int> transmitters;
+        Kind kind;
+        std::vector<int> sizes;  // transmitters, or listitems for the bare ones
     } kinds[] = {
-        {"fixed vars only", false, {300, 900, 2800, 3500}},
-        {"as the program writes it", true, {150, 450, 1150, 1400}},
+        {"fixed vars only", Kind::kFixedVars, {300, 900, 2800, 3500}},
+        {"as the program writes it", Kind::kWritten, {150, 450, 1150, 1400}},
+        {"bare listitems", Kind::kBare, {1000, 5000, 30000, 40000}},
     };
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.what);
@@ -140,14 +155,24 @@ TEST(StoreWindowTest, UnderAControlGroupsLimitTheStoreIsShownOrRefused) {
         bool refusedBefore = false;
         size_t shownWhole = 0;
         size_t refusals = 0;
-        for (const int transmitters : kind.transmitters) {
-            const testsupport::RealStoreShape shape{transmitters, 8, kind.parameters};
+        for (const int size : kind.sizes) {
             testsupport::CTestControlGroup group(kLimit);
             if (group.Folder().empty()) {
                 GTEST_SKIP() << group.WhyNot();
             }
             testsupport::TempFolder folder;
-            const std::string data = StoreFolder(folder, shape);
+            std::string data;
+            std::string whole;
+            if (kind.kind == Kind::kBare) {
+                data = folder.File("data");
+                ASSERT_TRUE(MakeFolders(data));
+                WriteBareStore(data, "SPI.Irvak.L3.02", size);
+                whole = "shown " + std::to_string(size) + " " + std::to_string(size);
+            } else {
+                const testsupport::RealStoreShape shape{size, 8, kind.kind == Kind::kWritten};
+                data = StoreFolder(folder, shape);
+                whole = WholeLine(shape);
+            }
             const std::string storePath = JoinPath(data, CDeviceHelper::kStoreFileName);
             std::string written;
             ASSERT_TRUE(ReadWholeFile(storePath, written, 0, WholeFileBounds{SIZE_MAX}));
@@ -175,7 +200,7 @@ TEST(StoreWindowTest, UnderAControlGroupsLimitTheStoreIsShownOrRefused) {
                 seen += "refused; ";
                 EXPECT_TRUE(now == written) << seen << "a refused store is kept as it was";
             } else {
-                ASSERT_EQ(lines, (std::vector<std::string>{WholeLine(shape), "renamed"})) << seen;
+                ASSERT_EQ(lines, (std::vector<std::string>{whole, "renamed"})) << seen;
                 EXPECT_FALSE(refusedBefore) << seen << "a smaller store was refused";
                 EXPECT_NE(now.find("<var name=\"Name\">Переименован</var>"), std::string::npos)
                     << seen;
