@@ -103,8 +103,8 @@ bool FindGroupPath(const std::string& groups, bool memoryV1, std::string& path) 
     return found;
 }
 
-// A limit file's value: a number of bytes, or "max" (version 2) for none.
-size_t ReadLimitFile(const std::string& path) {
+// A number file's value: a number of bytes, or "max" (version 2) for none (SIZE_MAX).
+size_t ReadNumberFile(const std::string& path) {
     std::string text;
     if (!ReadSmallFile(path, text)) {
         return SIZE_MAX;
@@ -118,9 +118,60 @@ size_t ReadLimitFile(const std::string& path) {
     return static_cast<size_t>(bytes);
 }
 
-// The lowest limit in `file` of the group at `path` and its ancestors, within one mount.
-size_t LowestLimitUp(const std::string& root, const Mount& mount, const std::string& path,
-                     const char* file) {
+// The value of `key` in a memory.stat file ("key value" lines); 0 when it has none.
+size_t ReadStatValue(const std::string& path, std::string_view key) {
+    std::string text;
+    size_t value = 0;
+    if (ReadSmallFile(path, text)) {
+        ForEachPiece(text, "\n", [&](std::string_view line) {
+            if (line.size() > key.size() && line.starts_with(key) && line[key.size()] == ' ') {
+                const std::string_view number = TrimView(line.substr(key.size() + 1));
+                uint64_t read = 0;
+                const auto [end, error] =
+                    std::from_chars(number.data(), number.data() + number.size(), read);
+                if (error == std::errc() && end == number.data() + number.size()) {
+                    value = static_cast<size_t>(std::min<uint64_t>(read, SIZE_MAX));
+                }
+            }
+        });
+    }
+    return value;
+}
+
+// The files of one version's memory controller.
+struct MemoryFiles {
+    const char* limit;
+    const char* usage;
+    // The file pages that the kernel reclaims first, before it ends anything: the inactive page
+    // cache (hierarchical in either version's memory.stat).
+    const char* reclaimableKey;
+};
+
+constexpr MemoryFiles kV1Files = {"memory.limit_in_bytes", "memory.usage_in_bytes",
+                                  "total_inactive_file"};
+constexpr MemoryFiles kV2Files = {"memory.max", "memory.current", "inactive_file"};
+
+// What a group's limit leaves beyond what its processes hold now; SIZE_MAX without a limit.
+size_t RoomInGroup(const std::string& folder, const MemoryFiles& files) {
+    // Version 1 tells "no limit" as the largest count of pages it keeps, above 2^62 bytes.
+    constexpr size_t kNoLimit = size_t{1} << 62;
+    const size_t limit = ReadNumberFile(folder + "/" + files.limit);
+    if (limit >= kNoLimit) {
+        return SIZE_MAX;
+    }
+    const size_t usage = ReadNumberFile(folder + "/" + files.usage);
+    if (usage == SIZE_MAX) {
+        return limit;
+    }
+    const size_t reclaimable = ReadStatValue(folder + "/memory.stat", files.reclaimableKey);
+    const size_t held = usage > reclaimable ? usage - reclaimable : 0;
+    return limit > held ? limit - held : 0;
+}
+
+// The lowest of `measure` over the group at `path` and its ancestors, within one mount.
+template <typename Measure>
+size_t LowestUp(const std::string& root, const Mount& mount, const std::string& path,
+                Measure&& measure) {
     // The group's path below the part of the hierarchy that is mounted; a group outside it
     // cannot be seen from here.
     std::string_view below = path;
@@ -143,7 +194,7 @@ size_t LowestLimitUp(const std::string& root, const Mount& mount, const std::str
     size_t lowest = SIZE_MAX;
     // Each step drops one path component, so the walk ends at the mount point.
     while (folder.size() >= top) {
-        lowest = std::min(lowest, ReadLimitFile(folder + "/" + file));
+        lowest = std::min(lowest, measure(folder));
         if (folder.size() == top) {
             break;
         }
@@ -156,9 +207,10 @@ size_t LowestLimitUp(const std::string& root, const Mount& mount, const std::str
     return lowest;
 }
 
-}  // namespace
-
-size_t ReadControlGroupMemoryLimit(const std::string& root) {
+// The lowest of `measure` (folder, files) over the process's groups and their ancestors, in both
+// versions of the hierarchy.
+template <typename Measure>
+size_t LowestOverGroups(const std::string& root, Measure&& measure) {
     std::string groups;
     std::string mountInfo;
     if (!ReadSmallFile(root + "/proc/self/cgroup", groups) ||
@@ -171,10 +223,24 @@ size_t ReadControlGroupMemoryLimit(const std::string& root) {
         if (!FindGroupPath(groups, memoryV1, path)) {
             continue;
         }
-        const char* file = memoryV1 ? "memory.limit_in_bytes" : "memory.max";
+        const MemoryFiles& files = memoryV1 ? kV1Files : kV2Files;
         for (const Mount& mount : FindMounts(mountInfo, memoryV1)) {
-            lowest = std::min(lowest, LowestLimitUp(root, mount, path, file));
+            lowest = std::min(lowest, LowestUp(root, mount, path, [&](const std::string& folder) {
+                                  return measure(folder, files);
+                              }));
         }
     }
     return lowest;
+}
+
+}  // namespace
+
+size_t ReadControlGroupMemoryLimit(const std::string& root) {
+    return LowestOverGroups(root, [](const std::string& folder, const MemoryFiles& files) {
+        return ReadNumberFile(folder + "/" + files.limit);
+    });
+}
+
+size_t ReadControlGroupMemoryRoom(const std::string& root) {
+    return LowestOverGroups(root, RoomInGroup);
 }

@@ -1,5 +1,6 @@
 #include "base/MemoryRoom.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -51,13 +52,18 @@ MemoryRoom ReadMemoryRoom(const std::string& controlGroupRoot) {
     } else {
         room.machine = SIZE_MAX;
     }
-    room.machine = std::min(room.machine, ReadControlGroupMemoryLimit(controlGroupRoot));
+    room.group = ReadControlGroupMemoryRoom(controlGroupRoot);
     HeldMemory held;
     if (ReadHeldMemory(held)) {
         room.process =
             std::min(LeftUnder(RLIMIT_AS, held.addressSpace), LeftUnder(RLIMIT_DATA, held.data));
     }
     return room;
+}
+
+size_t ReadHeapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 CMemoryReserve::CMemoryReserve(size_t bytes) {

@@ -6,9 +6,12 @@
 
 // How much memory this process may take, as the machine and the process's limits tell.
 struct MemoryRoom {
-    // The machine's physical memory, or the lower limit of the process's control groups (a
-    // container's or a service's): the kernel ends a process that outgrows it.
+    // The machine's physical memory: no process can ever hold more.
     size_t machine = 0;
+    // What the limits of the process's control groups (a container's or a service's) leave now
+    // beyond what their processes hold; SIZE_MAX without such a limit. The kernel ends a process
+    // of a group that outgrows its limit rather than fail an allocation.
+    size_t group = SIZE_MAX;
     // What a limit on the address space (RLIMIT_AS) or on the data segment (RLIMIT_DATA) leaves
     // beyond what the process holds now; SIZE_MAX without such a limit. Without one, Linux may
     // end a process that outgrows the machine's memory rather than fail an allocation.
@@ -26,6 +29,9 @@ struct HeldMemory {
 };
 // False when the system does not tell.
 bool ReadHeldMemory(HeldMemory& held);
+
+// The bytes the heap has handed out and not had back, over every thread's heap.
+size_t ReadHeapInUse();
 
 // Holds `bytes` of address space while it lives, so that what runs meanwhile cannot take them:
 // under a limit on the address space or the data segment, they stay free for what comes after.

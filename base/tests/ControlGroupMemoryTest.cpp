@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ControlGroup.h"
 #include "TempFolder.h"
 #include "base/MemoryRoom.h"
 
@@ -116,90 +117,114 @@ TEST(ControlGroupMemoryTest, TheLowestLimitOfTheGroupAndItsAncestorsCounts) {
     EXPECT_EQ(ReadControlGroupMemoryLimit(empty.Path()), SIZE_MAX);
 }
 
-// The machine's memory as the program sees it is the lower of the physical memory and the
-// groups' limit.
-TEST(ControlGroupMemoryTest, TheMachinesMemoryIsNoMoreThanTheGroupsAllow) {
+// What the limits leave now: the limit less what the group's processes hold, less the inactive
+// page cache the kernel reclaims first; the lowest over the group and its ancestors counts, and
+// a group without a limit bounds nothing.
+TEST(ControlGroupMemoryTest, TheRoomIsWhatTheLimitsLeaveBeyondWhatTheGroupsHold) {
+    const std::string mib = std::to_string(kMiB);
+    const auto v1Group = [&](const std::string& folder, size_t limit, size_t usage,
+                             size_t inactiveFile) {
+        return std::vector<std::pair<std::string, std::string>>{
+            {folder + "/memory.limit_in_bytes", std::to_string(limit) + "\n"},
+            {folder + "/memory.usage_in_bytes", std::to_string(usage) + "\n"},
+            {folder + "/memory.stat", "cache 5\ninactive_file 7\ntotal_inactive_file " +
+                                          std::to_string(inactiveFile) +
+                                          "\ntotal_active_file 9\n"}};
+    };
+    const auto join = [](std::vector<std::pair<std::string, std::string>> a,
+                         const std::vector<std::pair<std::string, std::string>>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::string v1 = "/sys/fs/cgroup/memory";
+    const struct {
+        const char* what;
+        Tree tree;
+        size_t room;
+    } cases[] = {
+        {"v1, the group's limit less what it holds",
+         {"4:memory:/a\n", kV1MemoryMount, v1Group(v1 + "/a", kGiB, 300 * kMiB, 100 * kMiB)},
+         kGiB - 200 * kMiB},
+        {"v1, an ancestor that holds more leaves less",
+         {"4:memory:/a/b\n", kV1MemoryMount,
+          join(v1Group(v1 + "/a/b", kGiB, 100 * kMiB, 0),
+               v1Group(v1 + "/a", 2 * kGiB, 1800 * kMiB, 0))},
+         2 * kGiB - 1800 * kMiB},
+        {"v1, a group that holds more than its limit leaves nothing",
+         {"4:memory:/a\n", kV1MemoryMount, v1Group(v1 + "/a", 100 * kMiB, 200 * kMiB, 0)},
+         0},
+        {"v1, no limit",
+         {"4:memory:/a\n",
+          kV1MemoryMount,
+          {{v1 + "/a/memory.limit_in_bytes", "9223372036854771712\n"},
+           {v1 + "/a/memory.usage_in_bytes", mib}}},
+         SIZE_MAX},
+        {"v2, memory.current less the inactive file pages",
+         {"0::/app\n",
+          kV2Mount,
+          {{"/sys/fs/cgroup/app/memory.max", std::to_string(512 * kMiB)},
+           {"/sys/fs/cgroup/app/memory.current", std::to_string(200 * kMiB)},
+           {"/sys/fs/cgroup/app/memory.stat",
+            "anon 5\nactive_file 3\ninactive_file " + std::to_string(50 * kMiB) + "\n"},
+           {"/sys/fs/cgroup/memory.max", "max\n"}}},
+         362 * kMiB},
+        {"v2, a usage that cannot be read: the limit alone",
+         {"0::/app\n", kV2Mount, {{"/sys/fs/cgroup/app/memory.max", std::to_string(kGiB)}}},
+         kGiB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempFolder root;
+        LayOut(root.Path(), c.tree);
+        EXPECT_EQ(ReadControlGroupMemoryRoom(root.Path()), c.room);
+    }
+    testsupport::TempFolder empty;
+    EXPECT_EQ(ReadControlGroupMemoryRoom(empty.Path()), SIZE_MAX);
+}
+
+// The machine's memory as the program sees it is its physical memory whatever the groups allow;
+// what the groups leave is a figure of its own.
+TEST(ControlGroupMemoryTest, TheGroupsRoomIsToldBesideTheMachinesMemory) {
     const size_t physical = ReadMemoryRoom("/nonexistent-root").machine;
     ASSERT_GT(physical, 256 * kMiB);
+    EXPECT_EQ(ReadMemoryRoom("/nonexistent-root").group, SIZE_MAX);
     testsupport::TempFolder root;
-    LayOut(
-        root.Path(),
-        {"0::/app\n", kV2Mount, {{"/sys/fs/cgroup/app/memory.max", std::to_string(256 * kMiB)}}});
-    EXPECT_EQ(ReadMemoryRoom(root.Path()).machine, 256 * kMiB);
     LayOut(root.Path(), {"0::/app\n",
                          kV2Mount,
-                         {{"/sys/fs/cgroup/app/memory.max", std::to_string(physical + kGiB)}}});
-    EXPECT_EQ(ReadMemoryRoom(root.Path()).machine, physical);
+                         {{"/sys/fs/cgroup/app/memory.max", std::to_string(256 * kMiB)},
+                          {"/sys/fs/cgroup/app/memory.current", std::to_string(56 * kMiB)}}});
+    const MemoryRoom room = ReadMemoryRoom(root.Path());
+    EXPECT_EQ(room.machine, physical);
+    EXPECT_EQ(room.group, 200 * kMiB);
 }
 
-// The folder of this process's own memory control group on the running system, found the plain
-// way (the hierarchy mounted whole at its usual place); empty when there is none such.
-std::string OwnGroupFolder(std::string& limitFile) {
-    std::ifstream groups("/proc/self/cgroup");
-    std::string line;
-    std::string v2;
-    for (int n = 0; n < 64 && std::getline(groups, line); ++n) {
-        const size_t first = line.find(':');
-        const size_t second = line.find(':', first + 1);
-        if (first == std::string::npos || second == std::string::npos) {
-            continue;
-        }
-        const std::string controllers = line.substr(first + 1, second - first - 1);
-        const std::string path = line.substr(second + 1);
-        if ((controllers == "memory" || controllers.find("memory,") == 0 ||
-             controllers.find(",memory") != std::string::npos) &&
-            std::filesystem::exists("/sys/fs/cgroup/memory" + path + "/memory.limit_in_bytes")) {
-            limitFile = "memory.limit_in_bytes";
-            return "/sys/fs/cgroup/memory" + path;
-        }
-        if (line.starts_with("0::")) {
-            v2 = "/sys/fs/cgroup" + path;
-        }
-    }
-    limitFile = "memory.max";
-    return v2;
-}
-
-// On the running system: a process in a group of its own, limited to 1 GiB, sees that limit
-// as the machine's memory. Needs the right to make a group (the superuser, or a delegated one).
+// On the running system: a process in a group of its own, limited to 1 GiB, sees that limit, and
+// as the group's room that limit less what it holds. Needs the right to make a group (the
+// superuser, or a delegated one).
 TEST(ControlGroupMemoryTest, AProcessInALimitedGroupSeesItsLimit) {
-    std::string limitFile;
-    const std::string own = OwnGroupFolder(limitFile);
-    if (own.empty()) {
-        GTEST_SKIP() << "no memory control group to make a group under";
-    }
-    const std::string group = own + "/irvak-test-" + std::to_string(::getpid());
-    std::error_code error;
-    if (!std::filesystem::create_directory(group, error)) {
-        GTEST_SKIP() << "cannot make a control group under " << own << ": " << error.message();
-    }
-    const std::string limit = std::to_string(kGiB);
-    bool limited = false;
-    {
-        std::ofstream(group + "/" + limitFile) << limit;
-        std::ifstream readBack(group + "/" + limitFile);
-        std::string value;
-        limited = std::getline(readBack, value) && value == limit;
-    }
-    if (!limited) {
-        ::rmdir(group.c_str());
-        GTEST_SKIP() << "the group's memory limit cannot be set";
+    testsupport::CTestControlGroup group(kGiB);
+    if (group.Folder().empty()) {
+        GTEST_SKIP() << group.WhyNot();
     }
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        std::ofstream procs(group + "/cgroup.procs");
-        procs << ::getpid() << std::flush;
-        if (!procs) {
+        if (!group.Join()) {
             ::_exit(10);
         }
-        ::_exit(ReadMemoryRoom().machine == kGiB ? 0 : 11);
+        if (ReadControlGroupMemoryLimit() != kGiB) {
+            ::_exit(11);
+        }
+        // Memory this process holds is the group's.
+        std::vector<char> held(64 * kMiB, 1);
+        const size_t room = ReadMemoryRoom().group;
+        ::_exit(room <= kGiB - 64 * kMiB && room > kGiB / 2 && held[kMiB] == 1 ? 0 : 12);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::rmdir(group.c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: not moved into the group; 11: limit not seen";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "10: not moved into the group; 11: limit not seen; 12: room not what is left";
 }
 
 }  // namespace

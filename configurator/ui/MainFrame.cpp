@@ -66,6 +66,7 @@ CMainFrame::CMainFrame(Options options)
     UpdateServerCommands();
 
     helper_->SetRoomAfterStore(WindowRoom());
+    helper_->SetMemoryAfterStore(kWindowMemory);
     helper_->LoadStore();
     if (!tree_->BuildTree()) {
         // The tree of the store does not fit in memory: the store is refused as one whose

@@ -51,6 +51,11 @@ public:
     static constexpr size_t kWindowRoomBase = size_t{64} << 20;
     static constexpr size_t kWindowRoomPerThread = size_t{16} << 20;
     static size_t WindowRoom();
+    // The memory the window's work takes beside a loaded store: the plug-ins and the first paint
+    // (8 MiB measured), a page shown, a change and its save, a configuration read, and the page
+    // cache a save of the store fills. Under a control group's limit, a store that would not
+    // leave it is refused rather than shown in a window that the kernel ends at the next change.
+    static constexpr size_t kWindowMemory = size_t{48} << 20;
 
     struct Options {
         // The data, plug-in and program folders of the device helper (empty: the defaults).

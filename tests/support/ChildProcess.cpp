@@ -38,11 +38,13 @@ void WaitForEnd(int pid, std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-bool ReapChild(int pid, int limitMs) {
+bool ReapChild(int pid, int limitMs, int* waitStatus) {
+    int ignored = 0;
+    int& status = waitStatus != nullptr ? *waitStatus : ignored;
+    status = -1;
     if (pid <= 0) {
         return false;
     }
-    int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (::waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -55,7 +57,10 @@ bool ReapChild(int pid, int limitMs) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool RunChild(const std::vector<std::string>& arguments, int limitMs) {
+bool RunChild(const std::vector<std::string>& arguments, int limitMs, int* status) {
+    if (status != nullptr) {
+        *status = -1;
+    }
     if (arguments.empty()) {
         return false;
     }
@@ -70,7 +75,7 @@ bool RunChild(const std::vector<std::string>& arguments, int limitMs) {
     pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 && ReapChild(pid, limitMs);
+    return spawned == 0 && ReapChild(pid, limitMs, status);
 }
 
 }  // namespace testsupport

@@ -169,6 +169,50 @@ int32_t CDeviceHelper::NextObjectId() {
     return highest + 1;
 }
 
+size_t CDeviceHelper::PluginObjectMemory(std::string_view typeId) {
+    if (typeId.empty()) {
+        // Any type: the dearest.
+        std::vector<std::string> typeIds;
+        modules_.GetModuleLists(typeIds, nullptr, nullptr);
+        size_t dearest = 0;
+        for (const std::string& type : typeIds) {
+            if (!type.empty()) {
+                dearest = std::max(dearest, PluginObjectMemory(type));
+            }
+        }
+        return dearest;
+    }
+    // The first object of a type may build what every object of it shares; each one after it
+    // takes the same. The heap counts the blocks each thread keeps for reuse as in use, so that
+    // a few objects may take nothing it counts: the growth is measured over many.
+    constexpr int kMeasured = 256;
+    std::vector<int32_t> entries;
+    entries.reserve(kMeasured + 1);
+    const auto deleteMade = [&] {
+        for (; !entries.empty(); entries.pop_back()) {
+            modules_.DeleteObject(entries.back());
+        }
+    };
+    size_t first = 0;
+    size_t last = 0;
+    try {
+        for (int made = 0; made <= kMeasured; ++made) {
+            int32_t entry = -1;
+            if (modules_.CreateObject(typeId, kNewObjectName, "0", entry) == nullptr) {
+                break;
+            }
+            entries.push_back(entry);
+            (made == 0 ? first : last) = ReadHeapInUse();
+        }
+    } catch (...) {
+        deleteMade();
+        throw;
+    }
+    const size_t measured = entries.size() > 1 ? entries.size() - 1 : 0;
+    deleteMade();
+    return measured != 0 && last > first ? (last - first + measured - 1) / measured : 0;
+}
+
 CDeviceObject* CDeviceHelper::CreateObject(int32_t objectId, std::string_view typeId,
                                            TiXmlElement* listItem, std::string* lackOfMemory) {
     CListLock lock(*this);

@@ -19,6 +19,7 @@
 #include "channels/UsbConnectorDevice.h"
 #include "devices/DeviceObject.h"
 #include "devices/ServerStatusSource.h"
+#include "devices/StoreFileBounds.h"
 #include "devices/UserInterface.h"
 #include "devices/XmlHelper.h"
 #include "host/ObjectModuleManager.h"
@@ -104,6 +105,11 @@ public:
     // so that a store that still does not leave it is refused as one there is no memory for. 0
     // by default.
     void SetRoomAfterStore(size_t bytes) { roomAfterStore_ = bytes; }
+    // The same for memory itself, where the kernel ends a process that outgrows the machine or
+    // its control group: a store whose load (estimated from its text and from what the plug-ins'
+    // objects take, see StoreLoadMemory) would not leave it is refused before it is parsed, or,
+    // once the plug-ins tell what their objects take, before any object is made. 0 by default.
+    void SetMemoryAfterStore(size_t bytes) { memoryAfterStore_ = bytes; }
     // Gives up the store read at start-up, whose objects (the device tree's included) there is no
     // memory for: every object goes, the store starts empty, the file is never saved over and the
     // user is told why (`error`, an errno). Call it before any page shows one of the objects.
@@ -277,10 +283,22 @@ private:
     // Loads an XML file into a document; the system's or the parser's own text of a file that
     // cannot be read or does not parse goes to the connector's log.
     XmlLoadResult LoadXmlDocument(CXmlHelper& document, const std::string& path,
-                                  const WholeFileBounds& bounds = {});
-    // The bounds of reading the store or a template, files the program writes and reads back,
-    // when `held` of the room the rest of the program needs is held already.
-    WholeFileBounds WrittenFileBounds(const CMemoryReserve* held = nullptr) const;
+                                  const WholeFileBounds& bounds = {},
+                                  const CXmlHelper::TextCheck& check = {});
+    // What a load of the store saw before it parsed the file.
+    struct StoreLoadFigures {
+        MemoryRoom room;
+        StoreTextCounts counts;
+    };
+    // Loads the store or a template, files the program writes and reads back, within the memory
+    // there is now beside the room the rest of the program needs (held already when `held`
+    // holds it): refused unread by its size, and before the parse by what its text holds.
+    XmlLoadResult LoadWrittenFile(CXmlHelper& document, const std::string& path,
+                                  const CMemoryReserve* held = nullptr,
+                                  StoreLoadFigures* figures = nullptr);
+    // The memory that one more plug-in object of a type takes, measured on objects made and
+    // deleted again; for an empty type id, that of the dearest type.
+    size_t PluginObjectMemory(std::string_view typeId);
     // Takes a record out of the list; it is deleted when the lock is let go.
     void DeleteRecord(CDeviceObject* object);
     // Renames an unreadable file aside and tells the user; false when it could not be moved.
@@ -313,6 +331,7 @@ private:
     // not be replaced.
     bool storeWritable_ = true;
     size_t roomAfterStore_ = 0;
+    size_t memoryAfterStore_ = 0;
     mutable std::recursive_mutex lock_;
     mutable int lockDepth_ = 0;                                    // under lock_
     mutable std::vector<std::unique_ptr<CDeviceObject>> removed_;  // under lock_

@@ -74,17 +74,27 @@ TiXmlElement* TemplateList(CXmlHelper& document, XmlLoadResult loaded,
 }  // namespace
 
 XmlLoadResult CDeviceHelper::LoadXmlDocument(CXmlHelper& document, const std::string& path,
-                                             const WholeFileBounds& bounds) {
-    const XmlLoadResult result = document.LoadXmlFile(path, bounds);
+                                             const WholeFileBounds& bounds,
+                                             const CXmlHelper::TextCheck& check) {
+    const XmlLoadResult result = document.LoadXmlFile(path, bounds, check);
     if (!document.GetLoadLogText().empty()) {
         connector_.LogFailure("Cannot load " + path, document.GetLoadLogText());
     }
     return result;
 }
 
-WholeFileBounds CDeviceHelper::WrittenFileBounds(const CMemoryReserve* held) const {
-    return StoreFileBounds(ReadMemoryRoom(),
-                           held != nullptr && held->IsHeld() ? 0 : roomAfterStore_);
+XmlLoadResult CDeviceHelper::LoadWrittenFile(CXmlHelper& document, const std::string& path,
+                                             const CMemoryReserve* held,
+                                             StoreLoadFigures* figures) {
+    StoreLoadFigures local;
+    StoreLoadFigures& seen = figures != nullptr ? *figures : local;
+    seen.room = ReadMemoryRoom();
+    const WholeFileBounds bounds = StoreFileBounds(
+        seen.room, held != nullptr && held->IsHeld() ? 0 : roomAfterStore_, memoryAfterStore_);
+    return LoadXmlDocument(document, path, bounds, [&](std::string_view text) {
+        seen.counts = CountStoreText(text);
+        return StoreMemoryRefusal(StoreLoadMemory(seen.counts), seen.room, memoryAfterStore_);
+    });
 }
 
 bool CDeviceHelper::KeepUnreadableFile(const std::string& path, const std::string& reason,
@@ -157,7 +167,8 @@ bool CDeviceHelper::ReadStoreFile(CMemoryReserve& room) {
     } catch (const std::system_error&) {
         // No thread to spare: the plug-ins load after the file.
     }
-    XmlLoadResult result = LoadXmlDocument(store_, path, WrittenFileBounds(&room));
+    StoreLoadFigures figures;
+    XmlLoadResult result = LoadWrittenFile(store_, path, &room, &figures);
     if (loaded.valid()) {
         loaded.get();
     } else {
@@ -167,6 +178,20 @@ bool CDeviceHelper::ReadStoreFile(CMemoryReserve& room) {
     if (result == XmlLoadResult::kLoaded && store_.GetList() == nullptr) {
         result = XmlLoadResult::kUnreadable;
         reason = kNoListReason;
+    }
+    // With the plug-ins loaded, their objects count too: a store whose objects would not fit is
+    // refused before any is made.
+    if (result == XmlLoadResult::kLoaded) {
+        const int refusal = StoreMemoryRefusal(
+            StoreLoadMemory(figures.counts,
+                            [this](std::string_view typeId) { return PluginObjectMemory(typeId); }),
+            figures.room, memoryAfterStore_);
+        if (refusal != 0) {
+            store_.Clear();
+            connector_.LogSystemError("Cannot load " + path, refusal);
+            result = XmlLoadResult::kRefused;
+            reason = SystemErrorText(refusal);
+        }
     }
     if (result == XmlLoadResult::kLoaded) {
         return true;
@@ -312,8 +337,7 @@ bool CDeviceHelper::ApplyTemplate(CDeviceObject* object, const std::string& path
     }
     try {
         CXmlHelper document;
-        TiXmlElement* list =
-            TemplateList(document, LoadXmlDocument(document, path, WrittenFileBounds()), reason);
+        TiXmlElement* list = TemplateList(document, LoadWrittenFile(document, path), reason);
         return list != nullptr && VisitDeviceItems(list, [object](TiXmlElement* item) {
                    // A listitem that does not import lets the search go on.
                    return object->GetTypeId() == item->Attribute("Type") &&
@@ -346,7 +370,7 @@ bool CDeviceHelper::NoMemoryFor(const std::string& what, std::string* reason) {
 bool CDeviceHelper::WriteTemplate(CDeviceObject& object, const std::string& path,
                                   std::string* reason) {
     CXmlHelper document;
-    const XmlLoadResult result = LoadXmlDocument(document, path, WrittenFileBounds());
+    const XmlLoadResult result = LoadWrittenFile(document, path);
     if (result == XmlLoadResult::kRefused) {
         SetReason(reason, document.GetLoadError());
         return false;
@@ -393,8 +417,7 @@ bool CDeviceHelper::WriteTemplate(CDeviceObject& object, const std::string& path
 
 bool CDeviceHelper::ListTemplateTypes(const std::string& path, std::vector<std::string>& types) {
     CXmlHelper document;
-    TiXmlElement* list =
-        TemplateList(document, LoadXmlDocument(document, path, WrittenFileBounds()));
+    TiXmlElement* list = TemplateList(document, LoadWrittenFile(document, path));
     if (list == nullptr) {
         return false;
     }

@@ -307,7 +307,8 @@ TiXmlDeclaration* DecidingDeclaration(TiXmlDocument& document) {
 
 }  // namespace
 
-XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path, const WholeFileBounds& bounds) {
+XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path, const WholeFileBounds& bounds,
+                                      const TextCheck& check) {
     Clear();
     ClearError();
     loadError_.clear();
@@ -326,6 +327,11 @@ XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path, const WholeFileBo
         return XmlLoadResult::kRefused;
     }
     try {
+        if (const int refusal = check ? check(bytes) : 0) {
+            loadError_ = SystemErrorText(refusal);
+            loadLogText_ = SystemErrorLogText(refusal);
+            return XmlLoadResult::kRefused;
+        }
         if (ParseXmlText(std::move(bytes))) {
             return XmlLoadResult::kLoaded;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,10 +35,15 @@ public:
     CXmlHelper() = default;
     ~CXmlHelper() override = default;
 
+    // Looks at a file's text before it is parsed: an errno refuses it, 0 lets it be parsed.
+    using TextCheck = std::function<int(std::string_view text)>;
+
     // Replaces the document by the file's contents, refused unread when its size is out of the
-    // bounds. On kUnreadable and kRefused the document is empty and GetLoadError tells why
-    // (GetLoadLogText too, when the system or the parser did).
-    XmlLoadResult LoadXmlFile(const std::string& path, const WholeFileBounds& bounds = {});
+    // bounds, and refused unparsed when `check` refuses its text. On kUnreadable and kRefused
+    // the document is empty and GetLoadError tells why (GetLoadLogText too, when the system or
+    // the parser did).
+    XmlLoadResult LoadXmlFile(const std::string& path, const WholeFileBounds& bounds = {},
+                              const TextCheck& check = {});
     // Replaces the document by a parsed text (see ParseXmlBytes; a text whose declaration names
     // windows-1251 is read as it is, any other as UTF-8); false (and an empty document, the
     // reason in GetLoadError) when it is not XML, holds a zero byte or a reference to no

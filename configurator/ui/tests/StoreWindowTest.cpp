@@ -1,15 +1,18 @@
 // The program's window on stores of the delivered device types, each started in a fresh process
 // (store_window) as the program starts: a store larger than the fixed bound of a whole-file read
-// is shown whole, and under a limit of the address space a store is either shown whole or
-// refused with a message, never shown in a window that cannot paint.
+// is shown whole, and under a limit of the address space or of a control group a store is either
+// shown whole or refused with a message, never shown in a window that cannot paint or that the
+// kernel ends.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "ControlGroup.h"
 #include "MemorySqueeze.h"
 #include "RealStore.h"
 #include "TempFolder.h"
@@ -114,6 +117,100 @@ TEST(StoreWindowTest, UnderALimitOfTheAddressSpaceTheStoreIsShownOrRefused) {
     }
     EXPECT_GT(refusals, 0u) << seen;
     EXPECT_GT(shownWhole, 0u) << seen;
+}
+
+// A store of `count` listitems of the type with ID and Type alone: each an object dearer than
+// its text tells, shown as a transmitter of its own.
+void WriteBareStore(const std::string& data, const char* type, int count) {
+    std::string text = "<?xml version=\"1.0\" ?>\n<list name=\"Devices\">\n";
+    for (int id = 1; id <= count; ++id) {
+        text += "    <listitem ID=\"" + std::to_string(id) + "\" Type=\"" + type + "\" />\n";
+    }
+    ASSERT_TRUE(
+        WriteFileAtomically(JoinPath(data, CDeviceHelper::kStoreFileName), text + "</list>\n"));
+}
+
+// Under the limit of a control group of the test's own, stores of each kind from one that
+// certainly fits up to ones the group cannot hold: each is shown whole and a change of it saved
+// (its first transmitter's pages shown, the transmitter renamed), or refused before it is read
+// with the message of a store there is no memory for, its file kept; the kernel ends no window.
+// The larger ones lie both below and above the size that 16 times the file's size would admit;
+// the bare listitems of the dearest delivered type are refused only once the plug-ins tell what
+// their objects take.
+TEST(StoreWindowTest, UnderAControlGroupsLimitTheStoreIsShownOrRefused) {
+    constexpr size_t kLimit = 192 * kMiB;
+    enum class Kind { kFixedVars, kWritten, kBare };
+    const struct {
+        const char* what;
+        Kind kind;
+        std::vector<int> sizes;  // transmitters, or listitems for the bare ones
+    } kinds[] = {
+        {"fixed vars only", Kind::kFixedVars, {300, 900, 2800, 3500}},
+        {"as the program writes it", Kind::kWritten, {150, 450, 1150, 1400}},
+        {"bare listitems", Kind::kBare, {1000, 5000, 30000, 40000}},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        std::string seen;
+        bool refusedBefore = false;
+        size_t shownWhole = 0;
+        size_t refusals = 0;
+        for (const int size : kind.sizes) {
+            testsupport::CTestControlGroup group(kLimit);
+            if (group.Folder().empty()) {
+                GTEST_SKIP() << group.WhyNot();
+            }
+            testsupport::TempFolder folder;
+            std::string data;
+            std::string whole;
+            if (kind.kind == Kind::kBare) {
+                data = folder.File("data");
+                ASSERT_TRUE(MakeFolders(data));
+                WriteBareStore(data, "SPI.Irvak.L3.02", size);
+                whole = "shown " + std::to_string(size) + " " + std::to_string(size);
+            } else {
+                const testsupport::RealStoreShape shape{size, 8, kind.kind == Kind::kWritten};
+                data = StoreFolder(folder, shape);
+                whole = WholeLine(shape);
+            }
+            const std::string storePath = JoinPath(data, CDeviceHelper::kStoreFileName);
+            std::string written;
+            ASSERT_TRUE(ReadWholeFile(storePath, written, 0, WholeFileBounds{SIZE_MAX}));
+            seen += std::to_string(written.size() / 1000) + " KB: ";
+            const long killsBefore = group.OomKills();
+            const std::string output = folder.File("shown.txt");
+            int status = -1;
+            testsupport::RunChild({IRVAK_STORE_WINDOW, data, output, "-", group.Folder(), "change"},
+                                  kChildLimitMs, &status);
+            ASSERT_TRUE(WIFEXITED(status))
+                << seen << "the window was ended by signal " << WTERMSIG(status);
+            ASSERT_EQ(WEXITSTATUS(status), 0) << seen;
+            EXPECT_EQ(group.OomKills(), killsBefore) << seen;
+            std::string text;
+            ASSERT_TRUE(ReadWholeFile(output, text)) << seen;
+            const std::vector<std::string> lines = SplitText(text, "\n");
+            const std::vector<std::string> refused = {
+                "shown 0 0", "box Не удалось прочитать файл \"" + storePath +
+                                 "\": недостаточно памяти.\\nОн не будет перезаписан."};
+            std::string now;
+            ASSERT_TRUE(ReadWholeFile(storePath, now, 0, WholeFileBounds{SIZE_MAX}));
+            if (lines == refused) {
+                ++refusals;
+                refusedBefore = true;
+                seen += "refused; ";
+                EXPECT_TRUE(now == written) << seen << "a refused store is kept as it was";
+            } else {
+                ASSERT_EQ(lines, (std::vector<std::string>{whole, "renamed"})) << seen;
+                EXPECT_FALSE(refusedBefore) << seen << "a smaller store was refused";
+                EXPECT_NE(now.find("<var name=\"Name\">Переименован</var>"), std::string::npos)
+                    << seen;
+                ++shownWhole;
+                seen += "shown; ";
+            }
+        }
+        EXPECT_GE(shownWhole, 2u) << seen;
+        EXPECT_GE(refusals, 2u) << seen;
+    }
 }
 
 // The changes of one round of store_window_saves: each with what it left and the boxes it

@@ -41,6 +41,19 @@ bool MakePatterns(const std::string& pluginFolder, CXmlHelper& document,
     return patterns[2] != nullptr;
 }
 
+// Removes the vars whose name is a parameter id (a number), keeping the fixed vars.
+void DropParameterVars(TiXmlElement& item) {
+    TiXmlElement* var = item.FirstChildElement("var");
+    while (var != nullptr) {
+        TiXmlElement* next = var->NextSiblingElement("var");
+        const char* name = var->Attribute("name");
+        if (name != nullptr && *name >= '0' && *name <= '9') {
+            item.RemoveChild(var);
+        }
+        var = next;
+    }
+}
+
 // The listitem as it stands in the printed store: one level deep in the list.
 void AppendItem(std::string& text, const TiXmlElement& item) {
     TiXmlPrinter printer;
@@ -95,6 +108,9 @@ bool WriteRealStore(const std::string& folder, const std::string& pluginFolder,
         const RealStoreObject object = RealStoreObjectOf(shape, id);
         const int place = object.type == kTypes[0] ? 0 : object.type == kTypes[1] ? 1 : 2;
         TiXmlElement item(*patterns[place]);
+        if (!shape.parameters) {
+            DropParameterVars(item);
+        }
         item.SetAttribute("ID", id);
         WriteXmlVar(&item, "Name", object.name);
         const std::pair<const char*, int> keys[] = {{"DeviceID", object.deviceId},

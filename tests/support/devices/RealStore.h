@@ -8,10 +8,13 @@ namespace testsupport {
 // A tree of delivered device types, as the program saves it: `transmitters` objects
 // "SPI.Irvak.R6", each followed by its partition 1 ("PAR.Irvak.R6") and the
 // `panelsPerPartition` control panels "PKP.Irvak.R6" of that partition (addresses from 1, the
-// first the master), every object with every default parameter the program gives a new one.
+// first the master), every object with every default parameter the program gives a new one, or,
+// without `parameters`, with the fixed vars alone (Name, DeviceID, PID, Address, Partition,
+// DeviceFlags, Version, PhoneNumber, Password): the densest store of objects there is.
 struct RealStoreShape {
     int transmitters = 1000;
     int panelsPerPartition = 8;
+    bool parameters = true;
 
     size_t ObjectCount() const {
         return static_cast<size_t>(transmitters) * static_cast<size_t>(2 + panelsPerPartition);
