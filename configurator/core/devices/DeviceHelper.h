@@ -97,6 +97,9 @@ public:
     // does not parse is renamed aside (and the user told) and the store starts empty. A file that
     // cannot be read (see XmlLoadResult::kRefused) or whose objects there is no memory for is
     // refused: the user is told, the store starts empty and the file is never saved over.
+    // A save replaces only the file the helper last read or wrote: another program's file found
+    // in its place is kept aside as "devices.xml.changed-<date>", the user told, and the save
+    // goes on (CXmlHelper::SaveXmlFile); templates are saved the same way.
     bool LoadStore();
     // The memory that loading the store must leave free for the rest of the program (a window's
     // threads and painting): a store or template whose loading would not leave it is refused
@@ -262,8 +265,14 @@ private:
     template <typename Change>
     bool ChangeAndSaveStore(Change&& change, std::string* lackOfMemory);
     // Saves a document to its file; false, logged, with `error` the reason in Russian and errno
-    // set, when it cannot be written or memory runs out anywhere in the save (ENOMEM).
-    bool SaveXmlDocument(const CXmlHelper& document, const std::string& path, std::string& error);
+    // set, when it cannot be written or memory runs out anywhere in the save (ENOMEM). Another
+    // file found in its place and kept aside is told (TellFileKeptAside) with `consequence`.
+    bool SaveXmlDocument(CXmlHelper& document, const std::string& path, std::string& error,
+                         const char* consequence);
+    // Tells the user, without waiting, that the file found at `path` was not the one the program
+    // read or wrote, and was kept as `aside`; `consequence` says what was written in its place.
+    void TellFileKeptAside(const std::string& path, const std::string& aside,
+                           const char* consequence);
     // Loads the plug-ins and reads devices.xml into the document; the empty list when it is
     // missing, refused or does not parse. False when a new file cannot be written. The room held
     // for the rest of the program is given back before the user is told anything.
@@ -284,8 +293,9 @@ private:
     // Takes a record out of the list; it is deleted when the lock is let go.
     void DeleteRecord(CDeviceObject* object);
     // Renames an unreadable file aside and tells the user; false when it could not be moved.
-    bool KeepUnreadableFile(const std::string& path, const std::string& reason,
-                            const std::string& consequence);
+    // The document read from it then expects no file there.
+    bool KeepUnreadableFile(CXmlHelper& document, const std::string& path,
+                            const std::string& reason, const std::string& consequence);
     // Tells the user that a file is not read, for a reason that renaming it aside would not mend
     // (a folder, a named pipe or a device, a file above the size bound, no right to read it), and
     // that it stays as it is.
