@@ -55,9 +55,9 @@ bool ReapChild(int pid, int limitMs) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool RunChild(const std::vector<std::string>& arguments, int limitMs) {
+int StartChild(const std::vector<std::string>& arguments) {
     if (arguments.empty()) {
-        return false;
+        return 0;
     }
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
@@ -70,7 +70,11 @@ bool RunChild(const std::vector<std::string>& arguments, int limitMs) {
     pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 && ReapChild(pid, limitMs);
+    return spawned == 0 ? pid : 0;
+}
+
+bool RunChild(const std::vector<std::string>& arguments, int limitMs) {
+    return ReapChild(StartChild(arguments), limitMs);
 }
 
 }  // namespace testsupport

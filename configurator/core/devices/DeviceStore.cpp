@@ -18,6 +18,8 @@ constexpr std::string_view kLineBreakMark = "<br>";
 constexpr const char* kNoListReason = "в файле нет списка устройств";
 // Why a save is refused into a file that could not be read and set aside.
 constexpr const char* kNotReplacedReason = "файл не удалось прочитать, и он не будет перезаписан";
+// Why a save is refused into a store that another copy of the program holds.
+constexpr const char* kHeldElsewhereReason = "список устройств открыт в другой копии программы";
 // What a save wrote in the place of another program's file, which it kept aside.
 constexpr const char* kStoreWrittenOverChanged =
     "На его место записан список устройств из конфигуратора.";
@@ -112,7 +114,7 @@ bool CDeviceHelper::LoadStore() {
     CListLock lock(*this);
     CMemoryReserve room(roomAfterStore_);
     try {
-        if (!ReadStoreFile(room)) {
+        if (!HoldStore() || !ReadStoreFile(room)) {
             return false;
         }
         VisitDeviceItems(store_.GetList(), [this](TiXmlElement* item) {
@@ -212,7 +214,7 @@ bool CDeviceHelper::ChangeAndSaveStore(Change&& change, std::string* lackOfMemor
     try {
         change();
         if (!storeWritable_) {
-            reason = kNotReplacedReason;
+            reason = IsStoreHeldElsewhere() ? kHeldElsewhereReason : kNotReplacedReason;
         } else if (SaveXmlDocument(store_, GetStorePath(), reason, kStoreWrittenOverChanged)) {
             return true;
         } else {
