@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/FileReplacement.h"
 #include "base/SystemErrors.h"
 
 namespace {
@@ -157,6 +158,12 @@ bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare,
 
 bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare,
                    const WholeFileBounds& bounds) {
+    FileIdentity identity;
+    return ReadWholeFile(path, contents, spare, bounds, identity);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare,
+                   const WholeFileBounds& bounds, FileIdentity& identity) {
     const CFileDescriptor file(OpenRegularFile(path, O_RDONLY));
     const int fd = file.Get();
     if (fd < 0) {
@@ -193,7 +200,7 @@ bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare,
                 continue;
             }
             if (n <= 0) {
-                return n == 0;
+                return n == 0 && ReadFileIdentity(fd, identity);
             }
         }
     } catch (const std::bad_alloc&) {
@@ -319,13 +326,14 @@ bool CStringSink::Deliver(std::string_view block) {
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error,
-                         unsigned newFileMode) {
+                         unsigned newFileMode, FileReplacement* replacement) {
     return WriteFileAtomically(
-        path, [contents](CPieceSink& sink) { sink.Write(contents); }, error, newFileMode);
+        path, [contents](CPieceSink& sink) { sink.Write(contents); }, error, newFileMode,
+        replacement);
 }
 
 bool WriteFileAtomically(const std::string& path, const FileProducer& produce, std::string* error,
-                         unsigned newFileMode) {
+                         unsigned newFileMode, FileReplacement* replacement) {
     // A link stays a link: the file it names is the one replaced, so a failure names that file.
     std::string viaLink;
     auto fail = [&](const char* what, int err) {
@@ -373,10 +381,17 @@ bool WriteFileAtomically(const std::string& path, const FileProducer& produce, s
         if (!sink.Flush()) {
             return fail("", sink.Error());
         }
-        if (::fsync(temp.Fd()) != 0 || !temp.Close()) {
+        if (::fsync(temp.Fd()) != 0 ||
+            (replacement != nullptr && !ReadFileIdentity(temp.Fd(), replacement->written)) ||
+            !temp.Close()) {
             return fail("", errno);
         }
-        if (::rename(temp.Path().c_str(), target.c_str()) != 0) {
+        if (replacement != nullptr && replacement->expected) {
+            if (const int failure = ReplaceKeepingOther(temp.Path(), target, *replacement->expected,
+                                                        replacement->keptAside)) {
+                return fail("не удалось заменить его новым: ", failure);
+            }
+        } else if (::rename(temp.Path().c_str(), target.c_str()) != 0) {
             return fail("не удалось заменить его новым: ", errno);
         }
         temp.Keep();

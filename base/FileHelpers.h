@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+struct FileIdentity;
+struct FileReplacement;
+
 // Folder of the running executable, without a trailing slash.
 std::string GetExecutableFolder();
 // Current working directory, without a trailing slash.
@@ -59,6 +62,9 @@ bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare,
 // The same with a file larger than `limit` bytes refused as too large.
 bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare = 0,
                    size_t limit = kWholeFileSizeLimit);
+// The same, with the identity of the file read, as it was once read (base/FileReplacement.h).
+bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare,
+                   const WholeFileBounds& bounds, FileIdentity& identity);
 
 // The file that a path names once every symbolic link in its last part is followed (the path
 // itself when it is no link; a file that does not exist yet where a link points at nothing).
@@ -132,14 +138,19 @@ using FileProducer = std::function<void(CPieceSink&)>;
 // On failure the old file is untouched, the temporary file is removed, errno tells why and
 // `error` (when given) receives the reason in Russian (SystemErrorText), naming the file a link
 // leads to.
+// With `replacement`, a file found in the place of the file written that is not the one it
+// expects is kept aside rather than replaced (ReplaceKeepingOther), and the identity of the file
+// written is given back.
 bool WriteFileAtomically(const std::string& path, std::string_view contents,
-                         std::string* error = nullptr, unsigned newFileMode = 0644);
+                         std::string* error = nullptr, unsigned newFileMode = 0644,
+                         FileReplacement* replacement = nullptr);
 // The same with the contents written by `produce` as it makes them, so that they are never held
 // whole: each block goes to the temporary file as soon as it is full. Memory that runs out on the
 // way (std::bad_alloc, in the producer too) fails the write with ENOMEM; any other exception of
 // the producer removes the temporary file and goes on to the caller.
 bool WriteFileAtomically(const std::string& path, const FileProducer& produce,
-                         std::string* error = nullptr, unsigned newFileMode = 0644);
+                         std::string* error = nullptr, unsigned newFileMode = 0644,
+                         FileReplacement* replacement = nullptr);
 
 // Fails a write for want of memory: errno ENOMEM and, when there is memory for it, the reason in
 // `error` (SystemErrorText(ENOMEM)), else `error` empty. Always false.

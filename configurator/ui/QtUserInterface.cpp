@@ -48,6 +48,17 @@ void CQtUserInterface::ShowMessage(const std::string& caption, const std::string
         true);
 }
 
+void CQtUserInterface::ShowMessageLater(const std::string& caption, const std::string& text,
+                                        MessageIcon icon) {
+    // Always queued: the caller may hold the helper's lock, and a box waits for the user.
+    QMetaObject::invokeMethod(
+        this,
+        [this, caption = FromUtf8(caption), text = FromUtf8(text), icon] {
+            ::ShowMessage(targets_.owner, caption, text, ToBoxIcon(icon));
+        },
+        Qt::QueuedConnection);
+}
+
 bool CQtUserInterface::AskYesNo(const std::string& caption, const std::string& text) {
     bool yes = false;
     OnGuiThread([&] { yes = ::AskYesNo(targets_.owner, FromUtf8(caption), FromUtf8(text)); }, true);

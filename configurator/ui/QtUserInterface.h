@@ -14,7 +14,8 @@
 // The device helper's user interface on the program's windows. Calls that arrive on another
 // thread are carried to the GUI thread: those that return an answer (ShowMessage, AskYesNo)
 // wait for it there; the others are queued and return at once, as the thread contract of
-// CUserInterface asks (RefreshTreeItem and ReportSaveFailure come with the helper's lock held).
+// CUserInterface asks (RefreshTreeItem, ReportSaveFailure and ShowMessageLater come with the
+// helper's lock held).
 // Lives on the GUI thread; calls queued for it are dropped once it is gone.
 // The job dialogs (the progress of a job, the serial number of a firmware upload, the
 // parameters of an event-log download) open modally over the active window.
@@ -33,6 +34,8 @@ public:
 
     void ShowMessage(const std::string& caption, const std::string& text,
                      MessageIcon icon) override;
+    void ShowMessageLater(const std::string& caption, const std::string& text,
+                          MessageIcon icon) override;
     bool AskYesNo(const std::string& caption, const std::string& text) override;
     void ShowInformationText(const std::string& text) override;
     void RefreshTreeItem(int32_t objectId) override;

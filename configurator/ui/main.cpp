@@ -4,7 +4,7 @@
 #include <QApplication>
 
 #include "base/HugePageHeap.h"
-#include "ui/MainFrame.h"
+#include "ui/ProgramStart.h"
 #include "ui/QtTranslation.h"
 
 int main(int argc, char** argv) {
@@ -14,13 +14,5 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("IrvakConfigurator");
     InstallQtTranslation();
-    int result = 0;
-    {
-        // The frame goes before the application: the station session, the helper with its
-        // plug-ins and their pages, then the windows.
-        CMainFrame frame;
-        frame.show();
-        result = QApplication::exec();
-    }
-    return result;
+    return RunProgram();
 }

@@ -57,12 +57,9 @@ bool ReapChild(int pid, int limitMs, int* waitStatus) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool RunChild(const std::vector<std::string>& arguments, int limitMs, int* status) {
-    if (status != nullptr) {
-        *status = -1;
-    }
+int StartChild(const std::vector<std::string>& arguments) {
     if (arguments.empty()) {
-        return false;
+        return 0;
     }
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
@@ -75,7 +72,14 @@ bool RunChild(const std::vector<std::string>& arguments, int limitMs, int* statu
     pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 && ReapChild(pid, limitMs, status);
+    return spawned == 0 ? pid : 0;
+}
+
+bool RunChild(const std::vector<std::string>& arguments, int limitMs, int* status) {
+    if (status != nullptr) {
+        *status = -1;
+    }
+    return ReapChild(StartChild(arguments), limitMs, status);
 }
 
 }  // namespace testsupport

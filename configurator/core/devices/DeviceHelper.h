@@ -11,6 +11,7 @@
 
 #include "IrvakPluginApi.h"
 #include "base/Config.h"
+#include "base/FileLock.h"
 #include "base/LogFile.h"
 #include "base/MemoryRoom.h"
 #include "channels/LanConnectorDevice.h"
@@ -66,6 +67,8 @@ public:
 
     static constexpr const char* kIniFileName = "IrvakConfigurator.ini";
     static constexpr const char* kStoreFileName = "devices.xml";
+    // The file of the lock that holds the store, beside it (see LoadStore).
+    static constexpr const char* kStoreLockFileName = ".devices.xml.lock";
     static constexpr const char* kTabTextFileName = "IrvakConfigurator.xml";
     // The name every new plug-in object is created with.
     static constexpr const char* kNewObjectName = "Новый модуль";
@@ -93,12 +96,27 @@ public:
 
     // ---- The object store ----
 
-    // Loads the plug-ins, then devices.xml, and creates an object for every listitem with ID and
-    // Type whose plug-in accepts it. A missing file is created with the empty list; a file that
-    // does not parse is renamed aside (and the user told) and the store starts empty. A file that
-    // cannot be read (see XmlLoadResult::kRefused) or whose objects there is no memory for is
-    // refused: the user is told, the store starts empty and the file is never saved over.
+    // Takes the store for this helper (a lock on the hidden file ".<name>.lock" beside the file
+    // the store's path names, kStoreLockFileName unless it is a link; held until the helper
+    // goes), loads the plug-ins, then devices.xml, and creates an object for every listitem with
+    // ID and Type whose plug-in accepts it. A missing file is created with the empty list; a file
+    // that does not parse is renamed aside (and the user told) and the store starts empty. A file
+    // that cannot be read (see XmlLoadResult::kRefused) or whose objects there is no memory for
+    // is refused: the user is told, the store starts empty and the file is never saved over.
+    // A store that another copy of the program holds is neither read nor written: false, with
+    // IsStoreHeldElsewhere true (the program then tells the user and ends). Where the lock cannot
+    // be had (a file system that keeps no locks, a folder that cannot be written), the store is
+    // loaded all the same and the reason logged.
+    // A save replaces only the file the helper last read or wrote: another program's file found
+    // in its place is kept aside as "devices.xml.changed-<date>", the user told, and the save
+    // goes on (CXmlHelper::SaveXmlFile); templates are saved the same way.
     bool LoadStore();
+    // Whether LoadStore found the store held by another copy of the program, and that copy's
+    // process number (0 when it cannot be known).
+    bool IsStoreHeldElsewhere() const {
+        return storeLock_.GetState() == CFileLock::State::kHeldElsewhere;
+    }
+    pid_t GetStoreHolder() const { return storeLock_.GetHolder(); }
     // The memory that loading the store must leave free for the rest of the program (a window's
     // threads and painting): a store or template whose loading would not leave it is refused
     // unread (see StoreFileBounds), and while the store is read and its objects made it is held,
@@ -268,8 +286,16 @@ private:
     template <typename Change>
     bool ChangeAndSaveStore(Change&& change, std::string* lackOfMemory);
     // Saves a document to its file; false, logged, with `error` the reason in Russian and errno
-    // set, when it cannot be written or memory runs out anywhere in the save (ENOMEM).
-    bool SaveXmlDocument(const CXmlHelper& document, const std::string& path, std::string& error);
+    // set, when it cannot be written or memory runs out anywhere in the save (ENOMEM). Another
+    // file found in its place and kept aside is told (TellFileKeptAside) with `consequence`.
+    bool SaveXmlDocument(CXmlHelper& document, const std::string& path, std::string& error,
+                         const char* consequence);
+    // Takes the store's lock; false when another copy of the program holds it.
+    bool HoldStore();
+    // Tells the user, without waiting, that the file found at `path` was not the one the program
+    // read or wrote, and was kept as `aside`; `consequence` says what was written in its place.
+    void TellFileKeptAside(const std::string& path, const std::string& aside,
+                           const char* consequence);
     // Loads the plug-ins and reads devices.xml into the document; the empty list when it is
     // missing, refused or does not parse. False when a new file cannot be written. The room held
     // for the rest of the program is given back before the user is told anything.
@@ -302,8 +328,9 @@ private:
     // Takes a record out of the list; it is deleted when the lock is let go.
     void DeleteRecord(CDeviceObject* object);
     // Renames an unreadable file aside and tells the user; false when it could not be moved.
-    bool KeepUnreadableFile(const std::string& path, const std::string& reason,
-                            const std::string& consequence);
+    // The document read from it then expects no file there.
+    bool KeepUnreadableFile(CXmlHelper& document, const std::string& path,
+                            const std::string& reason, const std::string& consequence);
     // Tells the user that a file is not read, for a reason that renaming it aside would not mend
     // (a folder, a named pipe or a device, a file above the size bound, no right to read it), and
     // that it stays as it is.
@@ -315,6 +342,8 @@ private:
     CUserInterface& ui_;
     const std::string folder_;
     const std::string programFolder_;
+    // Held from LoadStore on, and let go last.
+    CFileLock storeLock_;
     CConfig config_;
     CLogFile log_;  // never opened
     CConnector connector_;

@@ -1,15 +1,12 @@
 // The object store operations of CDeviceHelper: devices.xml, templates and tab help texts.
 #include <cerrno>
-#include <cstdio>
-#include <ctime>
 #include <future>
 #include <new>
 #include <string>
 #include <system_error>
 
-#include <unistd.h>
-
 #include "base/FileHelpers.h"
+#include "base/FileReplacement.h"
 #include "base/SystemErrors.h"
 #include "devices/DeviceHelper.h"
 #include "devices/StoreFileBounds.h"
@@ -21,26 +18,18 @@ constexpr std::string_view kLineBreakMark = "<br>";
 constexpr const char* kNoListReason = "в файле нет списка устройств";
 // Why a save is refused into a file that could not be read and set aside.
 constexpr const char* kNotReplacedReason = "файл не удалось прочитать, и он не будет перезаписан";
+// Why a save is refused into a store that another copy of the program holds.
+constexpr const char* kHeldElsewhereReason = "список устройств открыт в другой копии программы";
+// What a save wrote in the place of another program's file, which it kept aside.
+constexpr const char* kStoreWrittenOverChanged =
+    "На его место записан список устройств из конфигуратора.";
+constexpr const char* kTemplateWrittenOverChanged =
+    "На его место записан шаблон с параметрами устройства.";
 
 void SetReason(std::string* reason, std::string text) {
     if (reason != nullptr) {
         *reason = std::move(text);
     }
-}
-
-// "<path>.unreadable-<yyyymmdd-hhmmss>", with a number added when that name is taken.
-std::string MakeAsideName(const std::string& path) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = path + ".unreadable-" + stamp;
-    std::string name = base;
-    for (int n = 2; n < 1000 && access(name.c_str(), F_OK) == 0; ++n) {
-        name = base + "-" + std::to_string(n);
-    }
-    return name;
 }
 
 bool HasIdAndType(const TiXmlElement* item) {
@@ -97,16 +86,16 @@ XmlLoadResult CDeviceHelper::LoadWrittenFile(CXmlHelper& document, const std::st
     });
 }
 
-bool CDeviceHelper::KeepUnreadableFile(const std::string& path, const std::string& reason,
-                                       const std::string& consequence) {
+bool CDeviceHelper::KeepUnreadableFile(CXmlHelper& document, const std::string& path,
+                                       const std::string& reason, const std::string& consequence) {
     // Behind a link the file it names goes aside, and the link stays for the new file.
     std::string file;
     std::string aside;
     int error = 0;
-    if (!FollowLinks(path, file)) {
+    if (!FollowLinks(path, file) || !MoveFileAside(file, kUnreadableAside, aside)) {
         error = errno;
-    } else if (aside = MakeAsideName(file); std::rename(file.c_str(), aside.c_str()) != 0) {
-        error = errno;
+    } else {
+        document.ForgetFile();
     }
     if (error != 0) {
         connector_.LogSystemError("Cannot rename " + path, error);
@@ -135,7 +124,7 @@ bool CDeviceHelper::LoadStore() {
     CListLock lock(*this);
     CMemoryReserve room(roomAfterStore_);
     try {
-        if (!ReadStoreFile(room)) {
+        if (!HoldStore() || !ReadStoreFile(room)) {
             return false;
         }
         VisitDeviceItems(store_.GetList(), [this](TiXmlElement* item) {
@@ -198,7 +187,7 @@ bool CDeviceHelper::ReadStoreFile(CMemoryReserve& room) {
     }
     room.Release();
     if (result == XmlLoadResult::kUnreadable) {
-        storeWritable_ = KeepUnreadableFile(path, reason, "Список устройств начат заново.");
+        storeWritable_ = KeepUnreadableFile(store_, path, reason, "Список устройств начат заново.");
     } else if (result == XmlLoadResult::kRefused) {
         RefuseFile(path, reason);
         storeWritable_ = false;
@@ -222,13 +211,18 @@ void CDeviceHelper::RefuseStoreInMemory(int error) {
     store_.ParseXmlText(std::string(kDefaultStoreText));
 }
 
-bool CDeviceHelper::SaveXmlDocument(const CXmlHelper& document, const std::string& path,
-                                    std::string& error) {
+bool CDeviceHelper::SaveXmlDocument(CXmlHelper& document, const std::string& path,
+                                    std::string& error, const char* consequence) {
     // The save never throws: memory that runs out in it is a failure with errno ENOMEM.
-    if (document.SaveXmlFile(path, &error)) {
+    std::string aside;
+    const bool saved = document.SaveXmlFile(path, &error, &aside);
+    const int code = errno;
+    if (!aside.empty()) {
+        TellFileKeptAside(path, aside, consequence);
+    }
+    if (saved) {
         return true;
     }
-    const int code = errno;
     if (error.empty()) {
         error = SystemErrorText(code);
     }
@@ -245,8 +239,8 @@ bool CDeviceHelper::ChangeAndSaveStore(Change&& change, std::string* lackOfMemor
     try {
         change();
         if (!storeWritable_) {
-            reason = kNotReplacedReason;
-        } else if (SaveXmlDocument(store_, GetStorePath(), reason)) {
+            reason = IsStoreHeldElsewhere() ? kHeldElsewhereReason : kNotReplacedReason;
+        } else if (SaveXmlDocument(store_, GetStorePath(), reason, kStoreWrittenOverChanged)) {
             return true;
         } else {
             noMemory = errno == ENOMEM;
@@ -376,7 +370,8 @@ bool CDeviceHelper::WriteTemplate(CDeviceObject& object, const std::string& path
         return false;
     }
     if (result == XmlLoadResult::kUnreadable &&
-        !KeepUnreadableFile(path, document.GetLoadError(), "Шаблон будет записан заново.")) {
+        !KeepUnreadableFile(document, path, document.GetLoadError(),
+                            "Шаблон будет записан заново.")) {
         SetReason(reason, kNotReplacedReason);
         return false;
     }
@@ -408,7 +403,7 @@ bool CDeviceHelper::WriteTemplate(CDeviceObject& object, const std::string& path
     }
     object.SaveToXml(target, true);
     std::string error;
-    if (!SaveXmlDocument(document, path, error)) {
+    if (!SaveXmlDocument(document, path, error, kTemplateWrittenOverChanged)) {
         SetReason(reason, error);
         return false;
     }

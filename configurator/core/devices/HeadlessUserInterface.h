@@ -84,6 +84,10 @@ public:
                      MessageIcon icon) override {
         Record(Call{CallKind::kMessage, caption, text, -1, icon});
     }
+    void ShowMessageLater(const std::string& caption, const std::string& text,
+                          MessageIcon icon) override {
+        Record(Call{CallKind::kMessage, caption, text, -1, icon});
+    }
     bool AskYesNo(const std::string& caption, const std::string& text) override {
         Record(Call{CallKind::kQuestion, caption, text});
         return GetAnswer();

@@ -16,6 +16,7 @@
 // | method              | called on                           | lock held     | may block      |
 // |---------------------|-------------------------------------|---------------|----------------|
 // | ShowMessage         | GUI thread (store load, job set-up)  | sometimes     | yes (modal)    |
+// | ShowMessageLater    | any thread that saves a file        | sometimes     | no (queued)    |
 // | AskYesNo            | a job's worker (firmware question)  | never         | yes (modal)    |
 // | ShowInformationText | GUI thread (a page tab was shown)   | never         | no             |
 // | RefreshTreeItem     | the station threads                 | yes           | no (queued)    |
@@ -29,6 +30,9 @@ public:
     // A message box with one OK button.
     virtual void ShowMessage(const std::string& caption, const std::string& text,
                              MessageIcon icon) = 0;
+    // The same box, shown once the GUI thread gets to it; the call returns at once.
+    virtual void ShowMessageLater(const std::string& caption, const std::string& text,
+                                  MessageIcon icon) = 0;
     // A question with the buttons Yes and No; true for Yes.
     virtual bool AskYesNo(const std::string& caption, const std::string& text) = 0;
     // The text of the information pane (the help text of the page tab just shown).

@@ -314,11 +314,15 @@ XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path, const WholeFileBo
     loadError_.clear();
     loadLogText_.clear();
     ForgetEncoding();
+    knownPath_.clear();
+    knownFile_ = FileIdentity{};
     std::string bytes;
-    if (!ReadWholeFile(path, bytes, kParserPadding, bounds)) {
+    if (!ReadWholeFile(path, bytes, kParserPadding, bounds, knownFile_)) {
         const int error = errno;
         // No file there, or a path that cannot name one.
         if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) {
+            knownFile_ = FileIdentity{};
+            knownPath_ = path;
             return XmlLoadResult::kMissing;
         }
         // Whatever kept the file from being read, renaming it aside would not mend it.
@@ -332,6 +336,7 @@ XmlLoadResult CXmlHelper::LoadXmlFile(const std::string& path, const WholeFileBo
             loadLogText_ = SystemErrorLogText(refusal);
             return XmlLoadResult::kRefused;
         }
+        knownPath_ = path;
         if (ParseXmlText(std::move(bytes))) {
             return XmlLoadResult::kLoaded;
         }
@@ -507,10 +512,27 @@ std::string CXmlHelper::ToXmlText() const {
     return text;
 }
 
-bool CXmlHelper::SaveXmlFile(const std::string& path, std::string* error) const {
+bool CXmlHelper::SaveXmlFile(const std::string& path, std::string* error, std::string* keptAside) {
     try {
-        return WriteFileAtomically(
-            path, [this](CPieceSink& sink) { Print(sink); }, error);
+        std::string savedPath = path;
+        FileReplacement replacement;
+        if (path == knownPath_) {
+            replacement.expected = knownFile_;
+        }
+        const bool saved = WriteFileAtomically(
+            path, [this](CPieceSink& sink) { Print(sink); }, error, 0644, &replacement);
+        // From here on nothing is allocated: what the file system did must not be lost.
+        const bool wentAside = !replacement.keptAside.empty();
+        if (keptAside != nullptr) {
+            keptAside->swap(replacement.keptAside);
+        }
+        if (saved) {
+            knownPath_.swap(savedPath);
+            knownFile_ = replacement.written;
+        } else if (wentAside) {
+            knownFile_ = FileIdentity{};  // the file there went aside, and none took its place
+        }
+        return saved;
     } catch (const std::bad_alloc&) {
         return FailForLackOfMemory(error);
     }

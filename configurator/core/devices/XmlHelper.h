@@ -7,6 +7,7 @@
 #include <tinyxml.h>
 
 #include "base/FileHelpers.h"
+#include "base/FileReplacement.h"
 #include "devices/XmlParseErrors.h"
 
 // The text of a new object store and of a new template: a declaration without an encoding (so
@@ -41,7 +42,8 @@ public:
     // Replaces the document by the file's contents, refused unread when its size is out of the
     // bounds, and refused unparsed when `check` refuses its text. On kUnreadable and kRefused
     // the document is empty and GetLoadError tells why (GetLoadLogText too, when the system or
-    // the parser did).
+    // the parser did). The file read (or, for kMissing, that there was none) is remembered for
+    // the next save to the path (SaveXmlFile).
     XmlLoadResult LoadXmlFile(const std::string& path, const WholeFileBounds& bounds = {},
                               const TextCheck& check = {});
     // Replaces the document by a parsed text (see ParseXmlBytes; a text whose declaration names
@@ -66,7 +68,17 @@ public:
     // Never throws: false with errno and a readable reason in `error`; when memory runs out
     // anywhere inside, errno is ENOMEM and the reason SystemErrorText(ENOMEM), and the old file
     // stays as it was.
-    bool SaveXmlFile(const std::string& path, std::string* error = nullptr) const;
+    // A save to the path the document was last read from or saved to replaces only the file it
+    // read or wrote there: a file that another program wrote or put there since (one where there
+    // was none too) is kept aside as "<file>.changed-<date>" (ReplaceKeepingOther), its name in
+    // `keptAside` (empty when nothing was kept), and the save goes on. The file written is
+    // remembered for the next save. A document that read no file at the path replaces whatever
+    // is there, as it has nothing to compare it with.
+    bool SaveXmlFile(const std::string& path, std::string* error = nullptr,
+                     std::string* keptAside = nullptr);
+    // The file last read was moved away by the program itself: the next save to its path
+    // expects to find none there.
+    void ForgetFile() { knownFile_ = FileIdentity{}; }
 
     // The first element named "list" at document level, or null.
     TiXmlElement* GetList();
@@ -83,6 +95,9 @@ private:
     int notTextError_ = 0;
     std::string loadError_;
     std::string loadLogText_;
+    // The path last read from or saved to (empty: none), and its file as it was then.
+    std::string knownPath_;
+    FileIdentity knownFile_;
 };
 
 // Parses outside bytes so that TinyXML never reads past them and whatever loads prints as a text

@@ -62,6 +62,23 @@ TEST_F(QtUserInterfaceTest, RefreshesAndSaveFailuresFromOtherThreadsAreQueued) {
     EXPECT_EQ(Boxes()[0].icon, QMessageBox::Critical);
 }
 
+// A box for later comes from a save that may hold the helper's lock: never shown at once.
+TEST_F(QtUserInterfaceTest, ABoxForLaterIsQueuedFromEveryThread) {
+    const auto warning = CUserInterface::MessageIcon::kWarning;
+    ASSERT_TRUE(EndsOnItsOwn([&] { ui_.ShowMessageLater("Внимание", "С потока", warning); }));
+    ui_.ShowMessageLater("Внимание", "С потока окна", warning);
+    EXPECT_TRUE(Boxes().empty());
+    QApplication::processEvents();
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[0].text, "С потока");
+    EXPECT_EQ(Boxes()[1].text, "С потока окна");
+    for (const MessageBoxRequest& box : Boxes()) {
+        EXPECT_EQ(box.caption, "Внимание");
+        EXPECT_EQ(box.icon, QMessageBox::Warning);
+        EXPECT_EQ(box.buttons, QMessageBox::Ok);
+    }
+}
+
 TEST_F(QtUserInterfaceTest, OnTheGuiThreadARefreshIsQueuedToo) {
     ui_.RefreshTreeItem(3);
     EXPECT_TRUE(refreshed_.empty()) << "the caller may hold the helper's lock";

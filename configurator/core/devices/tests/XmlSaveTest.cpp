@@ -48,8 +48,8 @@ enum SaveResult {
 
 // In a child process: takes all the memory that a limit of the address space leaves but `room`
 // bytes, saves, and tells what came of it; `printed` is the document's text.
-SaveResult SaveWithRoom(const CXmlHelper& document, const std::string& printed,
-                        const std::string& folder, const std::string& path, size_t room) {
+SaveResult SaveWithRoom(CXmlHelper& document, const std::string& printed, const std::string& folder,
+                        const std::string& path, size_t room) {
     std::vector<void*> taken;
     taken.reserve(size_t{1} << 18);
     if (!testsupport::LimitAddressSpace(size_t{1} << 20)) {
