@@ -5,15 +5,20 @@
 // server (CMainFrame-connected.png), every dialog of the frame and the dialogs of a connection
 // job (the command list's also widened, CProcessCommandDlg-widened.png), and two windows that Qt
 // draws in the program's language: the question of "Удалить" (QMessageBox-delete.png) and the
-// file dialog of "Загрузка событий" (QFileDialog-eventlog.png). scripts/screenshots.sh runs it
+// file dialog of "Загрузка событий" (QFileDialog-eventlog.png); and the boxes of a second copy on
+// a held store (QMessageBox-store-held.png) and of a save over a store that another program
+// changed (QMessageBox-store-changed.png). scripts/screenshots.sh runs it
 // under Xvfb with the demo's simulators.
+#include <unistd.h>
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +48,7 @@
 #include "ui/PartitionParamDlg.h"
 #include "ui/PocessSoftLoadDlg.h"
 #include "ui/ProcessCommandDlg.h"
+#include "ui/ProgramStart.h"
 #include "ui/QtTranslation.h"
 #include "ui/ServerVersions.h"
 #include "ui/SettingsDlg.h"
@@ -278,6 +284,35 @@ void ShootMenuDialogs(CMainFrame& frame, const QString& out) {
     SetMessageBoxAnswerer(WriteOutMessage);
 }
 
+// Answers the box that opens next with its default button once it is shot.
+void ShootNextBox(const QString& out, const QString& name) {
+    WhenModalOpens([out, name](QWidget* box) {
+        Save(box, out, name);
+        auto* message = qobject_cast<QMessageBox*>(box);
+        if (message != nullptr && message->defaultButton() != nullptr) {
+            message->defaultButton()->click();
+        } else {
+            box->close();
+        }
+    });
+}
+
+void ShootStoreBoxes(CMainFrame& frame, const QString& out) {
+    CDeviceHelper& helper = frame.GetDeviceHelper();
+    SetMessageBoxAnswerer({});
+    // What a second copy started on the frame's folder shows before it ends.
+    ShootNextBox(out, "QMessageBox-store-held");
+    ShowMessage(nullptr, "Конфигуратор",
+                MakeStoreHeldElsewhereText(helper.GetStorePath(), ::getpid()),
+                QMessageBox::Warning);
+    // Another program writes the store; the next save keeps its file aside and says so.
+    std::ofstream(helper.GetStorePath(), std::ios::app) << "<!-- edited elsewhere -->\n";
+    ShootNextBox(out, "QMessageBox-store-changed");
+    helper.SaveObject(helper.GetObjects().front());
+    Settle();
+    SetMessageBoxAnswerer(WriteOutMessage);
+}
+
 void Shoot(const QString& out, const std::string& empty, const std::string& demo,
            const std::string& password) {
     {
@@ -314,6 +349,7 @@ void Shoot(const QString& out, const std::string& empty, const std::string& demo
     ShootDialogs(*frame, out);
     ShootJobDialogs(*frame, out);
     ShootMenuDialogs(*frame, out);
+    ShootStoreBoxes(*frame, out);
 }
 
 }  // namespace
