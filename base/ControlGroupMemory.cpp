@@ -103,19 +103,23 @@ bool FindGroupPath(const std::string& groups, bool memoryV1, std::string& path) 
     return found;
 }
 
+// A count of bytes written in decimal, blanks around it; false for anything else.
+bool ParseByteCount(std::string_view text, size_t& bytes) {
+    const std::string_view value = TrimView(text);
+    uint64_t read = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), read);
+    if (error != std::errc() || end != value.data() + value.size() || read > SIZE_MAX) {
+        return false;
+    }
+    bytes = static_cast<size_t>(read);
+    return true;
+}
+
 // A number file's value: a number of bytes, or "max" (version 2) for none (SIZE_MAX).
 size_t ReadNumberFile(const std::string& path) {
     std::string text;
-    if (!ReadSmallFile(path, text)) {
-        return SIZE_MAX;
-    }
-    const std::string_view value = TrimView(text);
-    uint64_t bytes = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), bytes);
-    if (error != std::errc() || end != value.data() + value.size() || bytes > SIZE_MAX) {
-        return SIZE_MAX;
-    }
-    return static_cast<size_t>(bytes);
+    size_t bytes = 0;
+    return ReadSmallFile(path, text) && ParseByteCount(text, bytes) ? bytes : SIZE_MAX;
 }
 
 // The value of `key` in a memory.stat file ("key value" lines); 0 when it has none.
@@ -125,13 +129,7 @@ size_t ReadStatValue(const std::string& path, std::string_view key) {
     if (ReadSmallFile(path, text)) {
         ForEachPiece(text, "\n", [&](std::string_view line) {
             if (line.size() > key.size() && line.starts_with(key) && line[key.size()] == ' ') {
-                const std::string_view number = TrimView(line.substr(key.size() + 1));
-                uint64_t read = 0;
-                const auto [end, error] =
-                    std::from_chars(number.data(), number.data() + number.size(), read);
-                if (error == std::errc() && end == number.data() + number.size()) {
-                    value = static_cast<size_t>(std::min<uint64_t>(read, SIZE_MAX));
-                }
+                ParseByteCount(line.substr(key.size() + 1), value);
             }
         });
     }
