@@ -39,6 +39,16 @@ void CJobProgressDlg::reject() {
     progress_.RequestStop();
 }
 
+CJobProgressDlg::TickMessages CJobProgressDlg::TakeTickMessages() {
+    // Whether the job has ended is read before its messages are taken: it posts its last line
+    // before it ends, and that line must not be left in the queue.
+    const bool ended = progress_.HasJobEnded();
+    TickMessages tick;
+    tick.messages = progress_.TakeMessages(kMaxMessagesPerTick);
+    tick.jobEnded = ended && tick.messages.size() < kMaxMessagesPerTick;
+    return tick;
+}
+
 void CJobProgressDlg::Finish() {
     polling_ = false;
     poll_->stop();
