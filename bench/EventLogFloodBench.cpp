@@ -1,17 +1,19 @@
 // The job dialog while a transmitter answers event-log pages as fast as it can
 // (build/bench/event_log_flood_bench). A hostile transmitter, in a process of its own on
-// 127.0.0.1, says its log holds 65535 events and answers every page with one record, "more"
-// and a next position that alternates 0 and 1, so the download never ends by itself. The real
-// event-log download runs against it through the NET channel while the real "Выполнение команд"
-// dialog (offscreen) shows its progress; after the flood "Отмена" is pressed. Measured, beside
-// each goal:
+// 127.0.0.1, says its log holds 65535 events and answers every page with one record that the
+// program skips, "more" and a next position that alternates 0 and 1, so the download never ends
+// by itself. The real event-log download runs against it through the NET channel while the real
+// "Выполнение команд" dialog (offscreen) shows its progress; after the flood "Отмена" is
+// pressed. Measured, beside each goal:
 //  - how long a call posted to the GUI thread every 10 ms waits until it runs (at most 100 ms);
 //  - the resident memory before the job and at the end of the flood (within 64 MiB of before);
 //  - the time from "Отмена" to the job's end (at most 1 second).
-// Options: --seconds N (the flood's length, 60).
+// Options: --seconds N (the flood's length, 60); --text (a text event a page in place of the
+// skipped record: each page writes a line, and a download that stops at the count it asked for
+// ends there).
 //
-// "--peer" is the transmitter's process: it prints its port, then answers the line "count" with
-// the number of pages it has answered, and ends at the end of its input.
+// "--peer [--text]" is the transmitter's process: it prints its port, then answers the line
+// "count" with the number of pages it has answered, and ends at the end of its input.
 #include <unistd.h>
 
 #include <QApplication>
@@ -52,6 +54,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr const char* kPeerMode = "--peer";
+constexpr const char* kTextOption = "--text";
 constexpr int kDeviceId = 1234;
 constexpr uint32_t kPasswordKey = 0x101211DD;  // the simulator's password with DeviceID 1234
 constexpr int kOpenLogCode = 63;
@@ -72,15 +75,19 @@ constexpr auto kQuietTime = 2s;
 
 // ---- The transmitter's process ----
 
-int RunPeer() {
+int RunPeer(bool textRecords) {
     auto engine = std::make_shared<devsim::CDeviceEngine>();
     auto pages = std::make_shared<std::atomic<uint64_t>>(0);
     // The log opens at position 0 and holds 65535 events.
     engine->SetCommandHandler(kOpenLogCode, [](const devsim::SimRequest&) {
         return std::optional<devsim::SimAnswer>(devsim::SimAnswer{0, {0, 0, 0, 0, 0xFF, 0xFF}});
     });
+    // A record the program skips: no line is written, so a download that stops at the count it
+    // asked for never reaches it. "--text" sends a text event instead, one line a page.
     const std::vector<uint8_t> record =
-        devsim::events::TextEvent(devsim::events::PackTime(2024, 1, 2, 3, 4, 5), "flood");
+        textRecords
+            ? devsim::events::TextEvent(devsim::events::PackTime(2024, 1, 2, 3, 4, 5), "flood")
+            : devsim::events::SkippedRecord(1);
     engine->SetCommandHandler(kReadEventsCode, [pages, record](const devsim::SimRequest& request) {
         CByteBuffer reader = CByteBuffer::View(request.data.data(), request.data.size());
         uint32_t position = 0;
@@ -154,6 +161,7 @@ struct Figures {
     double residentFlood = 0;
     double residentAfter = 0;
     size_t rows = 0;
+    std::vector<std::string> lastRows;  // the list's last rows when the dialog closed
     std::optional<double> cancelHandled;  // seconds from pressing "Отмена" until the GUI took it
     std::optional<double> jobEnded;       // seconds from pressing "Отмена" to the job's end
     std::optional<double> dialogFinished;  // ... until the button reads "Выход"
@@ -172,7 +180,10 @@ bool PrintFigures(const Figures& f) {
         "goal: within %.0f), %.1f MiB once the dialog closed\n",
         f.residentBefore / kMiB, f.residentFlood / kMiB, growth, kMaxMemoryGrowthMiB,
         f.residentAfter / kMiB);
-    std::printf("  rows in the dialog's list: %zu\n", f.rows);
+    std::printf("  rows in the dialog's list: %zu, the last:\n", f.rows);
+    for (const std::string& row : f.lastRows) {
+        std::printf("    %s\n", row.c_str());
+    }
     auto print = [](const char* what, const std::optional<double>& seconds) {
         if (seconds) {
             std::printf("  %s %.3f s after \"Отмена\" was pressed\n", what, *seconds);
@@ -189,12 +200,16 @@ bool PrintFigures(const Figures& f) {
            *f.jobEnded <= kMaxStopSeconds && f.dialogFinished;
 }
 
-int RunProgram(double floodSeconds) {
+int RunProgram(double floodSeconds, bool textRecords) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     testsupport::TempFolder folder;
     ScopedLogFolder logs(folder.Path());
     bench::SelfProcess peer;
-    const int port = peer.Start({kPeerMode}) ? std::atoi(peer.ReadLine().c_str()) : 0;
+    std::vector<std::string> peerArgs = {kPeerMode};
+    if (textRecords) {
+        peerArgs.push_back(kTextOption);
+    }
+    const int port = peer.Start(peerArgs) ? std::atoi(peer.ReadLine().c_str()) : 0;
     if (port <= 0) {
         std::fprintf(stderr, "the transmitter's process did not start\n");
         return 1;
@@ -280,7 +295,13 @@ int RunProgram(double floodSeconds) {
         QMetaObject::invokeMethod(
             qApp,
             [&] {
-                figures.rows = static_cast<size_t>(dialog.GetList()->topLevelItemCount());
+                const QTreeWidget* list = dialog.GetList();
+                const int rows = list->topLevelItemCount();
+                figures.rows = static_cast<size_t>(rows);
+                for (int n = std::max(0, rows - 4); n < rows; ++n) {
+                    const QTreeWidgetItem* row = list->topLevelItem(n);
+                    figures.lastRows.push_back((row->text(0) + " | " + row->text(1)).toStdString());
+                }
                 dialog.GetButton()->click();  // "Выход"
             },
             Qt::BlockingQueuedConnection);
@@ -298,12 +319,17 @@ int RunProgram(double floodSeconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], kPeerMode) == 0) {
-        return RunPeer();
+    if (argc >= 2 && std::strcmp(argv[1], kPeerMode) == 0) {
+        return RunPeer(argc == 3 && std::strcmp(argv[2], kTextOption) == 0);
     }
     double seconds = 60;
-    if (argc == 3 && std::strcmp(argv[1], "--seconds") == 0) {
-        seconds = std::max(1.0, std::strtod(argv[2], nullptr));
+    bool textRecords = false;
+    for (int n = 1; n < argc; ++n) {
+        if (std::strcmp(argv[n], "--seconds") == 0 && n + 1 < argc) {
+            seconds = std::max(1.0, std::strtod(argv[++n], nullptr));
+        } else if (std::strcmp(argv[n], kTextOption) == 0) {
+            textRecords = true;
+        }
     }
-    return RunProgram(seconds);
+    return RunProgram(seconds, textRecords);
 }

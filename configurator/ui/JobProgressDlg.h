@@ -17,8 +17,8 @@ class QTimer;
 class CJobProgressDlg : public QDialog {
 public:
     static constexpr int kPollIntervalMs = 100;
-    // The most messages of the job one poll shows, so that a poll's work stays small at any
-    // device speed; the rest wait in the connector's bounded queue for the next polls.
+    // The most messages of a running job one poll shows, so that a poll's work stays small at
+    // any device speed; the rest wait in the connector's bounded queue for the next polls.
     static constexpr size_t kMaxMessagesPerTick = 200;
 
     // One poll of the job; the timer calls it every kPollIntervalMs until the job has ended.
