@@ -39,6 +39,30 @@ double StatusBytes(const std::string& key) {
     return 0;
 }
 
+std::string FileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+double GuiThreadCpuSeconds() {
+    const std::string stat = FileText("/proc/self/task/" + std::to_string(::getpid()) + "/stat");
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos) {
+        return 0;
+    }
+    std::istringstream fields(stat.substr(end + 2));
+    std::string field;
+    double ticks = 0;
+    for (int n = 3; fields >> field && n <= 15; ++n) {
+        if (n == 14 || n == 15) {  // utime, stime
+            ticks += std::strtod(field.c_str(), nullptr);
+        }
+    }
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 int SpawnOn(const std::vector<std::string>& args, int fd, const std::string& folder) {
     std::vector<std::string> copy = args;
     std::vector<char*> argv = MakeArgv(copy);

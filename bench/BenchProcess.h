@@ -18,6 +18,11 @@ std::optional<std::vector<double>> RunSelfNumbers(const std::vector<std::string>
 // A value in kB of /proc/self/status ("VmRSS", "VmHWM") in bytes; 0 when it is missing.
 double StatusBytes(const std::string& key);
 
+// The text of a file ("" when it cannot be read), /proc files too.
+std::string FileText(const std::string& path);
+// CPU seconds of the GUI thread (the process's first thread) so far.
+double GuiThreadCpuSeconds();
+
 // Runs a program found on PATH with its standard input and output on `fd` and its standard
 // error on /dev/null, in `folder`; its process id, or -1.
 int SpawnOn(const std::vector<std::string>& args, int fd, const std::string& folder);

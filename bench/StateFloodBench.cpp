@@ -14,7 +14,6 @@
 // "--server <transmitters>" is the simulator's process: it prints its port, then takes commands
 // on its standard input, "flood <rate> <seconds>" and "burst <count>", each answered by the
 // number of events sent and the seconds that took, and ends at the end of its input.
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -24,8 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <future>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -36,9 +33,10 @@
 
 #include "BenchProcess.h"
 #include "BenchReport.h"
-#include "ChildProcess.h"
+#include "GuiProbe.h"
 #include "RealStore.h"
 #include "ScopedLogFolder.h"
+#include "SelfProcess.h"
 #include "StationRecords.h"
 #include "StationServerSim.h"
 #include "TempFolder.h"
@@ -206,100 +204,6 @@ int RunServer(int transmitters) {
 
 // ---- The program's process ----
 
-// The server's process, spoken to over a socket pair.
-class ServerProcess {
-public:
-    bool Start(int transmitters) {
-        int fds[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
-            return false;
-        }
-        pid_ = bench::SpawnOn({"/proc/self/exe", kServerMode, std::to_string(transmitters)}, fds[1],
-                              "");
-        ::close(fds[1]);
-        fd_ = fds[0];
-        return pid_ > 0;
-    }
-    ~ServerProcess() {
-        if (fd_ >= 0) {
-            ::close(fd_);  // the end of its input ends it
-        }
-        if (pid_ > 0) {
-            testsupport::ReapChild(pid_, 10000);
-        }
-    }
-    bool Send(const std::string& command) {
-        const std::string line = command + "\n";
-        return ::write(fd_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    }
-    // One line of its output ("" when it ended).
-    std::string ReadLine() {
-        std::string line;
-        char c = 0;
-        while (::read(fd_, &c, 1) == 1 && c != '\n') {
-            line.push_back(c);
-        }
-        return line;
-    }
-
-private:
-    int fd_ = -1;
-    int pid_ = -1;
-};
-
-// Posts a call to the GUI thread every few milliseconds and records how long each waited.
-class GuiProbe {
-public:
-    struct Sample {
-        Clock::time_point posted;
-        double waitedMs;
-    };
-
-    void Start() {
-        thread_ = std::thread([this] { Run(); });
-    }
-    void Stop() {
-        stop_ = true;
-        thread_.join();
-    }
-    // The samples posted between the two times.
-    std::vector<double> Between(Clock::time_point from, Clock::time_point to) {
-        std::lock_guard<std::mutex> lock(lock_);
-        std::vector<double> waited;
-        for (const Sample& sample : samples_) {
-            if (sample.posted >= from && sample.posted < to) {
-                waited.push_back(sample.waitedMs);
-            }
-        }
-        return waited;
-    }
-
-private:
-    void Run() {
-        while (!stop_) {
-            auto answer = std::make_shared<std::promise<Clock::time_point>>();
-            std::future<Clock::time_point> answered = answer->get_future();
-            const auto posted = Clock::now();
-            QMetaObject::invokeMethod(
-                qApp, [answer] { answer->set_value(Clock::now()); }, Qt::QueuedConnection);
-            const bool ran = answered.wait_for(kSettleLimit) == std::future_status::ready;
-            const double waited = std::chrono::duration<double, std::milli>(
-                                      (ran ? answered.get() : Clock::now()) - posted)
-                                      .count();
-            {
-                std::lock_guard<std::mutex> lock(lock_);
-                samples_.push_back({posted, waited});
-            }
-            std::this_thread::sleep_until(posted + kProbeInterval);
-        }
-    }
-
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-    std::mutex lock_;
-    std::vector<Sample> samples_;
-};
-
 // The server states the tree shows, by DeviceID (index 0 unused); read on the GUI thread.
 std::vector<int> ShownStates(CMainFrame& frame, int transmitters) {
     std::vector<int> states(static_cast<size_t>(transmitters) + 1, -1);
@@ -344,32 +248,6 @@ double SettleSeconds(CMainFrame& frame, const std::vector<int>& expected, int tr
     return -1;
 }
 
-// The text of a file ("" when it cannot be read), /proc files too.
-std::string FileText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// CPU seconds of the GUI thread (the process's first thread) so far.
-double GuiThreadCpuSeconds() {
-    const std::string stat = FileText("/proc/self/task/" + std::to_string(::getpid()) + "/stat");
-    const size_t end = stat.rfind(')');
-    if (end == std::string::npos) {
-        return 0;
-    }
-    std::istringstream fields(stat.substr(end + 2));
-    std::string field;
-    double ticks = 0;
-    for (int n = 3; fields >> field && n <= 15; ++n) {
-        if (n == 14 || n == 15) {  // utime, stime
-            ticks += std::strtod(field.c_str(), nullptr);
-        }
-    }
-    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
 size_t CountLines(const std::string& text, const std::string& line) {
     size_t count = 0;
     for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
@@ -394,9 +272,10 @@ struct PartResult {
 // Counts the lines of drops that the station library's log got since the last call.
 class LibraryLog {
 public:
-    explicit LibraryLog(std::string path) : path_(std::move(path)), seen_(FileText(path_).size()) {}
+    explicit LibraryLog(std::string path)
+        : path_(std::move(path)), seen_(bench::FileText(path_).size()) {}
     void CountNew(PartResult& part) {
-        const std::string text = FileText(path_);
+        const std::string text = bench::FileText(path_);
         const std::string added = text.size() >= seen_ ? text.substr(seen_) : text;
         seen_ = text.size();
         part.eventDrops = CountLines(added, "EVENT QUEUE FULL");
@@ -412,13 +291,7 @@ void PrintPart(const PartResult& part, double residentBefore) {
     std::printf("%s: %llu events in %.2f s (%.0f a second)\n", part.name.c_str(),
                 static_cast<unsigned long long>(part.sent), part.sendSeconds,
                 part.sendSeconds > 0 ? static_cast<double>(part.sent) / part.sendSeconds : 0.0);
-    const bench::Summary waits = bench::Summarize(part.waits);
-    const size_t late = static_cast<size_t>(std::count_if(
-        part.waits.begin(), part.waits.end(), [](double w) { return w > kMaxCallWaitMs; }));
-    std::printf(
-        "  GUI call wait: median %.1f ms, max %.1f ms over %zu calls, %zu above %.0f ms "
-        "(goal: none)\n",
-        waits.median, waits.max, part.waits.size(), late, kMaxCallWaitMs);
+    bench::PrintCallWaits(part.waits, kMaxCallWaitMs);
     std::printf("  GUI thread busy: %.1f s of CPU\n", part.guiCpuSeconds);
     if (part.settleSeconds < 0) {
         std::printf("  tree: NOT showing every last state after %lld s\n",
@@ -443,8 +316,10 @@ int RunProgram(const Options& options) {
         std::fprintf(stderr, "the store could not be made (are the plug-ins built?)\n");
         return 1;
     }
-    ServerProcess server;
-    const int port = server.Start(options.transmitters) ? std::atoi(server.ReadLine().c_str()) : 0;
+    bench::SelfProcess server;
+    const int port = server.Start({kServerMode, std::to_string(options.transmitters)})
+                         ? std::atoi(server.ReadLine().c_str())
+                         : 0;
     if (port <= 0) {
         std::fprintf(stderr, "the station server simulator did not start\n");
         return 1;
@@ -473,7 +348,7 @@ int RunProgram(const Options& options) {
         kMaxCallWaitMs, kMaxSettleSeconds, kMaxMemoryGrowthMiB);
     std::fflush(stdout);
 
-    GuiProbe probe;
+    bench::GuiProbe probe(kProbeInterval, kSettleLimit);
     double residentBefore = 0;
     std::vector<PartResult> parts;
     bool failed = false;
@@ -494,7 +369,7 @@ int RunProgram(const Options& options) {
                 PartResult part;
                 part.name = names[n];
                 const auto start = Clock::now();
-                const double cpuStart = GuiThreadCpuSeconds();
+                const double cpuStart = bench::GuiThreadCpuSeconds();
                 server.Send(commands[n]);
                 std::istringstream answer(server.ReadLine());
                 unsigned long long sent = 0;
@@ -503,7 +378,7 @@ int RunProgram(const Options& options) {
                 total += sent;
                 part.settleSeconds = SettleSeconds(
                     *frame, ExpectedStates(total, options.transmitters), options.transmitters);
-                part.guiCpuSeconds = GuiThreadCpuSeconds() - cpuStart;
+                part.guiCpuSeconds = bench::GuiThreadCpuSeconds() - cpuStart;
                 part.waits = probe.Between(start, Clock::now());
                 failed = part.settleSeconds < 0;
                 std::this_thread::sleep_for(kQuietTime);

@@ -39,6 +39,19 @@ void CJobProgressDlg::reject() {
     progress_.RequestStop();
 }
 
+CJobProgressDlg::TickMessages CJobProgressDlg::TakeTickMessages() {
+    // Whether the job has ended is read before its messages are taken: it posts its last line
+    // before it ends, and that line must not be left in the queue.
+    const bool ended = progress_.HasJobEnded();
+    // Once the job has ended nothing more comes: what its bounded queue still holds is shown at
+    // once, so that "Выход" does not wait for more polls.
+    const size_t most = ended ? CConnector::kMaxQueuedMessages : kMaxMessagesPerTick;
+    TickMessages tick;
+    tick.messages = progress_.TakeMessages(most);
+    tick.jobEnded = ended && tick.messages.size() < most;
+    return tick;
+}
+
 void CJobProgressDlg::Finish() {
     polling_ = false;
     poll_->stop();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <vector>
+
+#include "protocol/Connector.h"
 
 class CJobProgress;
 class QPushButton;
@@ -14,6 +17,9 @@ class QTimer;
 class CJobProgressDlg : public QDialog {
 public:
     static constexpr int kPollIntervalMs = 100;
+    // The most messages of a running job one poll shows, so that a poll's work stays small at
+    // any device speed; the rest wait in the connector's bounded queue for the next polls.
+    static constexpr size_t kMaxMessagesPerTick = 200;
 
     // One poll of the job; the timer calls it every kPollIntervalMs until the job has ended.
     // Tests stop the timer (GetPollTimer) and call it themselves.
@@ -31,6 +37,13 @@ protected:
 
     // What one poll does, with the timer still running.
     virtual void OnTick() = 0;
+    // The messages one poll shows, oldest first (at most kMaxMessagesPerTick), and whether the
+    // job has ended with every message of it taken.
+    struct TickMessages {
+        std::vector<ConnectorMessage> messages;
+        bool jobEnded = false;
+    };
+    TickMessages TakeTickMessages();
     // The job has ended: the poll stops and the button reads "Выход".
     void Finish();
     // Stops the poll and closes the dialog with OK.

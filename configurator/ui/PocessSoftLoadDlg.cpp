@@ -85,17 +85,21 @@ void CPocessSoftLoadDlg::OnTick() {
         bar_->setRange(0, 1);
         bar_->setValue(0);
     }
-    // Read before the messages are taken, so that the job's last line is shown.
-    const bool ended = progress_.HasJobEnded();
-    for (const ConnectorMessage& message : progress_.TakeMessages()) {
+    const TickMessages tick = TakeTickMessages();
+    // Only the poll's last line to show reaches the edit.
+    const ConnectorMessage* shown = nullptr;
+    for (const ConnectorMessage& message : tick.messages) {
         if (message.kind == ConnectorMessage::kFailure) {
             errorShown_ = true;
-            message_->setText(QString::fromStdString(CJobProgress::GetShownText(message)));
+            shown = &message;
         } else if (!errorShown_) {
-            message_->setText(QString::fromStdString(message.text));
+            shown = &message;
         }
     }
-    if (ended) {
+    if (shown != nullptr) {
+        message_->setText(QString::fromStdString(CJobProgress::GetShownText(*shown)));
+    }
+    if (tick.jobEnded) {
         Finish();
         if (!errorShown_ && !progress_.IsStopRequested()) {
             ::ShowMessage(this, kDoneCaption, kDoneText);

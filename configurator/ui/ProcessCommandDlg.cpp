@@ -14,6 +14,8 @@ constexpr int kProcessColumn = 0;
 constexpr int kResultColumn = 1;
 constexpr QChar kBusyChar = u'¤';
 constexpr int kBusyWidth = 10;
+// Where a row keeps the kind of its result (success or failure); a row without one has none.
+constexpr int kResultKindRole = Qt::UserRole;
 
 // The mark of a row waiting for its result at a tick: 1 to 10 marks, padded with blanks.
 QString MakeBusyMark(int ticks) {
@@ -62,13 +64,20 @@ void CProcessCommandDlg::OnTick() {
             last->setText(kResultColumn, MakeBusyMark(ticks_));
         }
     }
-    // Whether the job has ended is read before its messages are taken: it posts its last line
-    // before it ends, and that line must not be left in the queue.
-    const bool ended = progress_.HasJobEnded();
-    for (const ConnectorMessage& message : progress_.TakeMessages()) {
-        AddMessage(message);
+    const TickMessages tick = TakeTickMessages();
+    // The poll's new rows join the list at once, and the list scrolls once, to the row written
+    // last: a relayout per message would let a fast device hold the window up.
+    QList<QTreeWidgetItem*> added;
+    QTreeWidgetItem* written = nullptr;
+    for (const ConnectorMessage& message : tick.messages) {
+        written = AddMessage(message, added);
     }
-    if (!ended) {
+    list_->addTopLevelItems(added);
+    DropOldRows();
+    if (written != nullptr) {
+        list_->scrollToItem(written);
+    }
+    if (!tick.jobEnded) {
         return;
     }
     if (closeWhenDone_ && !progress_.IsFailureShown()) {
@@ -78,23 +87,54 @@ void CProcessCommandDlg::OnTick() {
     }
 }
 
-void CProcessCommandDlg::AddMessage(const ConnectorMessage& message) {
+QTreeWidgetItem* CProcessCommandDlg::AddMessage(const ConnectorMessage& message,
+                                                QList<QTreeWidgetItem*>& added) {
     const QString text = QString::fromStdString(CJobProgress::GetShownText(message));
-    const int rows = list_->topLevelItemCount();
-    QTreeWidgetItem* row = nullptr;
+    QTreeWidgetItem* last = nullptr;
+    if (!added.isEmpty()) {
+        last = added.back();
+    } else if (const int rows = list_->topLevelItemCount(); rows > 0) {
+        last = list_->topLevelItem(rows - 1);
+    }
     // A cell's whole text is its tool tip, for a text longer than its column.
     auto show = [text](QTreeWidgetItem* cells, int column) {
         cells->setText(column, text);
         cells->setToolTip(column, text);
     };
-    if (message.kind == ConnectorMessage::kProgress || rows == 0) {
-        row = new QTreeWidgetItem(list_);
+    // A result goes to the row of the line before it, unless that row has its own result
+    // already: then it opens a row of its own, so that each step keeps its verdict.
+    QTreeWidgetItem* row = last;
+    if (message.kind == ConnectorMessage::kProgress || last == nullptr || HasResult(last)) {
+        row = new QTreeWidgetItem;
         show(row, kProcessColumn);
-    } else {
-        row = list_->topLevelItem(rows - 1);
+        added.push_back(row);
     }
     if (message.kind != ConnectorMessage::kProgress) {
         show(row, kResultColumn);
+        row->setData(kResultColumn, kResultKindRole, message.kind);
     }
-    list_->scrollToItem(row);
+    return row;
+}
+
+bool CProcessCommandDlg::HasResult(const QTreeWidgetItem* row) {
+    return row->data(kResultColumn, kResultKindRole).isValid();
+}
+
+void CProcessCommandDlg::DropOldRows() {
+    int rows = list_->topLevelItemCount();
+    // The oldest rows without a failure give way first; the last row always stays.
+    for (int n = 0; rows > kMaxRows && n < rows - 1;) {
+        QTreeWidgetItem* row = list_->topLevelItem(n);
+        if (row->data(kResultColumn, kResultKindRole).toInt() == ConnectorMessage::kFailure) {
+            ++n;
+            continue;
+        }
+        delete list_->takeTopLevelItem(n);
+        --rows;
+    }
+    // Nothing but failures: the oldest go.
+    while (rows > kMaxRows) {
+        delete list_->takeTopLevelItem(0);
+        --rows;
+    }
 }

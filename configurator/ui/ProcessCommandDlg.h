@@ -2,8 +2,10 @@
 
 #include "ui/JobProgressDlg.h"
 
-struct ConnectorMessage;
+#include <QList>
+
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // "Выполнение команд": the progress of a command list or an event-log download. Each progress
 // line of the job opens a row; its result (or " - ОШИБКА: " and the failure) follows in the
@@ -12,6 +14,10 @@ class QTreeWidget;
 // without failure lines closes the dialog by itself (with OK).
 class CProcessCommandDlg : public CJobProgressDlg {
 public:
+    // The most rows the list keeps: far more than a command list shows, a bound for a job that
+    // reports without end. The oldest rows without a failure give way first.
+    static constexpr int kMaxRows = 10000;
+
     CProcessCommandDlg(CJobProgress& progress, bool closeWhenDone, QWidget* parent = nullptr);
 
     QTreeWidget* GetList() const { return list_; }
@@ -21,7 +27,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void AddMessage(const ConnectorMessage& message);
+    // Shows a message: a new row joins `added` (to be added to the list), a result goes to the
+    // last row. Returns the row written.
+    QTreeWidgetItem* AddMessage(const ConnectorMessage& message, QList<QTreeWidgetItem*>& added);
+    static bool HasResult(const QTreeWidgetItem* row);
+    // Keeps the list within kMaxRows.
+    void DropOldRows();
 
     const bool closeWhenDone_;
     int ticks_ = 0;

@@ -178,4 +178,20 @@ std::vector<std::vector<uint8_t>> CEventLogDevice::GetBank(int bank) const {
     return it != state_->banks.end() ? it->second : std::vector<std::vector<uint8_t>>();
 }
 
+void InstallEndlessEventLog(CDeviceEngine& engine, int recordsPerPage) {
+    engine.SetCommandHandler(kOpenCode, [](const SimRequest&) {
+        return std::optional<SimAnswer>(SimAnswer{0, {0, 0, 0, 0, 0xFF, 0xFF}});
+    });
+    engine.SetCommandHandler(kReadCode, [recordsPerPage](const SimRequest& request) {
+        const uint8_t next = request.data.empty() || request.data[0] != 0 ? 0 : 1;
+        std::vector<uint8_t> page = {next, 0, 0, 0, 1, 0};
+        const uint32_t time = events::PackTime(2013, 4, 21, 5, 42, 7);
+        for (int i = 0; i < recordsPerPage; ++i) {
+            auto record = events::OwnEvent(time, 1026, 1, {static_cast<uint8_t>(i)});
+            page.insert(page.end(), record.begin(), record.end());
+        }
+        return std::optional<SimAnswer>(SimAnswer{0, std::move(page)});
+    });
+}
+
 }  // namespace devsim

@@ -65,4 +65,9 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// Makes the engine answer commands 63 and 64 as a device whose log never ends: it opens 65535
+// events, and every page holds `recordsPerPage` records (type 7, code 1026), says that more follow
+// and gives a next position that alternates between 0 and 1.
+void InstallEndlessEventLog(CDeviceEngine& engine, int recordsPerPage);
+
 }  // namespace devsim

@@ -6,9 +6,13 @@
 #include "link/ConnectorDevice.h"
 #include "link/Protocol.h"
 
-std::vector<ConnectorMessage> CJobProgress::TakeMessages() {
+std::vector<ConnectorMessage> CJobProgress::TakeMessages(size_t most) {
     std::vector<ConnectorMessage> messages;
-    while (std::unique_ptr<ConnectorMessage> message = connector_.PopMessage()) {
+    while (messages.size() < most) {
+        std::unique_ptr<ConnectorMessage> message = connector_.PopMessage();
+        if (!message) {
+            break;
+        }
         if (message->kind == ConnectorMessage::kFailure) {
             failureShown_ = true;
         }

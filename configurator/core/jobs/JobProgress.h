@@ -18,8 +18,9 @@ public:
 
     explicit CJobProgress(CConnector& connector) : connector_(connector) {}
 
-    // Every queued message, oldest first; a failure among them marks the job as failed.
-    std::vector<ConnectorMessage> TakeMessages();
+    // The queued messages, oldest first, at most `most` of them; a failure among them marks the
+    // job as failed.
+    std::vector<ConnectorMessage> TakeMessages(size_t most = CConnector::kMaxQueuedMessages);
     // The job has ended when it has set the connector's device ID to -1.
     bool HasJobEnded() const { return connector_.GetDeviceId() == -1; }
     bool IsFailureShown() const { return failureShown_; }

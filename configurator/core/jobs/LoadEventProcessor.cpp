@@ -24,6 +24,7 @@ constexpr size_t kOpenAnswerSize = 6;
 constexpr size_t kPageHeaderSize = 6;
 
 constexpr const char* kCannotOpenLog = "Невозможно открыть журнал событий";
+constexpr const char* kCannotReadLog = "Невозможно прочитать журнал событий";
 
 }  // namespace
 
@@ -155,10 +156,18 @@ void CLoadEventProcessor::Download() {
 }
 
 std::string CLoadEventProcessor::ReadPages(uint32_t position, COutputFile& file, bool& failed) {
+    CConnector& connector = host_.GetConnector();
     std::vector<uint8_t> answer(kMaxAnswerBytes);
     int written = 0;
     failed = true;
+    // The download ends at the count the device was asked to open, whatever its pages say (a
+    // page after the count is read, as the device may say there that the log ends, but not
+    // written), and at "Отмена" between two pages as at one during a page's wait: as a page not
+    // read.
     for (;;) {
+        if (connector.IsStopped()) {
+            return kCannotReadLog;
+        }
         CByteBuffer request;
         request.AppendU32(position);
         request.AppendU16(kMaxAnswerBytes);
@@ -166,7 +175,7 @@ std::string CLoadEventProcessor::ReadPages(uint32_t position, COutputFile& file,
         size_t length = 0;
         if (!host_.RunSimpleCommand(kReadEventsCode, request.Bytes(), answer, length)) {
             failed = false;  // the command has posted its own failure line
-            return "Невозможно прочитать журнал событий";
+            return kCannotReadLog;
         }
         if (length < kPageHeaderSize) {
             return "Ошибка в формате данных событий";
@@ -176,14 +185,15 @@ std::string CLoadEventProcessor::ReadPages(uint32_t position, COutputFile& file,
         uint16_t more = 0;
         reader.ReadU32(next);
         reader.ReadU16(more);
-        if (next == position || more == 0) {
-            failed = false;
-            return "Загрузка журнала событий закончена. Загружено " + std::to_string(written) +
-                   " событий";
+        if (next == position || more == 0 || written == maxCount_) {
+            break;
         }
         std::string page;
         for (const std::string& line :
              DecodeEventRecords({answer.data() + kPageHeaderSize, length - kPageHeaderSize})) {
+            if (written == maxCount_) {
+                break;
+            }
             char number[16];
             std::snprintf(number, sizeof(number), "[%04d] ", ++written);
             page += number + line + "\r\n";
@@ -193,4 +203,6 @@ std::string CLoadEventProcessor::ReadPages(uint32_t position, COutputFile& file,
         }
         position = next;
     }
+    failed = false;
+    return "Загрузка журнала событий закончена. Загружено " + std::to_string(written) + " событий";
 }

@@ -9,8 +9,9 @@
 class CTransferJobHost;
 
 // The worker of an event-log download: reads a transmitter's event log page by page (commands 63
-// and 64 to address 0) and writes each event as a numbered line into a UTF-8 text file. Every
-// outcome ends with the connector's device ID at -1, which ends the progress dialog's wait.
+// and 64 to address 0) and writes each event as a numbered line into a UTF-8 text file, at most
+// the maximum count asked for, whatever the device answers; "Отмена" ends it between two pages.
+// Every outcome ends with the connector's device ID at -1, which ends the progress dialog's wait.
 class CLoadEventProcessor : public SockTools::Win32::CThread {
 public:
     static constexpr int kOpenLogCode = 63;

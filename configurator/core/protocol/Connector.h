@@ -34,6 +34,10 @@ class CConnector {
 public:
     static constexpr int kDefaultTimeoutMs = 3000;
     static constexpr const char* kLogName = "connector.log";
+    // The most progress messages queued. A dialog takes them every 100 ms, and a job posts two
+    // per command, so real use stays far below; a device that answers faster than the dialog
+    // shows makes the oldest finished steps give way (MakeRoomForMessage), never a failure.
+    static constexpr size_t kMaxQueuedMessages = 1000;
 
     CConnector();
     CConnector(const CConnector&) = delete;
@@ -65,6 +69,7 @@ public:
     // (a parser's text, say).
     void LogFailure(std::string_view what, std::string_view ownText);
 
+    // Queue a message; at kMaxQueuedMessages an older finished step gives way to it.
     void PostProgress(std::string text, int code);
     void PostResult(std::string text, int code, bool failed);
     // The oldest message, or null when the queue is empty.
@@ -114,6 +119,10 @@ public:
 
 private:
     uint32_t NextRandom();
+    void Post(ConnectorMessage&& message);
+    // With the queue full (lock held): drops the oldest progress line that no failure follows,
+    // with its success; failures, the lines they belong to and the newest line stay.
+    void MakeRoomForMessage();
     // Queues a payload's line; the channel has it written once the request is on its way
     // (FlushDeferredLogs), or the call that queued it at its end.
     void LogPayload(const char* title, const uint8_t* bytes, size_t length, size_t shown);
@@ -127,7 +136,8 @@ private:
     TAllocator<CIrvakStreamProtocol> streamAllocator_;
     TAllocator<CIrvakSoftProtocol> softAllocator_;
     std::mutex messageLock_;
-    std::deque<std::unique_ptr<ConnectorMessage>> messages_;
+    std::deque<std::unique_ptr<ConnectorMessage>> messages_;  // at most kMaxQueuedMessages
+    size_t linesGivenWay_ = 0;  // since the queue last had room; under messageLock_
     std::atomic<int> timeoutMs_{kDefaultTimeoutMs};
     CLogFile log_;
     CDeferredLog logLines_{log_, &FormatPayloadLine};

@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +143,97 @@ TEST_F(JobProgressDlgTest, EachProgressLineOpensARowAndItsResultFollows) {
     EXPECT_TRUE(progress_->IsFailureShown());
     // The row written last is in view.
     QTreeWidget* list = dialog->GetList();
+    EXPECT_TRUE(list->viewport()->rect().intersects(
+        list->visualItemRect(list->topLevelItem(list->topLevelItemCount() - 1))));
+}
+
+// A failure right after a step that succeeded (the type check after the connection opened)
+// opens a row of its own, in both columns: the step keeps its " - OK".
+TEST_F(JobProgressDlgTest, EachStepKeepsItsOwnResult) {
+    auto dialog = Open<CProcessCommandDlg>(false);
+    Progress("Открытие соединения (Соединение через канал TCP/IP) ...");
+    Result(" - OK", false);
+    dialog->Tick();
+    Result("Нет ответа на запрос", true);
+    Progress("Проверка типа, устройство: СПИ, адрес: 0");
+    Result("Не удалось передать запрос", true);
+    Progress("Закрытие соединения ...");
+    Result(" - OK", false);
+    Result(" - OK", false);
+    dialog->Tick();
+    EXPECT_EQ(uitest::ProgressRows(*dialog),
+              (std::vector<std::string>{
+                  "Открытие соединения (Соединение через канал TCP/IP) ...| - OK",
+                  " - ОШИБКА: Нет ответа на запрос| - ОШИБКА: Нет ответа на запрос",
+                  "Проверка типа, устройство: СПИ, адрес: 0| - ОШИБКА: Не удалось передать запрос",
+                  "Закрытие соединения ...| - OK",
+                  " - OK| - OK",
+              }));
+    // A row with its result is not marked as waiting.
+    dialog->Tick();
+    EXPECT_EQ(uitest::ProgressRows(*dialog).back(), " - OK| - OK");
+}
+
+// A device far faster than the dialog: each poll shows a bounded number of messages, the list
+// keeps its bound, every failure row stays, in order, and the job's last lines are shown before
+// the dialog takes the job as ended.
+TEST_F(JobProgressDlgTest, AFloodCostsBoundedWorkPerPollAndKeepsEveryFailure) {
+    auto dialog = Open<CProcessCommandDlg>(false);
+    QTreeWidget* list = dialog->GetList();
+    constexpr int kRounds = 120;
+    constexpr int kRowsPerRound = 300;  // two messages a row: three times what a poll takes
+    static_assert(kRowsPerRound > static_cast<int>(CProcessCommandDlg::kMaxMessagesPerTick));
+    static_assert(kRounds * static_cast<int>(CProcessCommandDlg::kMaxMessagesPerTick) / 2 >
+                  CProcessCommandDlg::kMaxRows);
+    std::vector<std::string> failures;
+    int page = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int n = 0; n < kRowsPerRound; ++n, ++page) {
+            const std::string line = "Команда: Чтение событий " + std::to_string(page);
+            Progress(line, 64);
+            if (page % 1500 == 7) {
+                const std::string failure = "Ошибка " + std::to_string(page);
+                Result(failure, true, 64);
+                failures.push_back(line + "| - ОШИБКА: " + failure);
+            } else {
+                Result(" - OK", false, 64);
+            }
+        }
+        const int before = list->topLevelItemCount();
+        dialog->Tick();
+        const int after = list->topLevelItemCount();
+        ASSERT_LE(after, CProcessCommandDlg::kMaxRows);
+        if (after < CProcessCommandDlg::kMaxRows) {
+            ASSERT_LE(after - before, static_cast<int>(CProcessCommandDlg::kMaxMessagesPerTick))
+                << round;
+        }
+    }
+    EXPECT_EQ(list->topLevelItemCount(), CProcessCommandDlg::kMaxRows);
+    Progress("Загрузка журнала событий закончена. Загружено 36000 событий");
+    Progress("Закрытие соединения ...");
+    Result(" - OK", false);
+    EndJob();
+    for (int tick = 0; tick < 100 && !dialog->IsFinished(); ++tick) {
+        dialog->Tick();
+    }
+    ASSERT_TRUE(dialog->IsFinished());
+    const std::vector<std::string> rows = uitest::ProgressRows(*dialog);
+    EXPECT_LE(rows.size(), static_cast<size_t>(CProcessCommandDlg::kMaxRows));
+    std::vector<std::string> failuresShown;
+    std::ranges::copy_if(rows, std::back_inserter(failuresShown),
+                         [](const std::string& row) { return row.find("ОШИБКА") != row.npos; });
+    EXPECT_EQ(failuresShown, failures);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[rows.size() - 2],
+              "Загрузка журнала событий закончена. Загружено 36000 событий|");
+    EXPECT_EQ(rows.back(), "Закрытие соединения ...| - OK");
+    // Every row is a step with its own result or a line without one.
+    for (const std::string& row : rows) {
+        EXPECT_TRUE(row.starts_with("Команда: ") || row.starts_with("Загрузка ") ||
+                    row.starts_with("Закрытие "))
+            << row;
+    }
+    // The last row is in view.
     EXPECT_TRUE(list->viewport()->rect().intersects(
         list->visualItemRect(list->topLevelItem(list->topLevelItemCount() - 1))));
 }

@@ -58,12 +58,21 @@ protected:
     // The simulated transmitter on TCP, and the program on a data folder whose jobs go to it:
     // transmitter 1234 (object 1, password "85207") with a control panel at address 2 (object
     // 2, the same password).
-    void StartOverNet(std::shared_ptr<devsim::CDeviceEngine> engine) {
+    void StartOverNet(std::shared_ptr<devsim::CDeviceEngine> engine, int answerTimeoutMs = 3000) {
         simulator_ = std::make_unique<devsim::CTcpDeviceSimulator>(std::move(engine));
         std::string error;
         ASSERT_TRUE(simulator_->Start(0, error)) << error;
         StartProgram("[Main]\r\nChannel=Channel.NET\r\n[Channel.NET]\r\nHost=127.0.0.1\r\nPort=" +
-                     std::to_string(simulator_->GetPort()) + "\r\n");
+                         std::to_string(simulator_->GetPort()) + "\r\n",
+                     answerTimeoutMs);
+    }
+    // As StartOverNet, with a device that never answers command `code` and a program that waits
+    // `answerTimeoutMs` for each answer.
+    void StartOverNetSilentOn(int code, int answerTimeoutMs) {
+        auto engine = std::make_shared<devsim::CDeviceEngine>(jobtest::MakeScenario());
+        engine->SetCommandHandler(
+            code, [](const devsim::SimRequest&) { return std::optional<devsim::SimAnswer>(); });
+        StartOverNet(std::move(engine), answerTimeoutMs);
     }
     void StartProgram(const std::string& ini, int answerTimeoutMs = 3000) {
         WriteData("IrvakConfigurator.ini", ini);
@@ -163,17 +172,24 @@ TEST_F(ProgramJobsTest, AFailedCommandShowsTheDevicesText) {
                         kOpenNet, kWriteTcpIp + "| - ОШИБКА: Команда не поддерживается", kClose}));
 }
 
+// The type check right after the connection opened gets no answer: the opening keeps its
+// " - OK", and the failure shows on a row of its own before the check's row.
+TEST_F(ProgramJobsTest, AFailedTypeCheckLeavesTheOpenedConnectionsResult) {
+    StartOverNetSilentOn(14, 200);
+    std::vector<std::string> rows;
+    EXPECT_FALSE(RunCommands({{kTransmitterId, 16, 0}}, rows));
+    ASSERT_EQ(rows.size(), 4u) << testing::PrintToString(rows);
+    EXPECT_EQ(rows[0], kOpenNet);
+    EXPECT_EQ(rows[1], " - ОШИБКА: Нет ответа на запрос| - ОШИБКА: Нет ответа на запрос");
+    EXPECT_TRUE(rows[2].starts_with("Проверка типа, устройство: ")) << rows[2];
+    EXPECT_TRUE(rows[2].ends_with("| - ОШИБКА: Не удалось передать запрос")) << rows[2];
+    EXPECT_EQ(rows[3], kClose);
+}
+
 // "Отмена" while the device keeps silent: the wait for the answer returns at once, not after
 // its 30 s, the commands after it are not sent, and the dialog ends with "Выход".
 TEST_F(ProgramJobsTest, CancelDuringASlowCommand) {
-    simulator_ = std::make_unique<devsim::CTcpDeviceSimulator>(jobtest::MakeScenario());
-    std::string error;
-    ASSERT_TRUE(simulator_->Start(0, error)) << error;
-    Engine().SetCommandHandler(
-        16, [](const devsim::SimRequest&) { return std::optional<devsim::SimAnswer>(); });
-    StartProgram("[Main]\r\nChannel=Channel.NET\r\n[Channel.NET]\r\nHost=127.0.0.1\r\nPort=" +
-                     std::to_string(simulator_->GetPort()) + "\r\n",
-                 30000);
+    StartOverNetSilentOn(16, 30000);
     QElapsedTimer sinceCancel;
     std::vector<std::string> rows;
     EXPECT_FALSE(RunCommands({{kTransmitterId, 16, 0}, {kTransmitterId, 15, 0}}, rows,

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -321,6 +322,66 @@ TEST_F(EventLogJobTest, ACancelBeforeTheLogIsOpenKeepsTheEarlierFile) {
     EXPECT_EQ(session_->connector.GetDeviceId(), -1);
     EXPECT_EQ(Requests(63).size(), 1u);
     EXPECT_EQ(ReadOutput(), kEarlierLog);
+}
+
+// The numbered lines of a file; each must carry the number of its place.
+int CountNumberedLines(const std::string& text) {
+    int count = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "a line without its end";
+            break;
+        }
+        char number[16];
+        std::snprintf(number, sizeof(number), "[%04d] ", ++count);
+        EXPECT_EQ(text.compare(start, std::strlen(number), number), 0) << text.substr(start, 32);
+        start = end + 2;
+    }
+    return count;
+}
+
+// A log that never ends: the download stops once it has written the count it asked for, also
+// within a page, with the final text and that count.
+TEST_F(EventLogJobTest, AnEndlessLogEndsAtTheCountAskedFor) {
+    devsim::InstallEndlessEventLog(simulator_.GetEngine(), 7);
+    const auto lines = Download(20, 0, OutputPath());
+    EXPECT_EQ(lines, Expected(4, "0|-1|Загрузка журнала событий закончена. Загружено 20 событий"));
+    EXPECT_EQ(CountNumberedLines(ReadOutput()), 20);
+    // Three pages hold the count; the fourth, which might have said that the log ends, is read.
+    EXPECT_EQ(Requests(64).size(), 4u);
+}
+
+// "Отмена" during a download from a log that never ends: the download ends as a page that was
+// not read, and what was written stays.
+TEST_F(EventLogJobTest, AnEndlessLogStoppedMidwayKeepsWhatWasWritten) {
+    devsim::InstallEndlessEventLog(simulator_.GetEngine(), 1);
+    session_->connector.SetDeviceId(1234);
+    CLoadEventProcessor job(*host_, 65535, 0, OutputPath());
+    int pages = 0;
+    auto lines = RunJobCollecting(
+        job, session_->connector,
+        [&](const std::string& line) {
+            if (line == kRead && ++pages == 50) {
+                CancelJob(session_->connector);
+            }
+        },
+        30000);
+    ASSERT_GE(lines.size(), 4u);
+    const std::vector<std::string> end(lines.end() - 4, lines.end());
+    const bool stoppedInAWait = end[0] == "2|64|Нет ответа на запрос";
+    EXPECT_EQ(end[1], stoppedInAWait ? "0|-1|Невозможно прочитать журнал событий"
+                                     : "2|-1|Невозможно прочитать журнал событий")
+        << ::testing::PrintToString(end);
+    EXPECT_EQ(end[2], "0|-1|Закрытие соединения ...");
+    EXPECT_EQ(end[3], "1|-1| - OK");
+    const int written = CountNumberedLines(ReadOutput());
+    EXPECT_GE(written, 49);
+    EXPECT_LT(written, 65535);
+    // The openings of the connection and the log, each page read, the close.
+    EXPECT_EQ(static_cast<int>(LinesOfKind(lines, 1).size()), 2 + written + 1)
+        << "every page read was written";
 }
 
 // Once the device has opened its log, the earlier file holds the new lines only; a log of no

@@ -2,6 +2,7 @@
 // the job, "Отмена"; and that the job never holds that thread up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -48,6 +49,75 @@ TEST_F(JobProgress, TakesTheLinesAndNotesAFailure) {
     EXPECT_TRUE(progress.IsFailureShown());
     EXPECT_TRUE(progress.HasJobEnded());
     EXPECT_TRUE(progress.TakeMessages().empty());
+}
+
+// A device far faster than the dialog: the queue keeps its bound; the oldest steps that
+// succeeded give way, each with its result, while every failure, the line it belongs to and the
+// job's last lines stay, in order.
+TEST_F(JobProgress, TheQueueIsBoundedAndKeepsEveryFailure) {
+    CConnector connector;
+    CJobProgress progress(connector);
+    constexpr size_t kBound = CConnector::kMaxQueuedMessages;
+    std::vector<std::string> posted;
+    std::vector<std::string> failures;  // each after the line it belongs to
+    auto post = [&](int kind, const std::string& text) {
+        if (kind == ConnectorMessage::kProgress) {
+            connector.PostProgress(text, 64);
+        } else {
+            connector.PostResult(text, 64, kind == ConnectorMessage::kFailure);
+        }
+        posted.push_back(std::to_string(kind) + "|64|" + text);
+    };
+    for (int page = 0; page < 10 * static_cast<int>(kBound); ++page) {
+        const std::string line = "Команда: " + std::to_string(page);
+        post(ConnectorMessage::kProgress, line);
+        if (page % 997 == 5) {
+            post(ConnectorMessage::kFailure, "Ошибка " + std::to_string(page));
+            failures.push_back("0|64|" + line);
+            failures.push_back(posted.back());
+        } else if (page % 3 != 0) {  // every third line is a step without a result
+            post(ConnectorMessage::kSuccess, " - OK");
+        }
+    }
+    post(ConnectorMessage::kProgress, "Загрузка журнала событий закончена");
+    post(ConnectorMessage::kProgress, "Закрытие соединения ...");
+    post(ConnectorMessage::kSuccess, " - OK");
+
+    const std::vector<std::string> taken = jobtest::FormatLines(progress.TakeMessages(10 * kBound));
+    EXPECT_LE(taken.size(), kBound);
+    EXPECT_GE(taken.size(), kBound - 2);
+    EXPECT_TRUE(progress.IsFailureShown());
+    // What stays is what was posted, in order.
+    auto next = posted.begin();
+    for (const std::string& line : taken) {
+        next = std::find(next, posted.end(), line);
+        ASSERT_NE(next, posted.end()) << line;
+        // A result stays on the row of its own line.
+        if (!line.starts_with("0|") && next != posted.begin()) {
+            const auto at = static_cast<size_t>(&line - taken.data());
+            ASSERT_GT(at, 0u) << line;
+            EXPECT_EQ(taken[at - 1], *(next - 1)) << line;
+        }
+        ++next;
+    }
+    std::vector<std::string> failuresTaken;
+    for (size_t n = 0; n < taken.size(); ++n) {
+        if (taken[n].starts_with("2|")) {
+            ASSERT_GT(n, 0u);
+            failuresTaken.push_back(taken[n - 1]);
+            failuresTaken.push_back(taken[n]);
+        }
+    }
+    EXPECT_EQ(failuresTaken, failures);
+    EXPECT_EQ(std::vector<std::string>(taken.end() - 3, taken.end()),
+              std::vector<std::string>(posted.end() - 3, posted.end()));
+    // Taking a few at a time leaves the rest queued.
+    connector.PostProgress("a", -1);
+    connector.PostResult(" - OK", -1, false);
+    connector.PostProgress("b", -1);
+    EXPECT_EQ(jobtest::FormatLines(progress.TakeMessages(2)),
+              (std::vector<std::string>{"0|-1|a", "1|-1| - OK"}));
+    EXPECT_EQ(jobtest::FormatLines(progress.TakeMessages(2)), (std::vector<std::string>{"0|-1|b"}));
 }
 
 TEST_F(JobProgress, StopSetsTheFlagAndWakesTheAnswerWait) {
