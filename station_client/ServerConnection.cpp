@@ -196,6 +196,7 @@ void CServerConnection::CloseConnection(const uint64_t* generation) {
         pending_ = false;
         answerEvent_.Set();  // a waiting request fails at once
     }
+    keepAliveEvent_.Set();  // and so does a waiting keep-alive, as the socket is gone
     {
         std::lock_guard<std::mutex> sendLock(sendLock_);
         std::unique_lock<std::mutex> lock(stateLock_);
@@ -513,7 +514,7 @@ bool CServerConnection::SendKeepAlive(uint32_t timeoutMs) {
     if (!SendPacket(kPacketKeepAlive, {})) {
         return false;
     }
-    return keepAliveEvent_.Wait(timeoutMs);
+    return keepAliveEvent_.Wait(timeoutMs) && IsSocketOpen();
 }
 
 bool CServerConnection::LoadAll(int loginNumber, const std::string& user,

@@ -83,7 +83,7 @@ public:
     bool SendRequest(uint32_t code, const CByteBuffer* body, CByteBuffer* answer,
                      uint32_t timeoutMs);
     // Sends a keep-alive and waits for the server's; true without sending while a request is
-    // pending, false without a socket.
+    // pending, false without a socket or when the connection closes meanwhile.
     bool SendKeepAlive(uint32_t timeoutMs);
     // The login sequence: login, objects, pins, devices, object groups. With `keepUntilWhole`
     // (a reconnection) the records are loaded into fresh lists that replace the caches only when

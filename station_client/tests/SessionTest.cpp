@@ -556,7 +556,7 @@ protected:
 
     void AdjustOptions(rvc::CSessionOptions& options) override {
         options.idleWaitMs = 50;
-        options.keepAliveTimeoutMs = 10000;
+        options.keepAliveTimeoutMs = 600000;  // longer than any test waits
         options.requestTimeoutMs = 20000;
     }
     // The notify codes of the connection's news, in order, and whether every one came without
@@ -605,6 +605,21 @@ TEST_F(ReconnectingSession, TheHostIsToldOnceOfALostConnectionAndOfTheLoginThatR
     EXPECT_EQ(ConnectionNews(&textless),
               (std::vector<int32_t>{RVC_NOTIFY_CONNECTION_LOST, RVC_NOTIFY_CONNECTION_RESTORED}));
     EXPECT_TRUE(textless);
+}
+
+TEST_F(ReconnectingSession, AConnectionLostWhileAKeepAliveWaitsIsToldWithoutWaitingForIt) {
+    const int32_t h = OpenSession();
+    server_.SetFault(Fault::IgnoreKeepAlives);
+    ASSERT_TRUE(WaitFor([&] { return server_.GetKeepAliveCount() >= 1; }, kLong));
+    server_.StopListening();
+    server_.DropConnections();
+    ASSERT_TRUE(recorder_.WaitForCall(RVC_NOTIFY_CONNECTION_LOST, "", kLong));
+    EXPECT_EQ(library_->IsConnected(h), 4);
+    server_.SetFault(Fault::None);
+    ASSERT_TRUE(server_.StartListening());
+    ASSERT_TRUE(recorder_.WaitForCall(RVC_NOTIFY_CONNECTION_RESTORED, "", kLong));
+    EXPECT_EQ(ConnectionNews(),
+              (std::vector<int32_t>{RVC_NOTIFY_CONNECTION_LOST, RVC_NOTIFY_CONNECTION_RESTORED}));
 }
 
 TEST_F(KeepAliveSession, AServerThatStopsAnsweringIsToldLostAndTheNewLoginRestored) {
