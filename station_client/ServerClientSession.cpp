@@ -95,9 +95,9 @@ void CServerClientSession::WorkerLoop() {
         }
         if (signalled) {
             DrainPushes();
-            continue;
         }
-        if (!open_) {
+        TellDroppedConnection();
+        if (signalled || !open_) {
             continue;
         }
         try {
@@ -105,7 +105,11 @@ void CServerClientSession::WorkerLoop() {
                 continue;
             }
             if (running_ && open_) {
-                Reconnect();
+                // No socket, or a server that does not answer: the connection is lost.
+                TellConnectionLost();
+                if (Reconnect()) {
+                    TellConnectionRestored();
+                }
             }
         } catch (const std::bad_alloc&) {
             // Tried again after the next idle wait.
@@ -198,17 +202,47 @@ void CServerClientSession::ReloadAfterDroppedPushes() {
         pushesDropped_ = false;
     }
     if (running_ && open_) {
-        Reconnect();
+        if (!Reconnect()) {
+            TellConnectionLost();
+        } else if (hostToldLost_) {
+            TellConnectionRestored();
+        }
         callbacks_.Call(RVC_NOTIFY_EVENTS_DROPPED, {});
     }
 }
 
-void CServerClientSession::Reconnect() {
+bool CServerClientSession::Reconnect() {
     const bool reconnected = ConnectAndLogin(true);
     const ServerSettings server = GetServerSettings();
     log_.Printf("%s (сервер %s:%d, пользователь %s)",
                 reconnected ? "Установлено соединения с сервером" : "Потеря соединения с сервером",
                 server.host.c_str(), server.port, server.user.c_str());
+    return reconnected;
+}
+
+void CServerClientSession::ConnectionDropped() {
+    if (open_) {
+        connectionDropped_ = true;
+        pushSignal_.Set();
+    }
+}
+
+void CServerClientSession::TellDroppedConnection() {
+    // A connection made since the drop was found is not lost.
+    if (connectionDropped_.exchange(false) && open_ && !connection_.IsSocketOpen()) {
+        TellConnectionLost();
+    }
+}
+
+void CServerClientSession::TellConnectionLost() {
+    if (!hostToldLost_.exchange(true)) {
+        callbacks_.Call(RVC_NOTIFY_CONNECTION_LOST, {});
+    }
+}
+
+void CServerClientSession::TellConnectionRestored() {
+    hostToldLost_ = false;
+    callbacks_.Call(RVC_NOTIFY_CONNECTION_RESTORED, {});
 }
 
 CServerClientSession::ServerSettings CServerClientSession::GetServerSettings() const {
@@ -244,6 +278,8 @@ bool CServerClientSession::Open(const std::string& host, int port, const std::st
         password_ = password;
     }
     callbacks_.Enable();
+    // The host learns the outcome of its own open from the result.
+    hostToldLost_ = false;
     return ConnectAndLogin(false);
 }
 

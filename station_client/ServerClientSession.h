@@ -109,12 +109,21 @@ private:
     // log line, and so is every push after it until the worker has closed the connection to log
     // in again.
     void StorePush(uint64_t connection, uint32_t code, std::span<const uint8_t> body) override;
+    // The connection dropped by itself: the worker tells the host.
+    void ConnectionDropped() override;
     void WorkerLoop();
     void DrainPushes();
     // After pushes were dropped: the caches missed what they told, so the session logs in again,
     // which loads every cache afresh, and tells the host to read every state again.
     void ReloadAfterDroppedPushes();
-    void Reconnect();
+    // Connects and logs in again with the stored settings and logs the outcome; true when the
+    // session is connected again.
+    bool Reconnect();
+    // Tells the host, on the worker, that the connection was lost (once until it is restored)
+    // and that the worker's own login restored it.
+    void TellDroppedConnection();
+    void TellConnectionLost();
+    void TellConnectionRestored();
     void SimpleEvent(CByteBuffer& body);
     template <class T>
     void Notify(int32_t notifyCode, const T& record);
@@ -136,6 +145,8 @@ private:
     std::atomic<bool> open_{false};
     std::atomic<bool> running_{true};
     bool shutDown_ = false;
+    std::atomic<bool> connectionDropped_{false};  // set by the connection, taken by the worker
+    std::atomic<bool> hostToldLost_{false};       // the host was told, and not yet of a login
 
     std::mutex pushLock_;
     std::deque<Push> pushes_;       // within options_.maxQueuedPushes and maxQueuedPushBytes

@@ -14,6 +14,7 @@
 #include <new>
 
 #include "base/Cp1251.h"
+#include "base/SystemErrors.h"
 
 namespace rvc {
 
@@ -177,6 +178,7 @@ void CServerConnection::Close() {
 }
 
 void CServerConnection::CloseConnection(const uint64_t* generation) {
+    bool dropped = false;
     {
         // Shutting down first wakes a send or receive blocked on the socket.
         std::lock_guard<std::mutex> lock(stateLock_);
@@ -186,6 +188,7 @@ void CServerConnection::CloseConnection(const uint64_t* generation) {
         if (fd_ >= 0) {
             ::shutdown(fd_, SHUT_RDWR);
         }
+        dropped = generation != nullptr && connected_;
         connected_ = false;
     }
     {
@@ -193,17 +196,33 @@ void CServerConnection::CloseConnection(const uint64_t* generation) {
         pending_ = false;
         answerEvent_.Set();  // a waiting request fails at once
     }
-    std::lock_guard<std::mutex> sendLock(sendLock_);
-    std::unique_lock<std::mutex> lock(stateLock_);
-    if (fd_ < 0 || (generation != nullptr && *generation != generation_)) {
-        return;
+    keepAliveEvent_.Set();  // and so does a waiting keep-alive, as the socket is gone
+    {
+        std::lock_guard<std::mutex> sendLock(sendLock_);
+        std::unique_lock<std::mutex> lock(stateLock_);
+        if (fd_ >= 0 && (generation == nullptr || *generation == generation_)) {
+            while (readerBusy_) {
+                wake_.Set();
+                stateChanged_.wait(lock);
+            }
+            ::close(fd_);
+            fd_ = -1;
+        }
     }
-    while (readerBusy_) {
-        wake_.Set();
-        stateChanged_.wait(lock);
+    if (dropped) {
+        sink_.ConnectionDropped();
     }
-    ::close(fd_);
-    fd_ = -1;
+}
+
+void CServerConnection::DropConnection(uint64_t generation, const std::string& reason) {
+    {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        if (generation != generation_ || !connected_) {
+            return;  // closed meanwhile for another reason
+        }
+    }
+    log_.Write(reason);
+    CloseConnection(&generation);
 }
 
 void CServerConnection::Stop() {
@@ -265,44 +284,53 @@ void CServerConnection::ReceiveLoop() {
                 continue;  // closed while receiving: the bytes are dropped
             }
         }
-        if (received <= 0) {
-            CloseConnection(&generation);  // receive error, or the server closed the connection
+        if (received == 0) {
+            DropConnection(generation, "The server closed the connection");
+            continue;
+        }
+        if (received < 0) {
+            DropConnection(generation, "Receiving from the server failed (" +
+                                           SystemErrorLogText(errno) +
+                                           "): the connection is closed");
             continue;
         }
         held += static_cast<size_t>(received);
+        std::string fault;
         bool parsed = false;
         try {
-            parsed = ParseFrames(buffer, held, generation);
+            parsed = ParseFrames(buffer, held, generation, fault);
         } catch (const std::bad_alloc&) {
             // The packet being put together is lost, and with it the thread of the stream: the
             // connection is closed as on a frame that cannot be parsed. A waiting request fails
             // at once, and the session connects again.
             SockTools::Win32::CThread::LogFault("Server connection",
                                                 "out of memory, the connection is closed");
+            fault = "Out of memory for a server packet: the connection is closed";
         }
         if (!parsed) {
-            CloseConnection(&generation);
+            DropConnection(generation, fault);
         }
     }
 }
 
-bool CServerConnection::ParseFrames(std::vector<uint8_t>& buffer, size_t& held,
-                                    uint64_t generation) {
+bool CServerConnection::ParseFrames(std::vector<uint8_t>& buffer, size_t& held, uint64_t generation,
+                                    std::string& fault) {
     size_t offset = 0;
     for (;;) {
         CServerPacket fragment;
+        std::string broken;
         const int length = codec_.ParseServerFrame(
-            std::span<const uint8_t>(buffer.data() + offset, held - offset), fragment);
+            std::span<const uint8_t>(buffer.data() + offset, held - offset), fragment, &broken);
         if (length == CServerFrameCodec::kPacketTooLarge) {
             // No server sends so much: the stream is taken for a faulty one before anything of
             // the packet is kept.
-            log_.Printf(
-                "A server packet declares %u bytes, more than the %zu a packet may hold: "
-                "the connection is closed",
-                fragment.total, codec_.GetLargestPacket());
+            fault = "A server packet declares " + std::to_string(fragment.total) +
+                    " bytes, more than the " + std::to_string(codec_.GetLargestPacket()) +
+                    " a packet may hold: the connection is closed";
             return false;
         }
         if (length == CServerFrameCodec::kBadFrame) {
+            fault = "A server frame cannot be read (" + broken + "): the connection is closed";
             return false;
         }
         if (length == 0) {
@@ -315,7 +343,11 @@ bool CServerConnection::ParseFrames(std::vector<uint8_t>& buffer, size_t& held,
         std::memmove(buffer.data(), buffer.data() + offset, held - offset);
         held -= offset;
     }
-    return held < buffer.size();
+    if (held == buffer.size()) {
+        fault = "The receive buffer is full without a whole frame: the connection is closed";
+        return false;
+    }
+    return true;
 }
 
 void CServerConnection::HandleFragment(const CServerPacket& fragment, uint64_t generation) {
@@ -482,7 +514,7 @@ bool CServerConnection::SendKeepAlive(uint32_t timeoutMs) {
     if (!SendPacket(kPacketKeepAlive, {})) {
         return false;
     }
-    return keepAliveEvent_.Wait(timeoutMs);
+    return keepAliveEvent_.Wait(timeoutMs) && IsSocketOpen();
 }
 
 bool CServerConnection::LoadAll(int loginNumber, const std::string& user,

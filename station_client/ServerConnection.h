@@ -39,13 +39,18 @@ enum RequestCode : uint32_t {
 // The client version sent with the login: 4.6 as major * 65536 + minor.
 inline constexpr uint32_t kClientVersion = 0x00040006;
 
-// Where the receive thread hands the server's pushes.
+// Where the receive thread hands the server's pushes, and whom the connection tells that it
+// dropped.
 class IPushSink {
 public:
     virtual ~IPushSink() = default;
     // Called on the receive thread with the connection the push came on (see GetGeneration), the
     // push code and its body (the rest after the code).
     virtual void StorePush(uint64_t connection, uint32_t code, std::span<const uint8_t> body) = 0;
+    // The connection closed without being asked to: the server closed it, a receive failed, the
+    // stream could not be read or a request went unanswered. Called on the thread that found it,
+    // with no lock of the connection held; never for Close.
+    virtual void ConnectionDropped() {}
 };
 
 // The TCP connection of one session to the station server: the socket, its receive thread, the
@@ -78,7 +83,7 @@ public:
     bool SendRequest(uint32_t code, const CByteBuffer* body, CByteBuffer* answer,
                      uint32_t timeoutMs);
     // Sends a keep-alive and waits for the server's; true without sending while a request is
-    // pending, false without a socket.
+    // pending, false without a socket or when the connection closes meanwhile.
     bool SendKeepAlive(uint32_t timeoutMs);
     // The login sequence: login, objects, pins, devices, object groups. With `keepUntilWhole`
     // (a reconnection) the records are loaded into fresh lists that replace the caches only when
@@ -118,11 +123,16 @@ private:
         CServerConnection& owner_;
     };
 
-    // Closes the connection; with a generation, only when it is still that connection.
+    // Closes the connection; with a generation, only when it is still that connection, and then
+    // the sink is told that it dropped.
     void CloseConnection(const uint64_t* generation);
+    // The receive thread's close of that connection, with its reason in the log.
+    void DropConnection(uint64_t generation, const std::string& reason);
     void ReceiveLoop();
-    // Parses the frames at the front of the buffer; false when the stream cannot be parsed.
-    bool ParseFrames(std::vector<uint8_t>& buffer, size_t& held, uint64_t generation);
+    // Parses the frames at the front of the buffer; false, with the reason, when the stream
+    // cannot be parsed.
+    bool ParseFrames(std::vector<uint8_t>& buffer, size_t& held, uint64_t generation,
+                     std::string& fault);
     void HandleFragment(const CServerPacket& fragment, uint64_t generation);
     void DeliverPacket(CServerPacket& packet, uint64_t generation);
     bool SendPacket(uint32_t type, std::span<const uint8_t> data);

@@ -1,5 +1,6 @@
 #include "ServerFrameCodec.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace rvc {
@@ -26,12 +27,41 @@ CServerFrameCodec::CServerFrameCodec(size_t largestFrame, size_t largestPacket)
     : largestFrame_(largestFrame > kHeaderSize ? largestFrame : kLargestFrame),
       largestPacket_(largestPacket) {}
 
-int CServerFrameCodec::ParseServerFrame(std::span<const uint8_t> bytes,
-                                        CServerPacket& fragment) const {
+const char* CServerFrameCodec::FindHeaderFault(uint32_t type, uint32_t total, uint32_t length,
+                                               uint32_t count, uint32_t index) const {
+    if (type > kMaxPacketType) {
+        return "packet type above 3";
+    }
+    if (length > total) {
+        return "fragment length above the total";
+    }
+    if (length > GetLargestFragment()) {
+        return "fragment length above the largest fragment";
+    }
+    if (count == 0) {
+        return "no fragments";
+    }
+    if (index >= count) {
+        return "fragment index outside the fragment count";
+    }
+    if (static_cast<uint64_t>(total) > uint64_t{count} * GetLargestFragment()) {
+        return "total above what its fragments can carry";
+    }
+    return nullptr;
+}
+
+int CServerFrameCodec::ParseServerFrame(std::span<const uint8_t> bytes, CServerPacket& fragment,
+                                        std::string* fault) const {
     if (bytes.size() < sizeof(kMagic)) {
         return 0;
     }
     if (std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0) {
+        if (fault != nullptr) {
+            char text[64];
+            std::snprintf(text, sizeof(text), "no frame magic: bytes %02X %02X %02X %02X", bytes[0],
+                          bytes[1], bytes[2], bytes[3]);
+            *fault = text;
+        }
         return kBadFrame;
     }
     if (bytes.size() < kHeaderSize) {
@@ -46,8 +76,15 @@ int CServerFrameCodec::ParseServerFrame(std::span<const uint8_t> bytes,
     const uint32_t index = GetU32(h + 24);
     // Every number is checked before a byte is copied: a frame that breaks one of these rules
     // can never become acceptable by waiting.
-    if (type > kMaxPacketType || length > total || length > GetLargestFragment() || count == 0 ||
-        index >= count || static_cast<uint64_t>(total) > uint64_t{count} * GetLargestFragment()) {
+    if (const char* broken = FindHeaderFault(type, total, length, count, index)) {
+        if (fault != nullptr) {
+            char text[256];
+            std::snprintf(text, sizeof(text),
+                          "%s: type %u, total %u, fragment length %u, fragment count %u, "
+                          "index %u, largest fragment %zu",
+                          broken, type, total, length, count, index, GetLargestFragment());
+            *fault = text;
+        }
         return kBadFrame;
     }
     if (total > largestPacket_) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "ServerPacket.h"
 #include "base/FileHelpers.h"
@@ -37,8 +38,10 @@ public:
     // bytes are no acceptable frame (wrong magic, type above 3, a fragment length above the
     // total or the largest fragment, no fragments, an index outside the count, or a total that
     // the fragments cannot carry), kPacketTooLarge when the total is above the largest packet
-    // (then `fragment` holds the frame's header without data).
-    int ParseServerFrame(std::span<const uint8_t> bytes, CServerPacket& fragment) const;
+    // (then `fragment` holds the frame's header without data). For kBadFrame, `fault` (when
+    // given) receives what is wrong and the header's numbers, for the log.
+    int ParseServerFrame(std::span<const uint8_t> bytes, CServerPacket& fragment,
+                         std::string* fault = nullptr) const;
 
     // data length / largest fragment + 1: an exact multiple ends with an empty fragment.
     uint32_t GetFragmentCount(size_t dataLength) const;
@@ -53,6 +56,10 @@ public:
     size_t GetLargestPacket() const { return largestPacket_; }
 
 private:
+    // What breaks the header's rules, or null when nothing does.
+    const char* FindHeaderFault(uint32_t type, uint32_t total, uint32_t length, uint32_t count,
+                                uint32_t index) const;
+
     size_t largestFrame_;
     size_t largestPacket_;
 };

@@ -22,12 +22,18 @@ CMainFrame::CMainFrame(Options options)
       updater_(std::make_unique<CDeviceStateUpdater>(*helper_)),
       // The station threads never wait for the GUI thread, which may be closing the session and
       // waiting for them: they only queue the call.
-      refreshes_(std::make_unique<CStateRefreshQueue>(*updater_,
-                                                      [this] {
-                                                          QMetaObject::invokeMethod(
-                                                              this, [this] { refreshes_->Drain(); },
-                                                              Qt::QueuedConnection);
-                                                      })),
+      refreshes_(std::make_unique<CStateRefreshQueue>(
+          *updater_,
+          [this] {
+              QMetaObject::invokeMethod(
+                  this, [this] { refreshes_->Drain(); }, Qt::QueuedConnection);
+          },
+          CStateRefreshQueue::kDrainBudget,
+          [this](bool connected) {
+              QMetaObject::invokeMethod(
+                  this, [this, connected] { ShowServerConnection(connected); },
+                  Qt::QueuedConnection);
+          })),
       station_(std::make_unique<CStationConnection>(refreshes_.get(),
                                                     CDeviceStateUpdater::BindTo(*helper_))),
       outer_(new QSplitter(Qt::Horizontal, this)),

@@ -100,6 +100,14 @@ public:
     // The idle handler: "Подключиться к серверу ПЦН" while not connected, "Разорвать
     // соединение с сервером ПЦН" while connected.
     void UpdateServerCommands();
+    // The station library lost the server connection (false) or logged in again by itself
+    // (true): the status bar says so until the next connect or disconnect command, and the
+    // commands follow at once. News that the present state contradicts is stale and not shown.
+    void ShowServerConnection(bool connected);
+    static constexpr const char* kTextReady = "Готов";
+    static constexpr const char* kTextConnectionLost = "Соединение с сервером ПЦН потеряно";
+    static constexpr const char* kTextConnectionRestored =
+        "Соединение с сервером ПЦН восстановлено";
 
     // Replaces the station session by a new one through the first client library and logs in;
     // a failure is shown in a message box.

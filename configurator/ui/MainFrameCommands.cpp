@@ -103,7 +103,7 @@ void CMainFrame::CreateToolBar() {
 }
 
 void CMainFrame::CreateStatusBar() {
-    ready_ = new QLabel("Готов", statusBar());
+    ready_ = new QLabel(kTextReady, statusBar());
     ready_->setObjectName("statusReady");
     statusBar()->addWidget(ready_, 1);
     QAction* toggle = GetAction(kCmdViewStatusBar);
@@ -114,6 +114,14 @@ void CMainFrame::UpdateServerCommands() {
     const bool connected = station_ != nullptr && station_->IsConnected();
     GetAction(kCmdServerConnect)->setEnabled(!connected);
     GetAction(kCmdServerDisconnect)->setEnabled(connected);
+}
+
+void CMainFrame::ShowServerConnection(bool connected) {
+    UpdateServerCommands();
+    // News overtaken by a later change (or by a command) is not shown.
+    if (connected == (station_ != nullptr && station_->IsConnected())) {
+        ready_->setText(connected ? kTextConnectionRestored : kTextConnectionLost);
+    }
 }
 
 void CMainFrame::OnAddDevice() {

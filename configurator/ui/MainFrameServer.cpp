@@ -1,5 +1,7 @@
 // The main window's connection to the station server ("сервер ПЦН").
 
+#include <QLabel>
+
 #include "base/Config.h"
 #include "devices/SettingsSaving.h"
 #include "station/RVC_ClientProxy.h"
@@ -50,6 +52,7 @@ void CMainFrame::SaveSettings() {
 
 CStationConnection::Result CMainFrame::ConnectToServer(const CStationConnection::Login& login) {
     std::string error;
+    ready_->setText(kTextReady);
     // A successful login refreshes every transmitter's state through the listener.
     const CStationConnection::Result result =
         station_->Connect(GetFirstServerClientLibrary(), login, error);
@@ -64,6 +67,7 @@ CStationConnection::Result CMainFrame::ConnectToServer(const CStationConnection:
 }
 
 void CMainFrame::OnServerDisconnect() {
+    ready_->setText(kTextReady);
     station_->Disconnect();
     UpdateServerCommands();
 }

@@ -483,6 +483,10 @@ size_t CStationServerSim::SendPushes(uint32_t code, const std::vector<Bytes>& bo
             PutBytes(bytes, frame);
         }
     }
+    return SendRaw(bytes);
+}
+
+size_t CStationServerSim::SendRaw(const Bytes& bytes) {
     std::vector<std::shared_ptr<Connection>> targets;
     {
         std::lock_guard<std::mutex> lock(lock_);

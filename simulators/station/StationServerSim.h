@@ -105,6 +105,9 @@ public:
     // Sends pushes of one code, one per body, to every logged-in connection in one write, as a
     // server that has them all at once; the number of connections.
     size_t SendPushes(uint32_t code, const std::vector<Bytes>& bodies);
+    // Sends these bytes as they are (frames of its own making, or none) to every logged-in
+    // connection; the number of connections.
+    size_t SendRaw(const Bytes& bytes);
     void DropConnections();
 
     std::vector<uint32_t> GetRequestCodes() const;

@@ -22,7 +22,7 @@ enum RvcResult {
     RVC_BAD_HANDLE = 8,
 };
 
-// Notify codes of the host callback.
+// Notify codes of the host callback. A host ignores the codes it does not know.
 enum RvcNotifyCode {
     RVC_NOTIFY_OBJECT_ADDED = 0,
     RVC_NOTIFY_OBJECT_DELETED = 1,
@@ -43,6 +43,14 @@ enum RvcNotifyCode {
     // No text. Events or pushes were dropped because the host fell too far behind: what they
     // told is lost, so every state the host shows must be read again.
     RVC_NOTIFY_EVENTS_DROPPED = 16,
+    // No text. The open session lost its server connection without rvc_Close: the server closed
+    // it, its data could not be read or the server stopped answering. rvc_IsConnected now gives
+    // 4, and what the host shows of the server is out of date. The session goes on logging in
+    // again after each idle wait.
+    RVC_NOTIFY_CONNECTION_LOST = 17,
+    // No text. The session logged in again by itself and loaded its caches afresh: every state
+    // the host shows must be read again.
+    RVC_NOTIFY_CONNECTION_RESTORED = 18,
 };
 
 // Codes of rvc_IOCtrl.

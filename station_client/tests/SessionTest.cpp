@@ -549,6 +549,144 @@ TEST_F(KeepAliveSession, AClosedSessionDoesNotReconnect) {
     EXPECT_EQ(library_->IsConnected(h), 4);
 }
 
+// The connection's own losses and the worker's own logins, as the host is told of them.
+class ReconnectingSession : public SessionFixture {
+protected:
+    static constexpr std::chrono::seconds kLong{30};
+
+    void AdjustOptions(rvc::CSessionOptions& options) override {
+        options.idleWaitMs = 50;
+        options.keepAliveTimeoutMs = 600000;  // longer than any test waits
+        options.requestTimeoutMs = 20000;
+    }
+    // The notify codes of the connection's news, in order, and whether every one came without
+    // a text.
+    std::vector<int32_t> ConnectionNews(bool* textless = nullptr) {
+        std::vector<int32_t> codes;
+        bool empty = true;
+        for (const auto& call : recorder_.Calls()) {
+            if (call.code == RVC_NOTIFY_CONNECTION_LOST ||
+                call.code == RVC_NOTIFY_CONNECTION_RESTORED) {
+                codes.push_back(call.code);
+                empty = empty && call.text.empty();
+            }
+        }
+        if (textless != nullptr) {
+            *textless = empty;
+        }
+        return codes;
+    }
+    size_t CountInLog(const std::string& line) {
+        const std::string log = LogText();
+        size_t count = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+};
+
+TEST_F(ReconnectingSession, TheHostIsToldOnceOfALostConnectionAndOfTheLoginThatRestoresIt) {
+    const int32_t h = OpenSession();
+    server_.StopListening();
+    server_.DropConnections();
+    ASSERT_TRUE(recorder_.WaitForCall(RVC_NOTIFY_CONNECTION_LOST, "", kLong));
+    EXPECT_EQ(library_->IsConnected(h), 4);
+    const std::string failed =
+        "Потеря соединения с сервером (сервер 127.0.0.1:" + std::to_string(server_.GetPort()) +
+        ", пользователь op)\r\n";
+    ASSERT_TRUE(WaitFor([&] { return CountInLog(failed) >= 2; }, kLong)) << LogText();
+    EXPECT_NE(LogText().find("] - The server closed the connection\r\n"), std::string::npos);
+
+    ASSERT_TRUE(server_.StartListening());
+    ASSERT_TRUE(recorder_.WaitForCall(RVC_NOTIFY_CONNECTION_RESTORED, "", kLong));
+    EXPECT_EQ(library_->IsConnected(h), 0);
+    bool textless = false;
+    EXPECT_EQ(ConnectionNews(&textless),
+              (std::vector<int32_t>{RVC_NOTIFY_CONNECTION_LOST, RVC_NOTIFY_CONNECTION_RESTORED}));
+    EXPECT_TRUE(textless);
+}
+
+TEST_F(ReconnectingSession, AConnectionLostWhileAKeepAliveWaitsIsToldWithoutWaitingForIt) {
+    const int32_t h = OpenSession();
+    server_.SetFault(Fault::IgnoreKeepAlives);
+    ASSERT_TRUE(WaitFor([&] { return server_.GetKeepAliveCount() >= 1; }, kLong));
+    server_.StopListening();
+    server_.DropConnections();
+    ASSERT_TRUE(recorder_.WaitForCall(RVC_NOTIFY_CONNECTION_LOST, "", kLong));
+    EXPECT_EQ(library_->IsConnected(h), 4);
+    server_.SetFault(Fault::None);
+    ASSERT_TRUE(server_.StartListening());
+    ASSERT_TRUE(recorder_.WaitForCall(RVC_NOTIFY_CONNECTION_RESTORED, "", kLong));
+    EXPECT_EQ(ConnectionNews(),
+              (std::vector<int32_t>{RVC_NOTIFY_CONNECTION_LOST, RVC_NOTIFY_CONNECTION_RESTORED}));
+}
+
+TEST_F(KeepAliveSession, AServerThatStopsAnsweringIsToldLostAndTheNewLoginRestored) {
+    OpenSession();
+    server_.SetFault(Fault::IgnoreKeepAlives);
+    // The new login loads the caches afresh: the host is to read every state again.
+    ASSERT_TRUE(
+        recorder_.WaitForCall(RVC_NOTIFY_CONNECTION_RESTORED, "", std::chrono::seconds(30)));
+    server_.SetFault(Fault::None);
+    std::vector<int32_t> news;
+    for (const auto& call : recorder_.Calls()) {
+        if (call.code == RVC_NOTIFY_CONNECTION_LOST || call.code == RVC_NOTIFY_CONNECTION_RESTORED)
+            news.push_back(call.code);
+    }
+    ASSERT_GE(news.size(), 2u);
+    EXPECT_EQ(news[0], RVC_NOTIFY_CONNECTION_LOST);
+    EXPECT_EQ(news[1], RVC_NOTIFY_CONNECTION_RESTORED);
+}
+
+TEST_F(ReconnectingSession, AMalformedHeaderClosesTheConnectionWithItsReasonInTheLog) {
+    const int32_t h = OpenSession();
+    const Bytes none;
+    const struct {
+        const char* what;
+        Bytes bytes;
+        const char* reason;
+    } cases[] = {
+        {"a total above its fragment count times 8164", FrameBytes(2, 8165, 0, 1, 0, none),
+         "total above what its fragments can carry: type 2, total 8165, fragment length 0, "
+         "fragment count 1, index 0, largest fragment 8164"},
+        {"a total above two fragments", FrameBytes(3, 2 * 8164 + 1, 4, 2, 0, {1, 2, 3, 4}),
+         "total above what its fragments can carry: type 3, total 16329, fragment length 4, "
+         "fragment count 2, index 0, largest fragment 8164"},
+        {"type 5", FrameBytes(5, 0, 0, 1, 0, none),
+         "packet type above 3: type 5, total 0, fragment length 0, fragment count 1, index 0, "
+         "largest fragment 8164"},
+        {"a fragment longer than the total", FrameBytes(2, 4, 8, 1, 0, Bytes(8, 0)),
+         "fragment length above the total: type 2, total 4, fragment length 8, fragment count 1, "
+         "index 0, largest fragment 8164"},
+        {"a fragment above the largest", FrameBytes(2, 9000, 8165, 2, 0, Bytes(8165, 0)),
+         "fragment length above the largest fragment: type 2, total 9000, fragment length "
+         "8165, fragment count 2, index 0, largest fragment 8164"},
+        {"no fragments", FrameBytes(2, 0, 0, 0, 0, none),
+         "no fragments: type 2, total 0, fragment length 0, fragment count 0, index 0, largest "
+         "fragment 8164"},
+        {"an index outside the count", FrameBytes(2, 0, 0, 1, 1, none),
+         "fragment index outside the fragment count: type 2, total 0, fragment length 0, "
+         "fragment count 1, index 1, largest fragment 8164"},
+        {"no magic", ByteWriter().Text("IRVX").U32s({2, 0, 0, 0, 1, 0}).Get(),
+         "no frame magic: bytes 49 52 56 58"},
+    };
+    size_t restored = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GE(server_.SendRaw(c.bytes), 1u);
+        const std::string line = std::string("] - A server frame cannot be read (") + c.reason +
+                                 "): the connection is closed\r\n";
+        EXPECT_TRUE(WaitFor([&] { return LogText().find(line) != std::string::npos; }, kLong))
+            << LogText();
+        // Told lost, then restored by the worker's own login before the next case.
+        ++restored;
+        ASSERT_TRUE(WaitFor([&] { return ConnectionNews().size() == 2 * restored; }, kLong));
+        ASSERT_TRUE(WaitFor([&] { return server_.GetLoginCount() == 1 + restored; }, kLong));
+    }
+    EXPECT_EQ(library_->IsConnected(h), 0);
+}
+
 TEST(SessionSettings, PortAndHostDefaults) {
     struct Case {
         const char* ini;

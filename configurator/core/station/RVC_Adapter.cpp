@@ -45,10 +45,22 @@ void CRVC_Adapter::StopEvents() {
 }
 
 int CRVC_Adapter::OnServerNotify(int32_t code, const std::string&) {
-    if (listener_ != nullptr &&
-        (code == RVC_NOTIFY_DEVICE_ADDED || code == RVC_NOTIFY_DEVICE_DELETED ||
-         code == RVC_NOTIFY_EVENTS_DROPPED)) {
-        listener_->RefreshAllDeviceStates();
+    if (listener_ == nullptr) {
+        return 0;
+    }
+    switch (code) {
+        case RVC_NOTIFY_CONNECTION_LOST:
+        case RVC_NOTIFY_CONNECTION_RESTORED:
+            listener_->ServerConnectionChanged(code == RVC_NOTIFY_CONNECTION_RESTORED);
+            listener_->RefreshAllDeviceStates();
+            break;
+        case RVC_NOTIFY_DEVICE_ADDED:
+        case RVC_NOTIFY_DEVICE_DELETED:
+        case RVC_NOTIFY_EVENTS_DROPPED:
+            listener_->RefreshAllDeviceStates();
+            break;
+        default:
+            break;
     }
     return 0;
 }

@@ -38,7 +38,9 @@ public:
     bool IsEventThreadRunning() const { return IsRunning(); }
 
     // Codes 9 and 10 (device added or deleted on the server) refresh every device state, and so
-    // does the library's word that it dropped events it could not keep.
+    // do the library's words that it dropped events it could not keep, that it lost the
+    // connection (no server state holds without one) and that it logged in again by itself
+    // (its caches are new); the last two are also told to the listener. Other codes are ignored.
     int OnServerNotify(int32_t code, const std::string& xml) override;
 
     // Events read in a row without finding the library's queue empty, beyond which the thread

@@ -14,4 +14,7 @@ public:
     virtual void RefreshDeviceState(int32_t deviceId) = 0;
     // Refresh the server state of every transmitter.
     virtual void RefreshAllDeviceStates() = 0;
+    // The station session lost its server connection (false) or logged in again by itself
+    // (true); every state is refreshed besides.
+    virtual void ServerConnectionChanged(bool /*connected*/) {}
 };

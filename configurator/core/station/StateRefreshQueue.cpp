@@ -6,8 +6,20 @@
 #include "station/DeviceStateUpdater.h"
 
 CStateRefreshQueue::CStateRefreshQueue(CDeviceStateUpdater& updater, Schedule schedule,
-                                       std::chrono::microseconds budget)
-    : updater_(updater), schedule_(std::move(schedule)), budget_(budget) {}
+                                       std::chrono::microseconds budget,
+                                       ShowConnection showConnection)
+    : updater_(updater),
+      schedule_(std::move(schedule)),
+      budget_(budget),
+      showConnection_(std::move(showConnection)) {}
+
+void CStateRefreshQueue::ServerConnectionChanged(bool connected) {
+    // The library tells of a loss and of its own login at most once each per idle wait, so no
+    // server's pace sets how often this comes.
+    if (showConnection_) {
+        showConnection_(connected);
+    }
+}
 
 bool CStateRefreshQueue::MarkScheduled() {
     return !std::exchange(scheduled_, true);

@@ -19,11 +19,15 @@ class CDeviceStateUpdater;
 // of every device covers all of them, and one call of Drain is asked for at a time. The waiting
 // devices are refreshed in one walk of the transmitters, which finds them all at the cost of
 // finding one. Each call works for at most its budget and asks for the next one for what is
-// left, so that the showing thread does its other work in between.
+// left, so that the showing thread does its other work in between. News of the connection goes
+// on to whoever shows it, which must not wait for the showing thread either.
 class CStateRefreshQueue : public CServerStateListener {
 public:
     // Asks the showing thread to call Drain once, later. It must not wait for that thread.
     using Schedule = std::function<void()>;
+    // Hands the news that the connection was lost (false) or restored (true) to the showing
+    // thread, without waiting for it.
+    using ShowConnection = std::function<void(bool connected)>;
 
     // How long one Drain works: well below what a user notices as a delay.
     static constexpr std::chrono::milliseconds kDrainBudget{10};
@@ -34,11 +38,13 @@ public:
 
     // The updater is not owned and must outlive the queue.
     CStateRefreshQueue(CDeviceStateUpdater& updater, Schedule schedule,
-                       std::chrono::microseconds budget = kDrainBudget);
+                       std::chrono::microseconds budget = kDrainBudget,
+                       ShowConnection showConnection = {});
 
     // Any thread; they return at once.
     void RefreshDeviceState(int32_t deviceId) override;
     void RefreshAllDeviceStates() override;
+    void ServerConnectionChanged(bool connected) override;
 
     // The showing thread: refreshes what waits, for at most the budget.
     void Drain();
@@ -57,6 +63,7 @@ private:
     CDeviceStateUpdater& updater_;
     const Schedule schedule_;
     const std::chrono::microseconds budget_;
+    const ShowConnection showConnection_;
 
     std::mutex lock_;
     std::unordered_set<int32_t> devices_;  // DeviceIDs waiting, at most kMaxWaitingDevices

@@ -13,6 +13,7 @@
 #include "DeviceTestSupport.h"
 #include "StationServerSim.h"
 #include "StationTestSupport.h"
+#include "base/FileHelpers.h"
 #include "station/DeviceStateUpdater.h"
 #include "station/RVC_ClientProxy.h"
 #include "station/StateRefreshQueue.h"
@@ -164,6 +165,59 @@ TEST_F(StationDeviceState, RefreshesReadWhatAJobWritesSafely) {
     std::string value;
     EXPECT_TRUE(first_->GetConfigValue("Key." + std::to_string(kKeys - 1), value));
     EXPECT_EQ(value, std::string(40, 'k'));
+}
+
+// The same through the copy of the library whose worker checks the connection, and logs in again,
+// a fraction of a second after it falls quiet instead of a minute.
+class StationConnectionLoss : public StationDeviceState {
+protected:
+    static constexpr auto kLong = std::chrono::seconds(30);
+
+    void SetUp() override {
+        StationDeviceState::SetUp();
+        ASSERT_TRUE(quick_.Load(GetExecutableFolder() + "/../station_quick/RV_ServerClientLib.so"));
+    }
+    void ConnectQuickly() {
+        std::string error;
+        ASSERT_EQ(connection_->Connect(
+                      &quick_, {"127.0.0.1", server_.GetPort(), "operator", "secret"}, error),
+                  CStationConnection::Result::kConnected)
+            << error;
+    }
+    bool StatesBecome(const std::vector<int32_t>& states) {
+        const auto deadline = std::chrono::steady_clock::now() + kLong;
+        while (States() != states) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    // Outlives the connection: the fixture's TearDown ends the connection first.
+    CRVC_ClientProxy quick_;
+};
+
+TEST_F(StationConnectionLoss, NoServerStateWhileDisconnectedAndTheServersStatesAfterTheNewLogin) {
+    ConnectQuickly();
+    ASSERT_EQ(States(), (std::vector<int32_t>{2, 1, 0}));
+
+    // The server goes away: no state it told holds any more.
+    server_.StopListening();
+    server_.DropConnections();
+    ASSERT_TRUE(StatesBecome({0, 0, 0}));
+    EXPECT_FALSE(connection_->IsConnected());
+
+    // Meanwhile the first transmitter's alarm ends and the second's object goes into alarm. The
+    // library logs in again by itself; every state is read again.
+    stationsim::DataSet data;
+    data.devices = {ServerDevice(501, 100), ServerDevice(502, 200)};
+    data.objects = {ServerObject(601, 501, 0), ServerObject(602, 502, kAlarm)};
+    server_.SetDataSet(data);
+    ASSERT_TRUE(server_.StartListening());
+    EXPECT_TRUE(StatesBecome({1, 2, 0}));
+    EXPECT_TRUE(connection_->IsConnected());
 }
 
 // Passes on what the adapter asks to the queue of the moment and counts the device refreshes.
