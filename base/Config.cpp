@@ -36,15 +36,22 @@ bool CConfig::Read() {
     Clear();
     readError_ = 0;
     readErrorText_.clear();
+    knownPath_.clear();
+    knownFile_ = FileIdentity{};
+    const std::string path = GetPath();
     std::string bytes;
-    if (!ReadWholeFile(GetPath(), bytes)) {
+    if (!ReadWholeFile(path, bytes, 0, WholeFileBounds{}, knownFile_)) {
         const int error = errno;
+        knownFile_ = FileIdentity{};
         if (error != ENOENT && error != ENOTDIR) {
             SetReadError(error);
+        } else {
+            knownPath_ = path;  // none there: a file made meanwhile is another program's
         }
         errno = error;
         return false;
     }
+    knownPath_ = path;
     std::string_view text;
     int notText = 0;
     if (!TakeTextFileBytes(bytes, text, notText)) {
@@ -157,7 +164,7 @@ std::string CConfig::ToText() const {
     return out;
 }
 
-bool CConfig::Save(std::string* error) const {
+bool CConfig::Save(std::string* error, std::string* keptAside) {
     if (readError_ != 0) {
         if (error != nullptr) {
             *error = readErrorText_;
@@ -166,7 +173,25 @@ bool CConfig::Save(std::string* error) const {
         return false;
     }
     // Written beside the old file and renamed over it: a failure leaves the old file intact.
-    return WriteFileAtomically(GetPath(), ToText(), error);
+    std::string path = GetPath();
+    FileReplacement replacement;
+    if (path == knownPath_) {
+        replacement.expected = knownFile_;
+    }
+    const bool saved = WriteFileAtomically(path, ToText(), error, 0644, &replacement);
+    const int failure = errno;
+    if (!replacement.keptAside.empty()) {
+        knownFile_ = FileIdentity{};  // the file there went aside
+    }
+    if (saved) {
+        knownPath_.swap(path);
+        knownFile_ = replacement.written;
+    }
+    if (keptAside != nullptr) {
+        keptAside->swap(replacement.keptAside);
+    }
+    errno = failure;
+    return saved;
 }
 
 bool CConfig::GetValue(std::string_view section, std::string_view key, std::string& value) const {

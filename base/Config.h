@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/FileReplacement.h"
+
 // One key and value of an ini section. The key ";" marks a comment line whose text is the value.
 struct ConfigEntry {
     std::string key;
@@ -38,8 +40,11 @@ public:
     bool Read();
     // Writes the file; false with errno, and the reason in Russian in `error` when given. A file
     // that exists but could not be read (see GetReadError) is never replaced, so that nothing of
-    // it is lost.
-    bool Save(std::string* error = nullptr) const;
+    // it is lost. A save to the file last read or written replaces only the file that was read or
+    // written there: one that another program changed, replaced or made since (the same bytes are
+    // no change) is kept aside as "<file>.changed-<date>" (ReplaceKeepingOther), its name in
+    // `keptAside` (empty when nothing was kept), and the save goes on.
+    bool Save(std::string* error = nullptr, std::string* keptAside = nullptr);
     // Why the last Read could not read a file that is there (errno; EFBIG for a file above the
     // size bound; ENOMEM when there is no memory for its entries; kUtf16TextError or
     // kZeroByteTextError of base/SystemErrors.h for one that is not text), or 0.
@@ -96,6 +101,9 @@ private:
     std::string fileName_;
     int readError_ = 0;
     std::string readErrorText_;
+    // The path last read from or saved to (empty: none), and its file as it was then.
+    std::string knownPath_;
+    FileIdentity knownFile_;
 };
 
 // The leading decimal number of a text after leading blanks and an optional sign; 0 when there

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/ContentHash.h"
 #include "base/FileReplacement.h"
 #include "base/SystemErrors.h"
 
@@ -200,7 +201,12 @@ bool ReadWholeFile(const std::string& path, std::string& contents, size_t spare,
                 continue;
             }
             if (n <= 0) {
-                return n == 0 && ReadFileIdentity(fd, identity);
+                if (n < 0 || !ReadFileIdentity(fd, identity)) {
+                    return false;
+                }
+                identity.contentKnown = true;
+                identity.contentHash = HashContent(contents);
+                return true;
             }
         }
     } catch (const std::bad_alloc&) {
@@ -270,16 +276,19 @@ private:
     bool kept_ = false;
 };
 
-// The sink of a save: each block goes to the temporary file; the first error is kept.
+// The sink of a save: each block goes to the temporary file, and into the hash of its bytes; the
+// first error is kept.
 class CFileSink : public CPieceSink {
 public:
     explicit CFileSink(int fd) : fd_(fd) {}
     ~CFileSink() override = default;
     int Error() const { return error_; }
+    uint64_t Hash() const { return hash_.Value(); }
 
 private:
     bool Deliver(std::string_view block) override {
         if (WriteAll(fd_, block)) {
+            hash_.Add(block);
             return true;
         }
         error_ = errno;
@@ -288,7 +297,25 @@ private:
 
     int fd_;
     int error_ = 0;
+    CContentHash hash_;
 };
+
+// The file written, once renamed into its place: the rename gave it a new change time, which is
+// taken when nothing else of it changed meanwhile. Where another program got at it that soon,
+// the identity stays as written, and the next save compares the bytes.
+void TakeRenamedState(const std::string& target, FileIdentity& written) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) {
+        return;
+    }
+    if (static_cast<uint64_t>(st.st_dev) == written.device &&
+        static_cast<uint64_t>(st.st_ino) == written.inode && st.st_size == written.size &&
+        st.st_mtim.tv_sec == written.modifiedSeconds &&
+        st.st_mtim.tv_nsec == written.modifiedNanoseconds) {
+        written.changedSeconds = st.st_ctim.tv_sec;
+        written.changedNanoseconds = st.st_ctim.tv_nsec;
+    }
+}
 
 }  // namespace
 
@@ -395,6 +422,11 @@ bool WriteFileAtomically(const std::string& path, const FileProducer& produce, s
             return fail("не удалось заменить его новым: ", errno);
         }
         temp.Keep();
+        if (replacement != nullptr) {
+            replacement->written.contentKnown = true;
+            replacement->written.contentHash = sink.Hash();
+            TakeRenamedState(target, replacement->written);
+        }
         // Make the rename itself durable.
         const CFileDescriptor folder(
             ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -1,6 +1,7 @@
 #include "base/FileLock.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,38 @@ bool NamesFile(const std::string& path, int fd) {
     struct stat named {};
     return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
            SameFile(opened, named);
+}
+
+// Anyone may read a lock file (it holds only a process number), so that every user who may write
+// the store it guards may take the lock.
+constexpr mode_t kLockFileMode = 0644;
+
+// The mode of a lock file this process made, whatever its umask.
+void MakeReadableByAll(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
+        (st.st_mode & kLockFileMode) != kLockFileMode) {
+        ::fchmod(fd, (st.st_mode & 07777) | kLockFileMode);
+    }
+}
+
+// Takes the lock on `fd` without waiting: 0, EWOULDBLOCK when another open file holds it, or
+// another errno when it cannot be had.
+int Lock(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        return 0;
+    }
+    const int error = errno;
+    if (error != EBADF) {
+        return error;
+    }
+    // Where the file system takes a whole-file lock for flock (NFS), an exclusive one needs the
+    // file open for writing; a shared one still finds out whether another holds it.
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        return errno;
+    }
+    ::flock(fd, LOCK_UN);
+    return EBADF;
 }
 
 pid_t ReadHolder(int fd) {
@@ -59,16 +92,24 @@ CFileLock::State CFileLock::Take(const std::string& path) {
     holder_ = 0;
     error_ = 0;
     for (int attempt = 0; attempt < kTakeAttempts; ++attempt) {
-        const int fd = OpenRegularFile(path, O_RDWR | O_CREAT, 0644);
+        bool writable = true;
+        int fd = OpenRegularFile(path, O_RDWR | O_CREAT, kLockFileMode);
         if (fd < 0) {
-            return Unavailable(errno);
-        }
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+            // Another user's file, or a folder this user may not write: a lock needs only the
+            // right to read the file.
             const int error = errno;
-            if (error == EAGAIN || error == EACCES) {
+            writable = false;
+            fd = error == EACCES || error == EPERM || error == EROFS
+                     ? OpenRegularFile(path, O_RDONLY)
+                     : -1;
+            if (fd < 0) {
+                return Unavailable(error);
+            }
+        } else {
+            MakeReadableByAll(fd);
+        }
+        if (const int error = Lock(fd)) {
+            if (error == EWOULDBLOCK) {
                 holder_ = ReadHolder(fd);
                 ::close(fd);
                 state_ = State::kHeldElsewhere;
@@ -83,7 +124,15 @@ CFileLock::State CFileLock::Take(const std::string& path) {
             ::close(fd);
             continue;
         }
-        WriteHolder(fd);
+        if (!writable && ::unlink(path.c_str()) == 0) {
+            // Left by another user: removed while held, as a holder does as it lets go, and made
+            // anew by this one, so that it can name its holder.
+            ::close(fd);
+            continue;
+        }
+        if (writable) {
+            WriteHolder(fd);
+        }
         path_ = path;
         fd_ = fd;
         owner_ = ::getpid();

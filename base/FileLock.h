@@ -4,11 +4,13 @@
 
 #include <string>
 
-// A lock that one process at a time holds, on a lock file, for as long as it keeps it: an open
-// file description lock (F_OFD_SETLK), which the system lets go whatever way the process ends,
-// so that a crash or kill -9 leaves no stale lock. The holder writes its process number into
-// the file, so that a process that finds the lock held can name the holder. Two holders in one
-// process exclude each other too; a child forked without exec shares its parent's lock.
+// A lock that one process at a time holds, on a lock file, for as long as it keeps it: a lock of
+// the open file description (flock), which the system lets go whatever way the process ends, so
+// that a crash or kill -9 leaves no stale lock. It needs only the right to read the file, which
+// is made readable by all: every user may take it, another user's lock file left behind too, and
+// a user who may not write the file still finds it held. The holder writes its process number
+// into the file, so that a process that finds the lock held can name the holder. Two holders in
+// one process exclude each other too; a child forked without exec shares its parent's lock.
 class CFileLock {
 public:
     enum class State {
@@ -33,7 +35,8 @@ public:
     // kHeldElsewhere: the holder's process number, 0 when it cannot be known.
     pid_t GetHolder() const { return holder_; }
     // kUnavailable: the errno of why (ENOLCK, EOPNOTSUPP or EINVAL where the file system keeps no
-    // locks; EACCES, EROFS and the like where the file cannot be opened for writing).
+    // locks; EBADF where it locks only files open for writing, and this one cannot be; EACCES,
+    // EROFS and the like where there is no file and none can be made).
     int GetError() const { return error_; }
 
 private:

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/ContentHash.h"
+
 namespace {
 
 // Names tried for a file kept aside: the plain one and the numbered ones up to this number.
@@ -25,13 +27,21 @@ FileIdentity IdentityOf(const struct stat& st) {
             static_cast<uint64_t>(st.st_ino),
             static_cast<int64_t>(st.st_size),
             static_cast<int64_t>(st.st_mtim.tv_sec),
-            static_cast<int64_t>(st.st_mtim.tv_nsec)};
+            static_cast<int64_t>(st.st_mtim.tv_nsec),
+            static_cast<int64_t>(st.st_ctim.tv_sec),
+            static_cast<int64_t>(st.st_ctim.tv_nsec)};
 }
 
 // The identity of what a path names itself (a link is not followed); none when nothing is there.
 FileIdentity IdentityAt(const char* path) {
     struct stat st {};
     return ::lstat(path, &st) == 0 ? IdentityOf(st) : FileIdentity{};
+}
+
+// Whether the file `found` at `path` is the one expected: the same state, or the same bytes.
+bool IsExpected(const char* path, const FileIdentity& found, const FileIdentity& expected) {
+    return found == expected || (found.exists && expected.exists && found.size == expected.size &&
+                                 HoldsKnownContent(path, expected));
 }
 
 // Whether the file system cannot do what renameat2 was asked.
@@ -95,7 +105,7 @@ int RenameAside(const char* file, const std::string& base, std::string& name) {
 // expected, else kept aside (under `old` itself when it cannot be moved).
 void KeepIfOther(const std::string& old, const std::string& base, const FileIdentity& expected,
                  std::string& keptAside) {
-    if (IdentityAt(old.c_str()) == expected) {
+    if (IsExpected(old.c_str(), IdentityAt(old.c_str()), expected)) {
         ::unlink(old.c_str());
     } else if (RenameAside(old.c_str(), base, keptAside) != 0) {
         keptAside.assign(old);
@@ -113,7 +123,7 @@ int ReplaceAfterLook(const std::string& temp, const std::string& target, const s
     } else if (errno != ENOENT) {
         return errno;
     }
-    if (found.exists && found != expected) {
+    if (found.exists && !IsExpected(target.c_str(), found, expected)) {
         if (const int error = RenameAside(target.c_str(), base, keptAside)) {
             keptAside.clear();
             return error;  // it stays where it is, and is not replaced
@@ -131,6 +141,34 @@ bool ReadFileIdentity(int fd, FileIdentity& identity) {
     }
     identity = IdentityOf(st);
     return true;
+}
+
+bool HoldsKnownContent(const char* path, const FileIdentity& known) {
+    if (!known.exists || !known.contentKnown) {
+        return false;
+    }
+    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    CContentHash hash;
+    bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == known.size;
+    for (int64_t left = known.size; whole;) {
+        char block[16384];
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            whole = n == 0 && left == 0;
+            break;
+        }
+        hash.Add(std::string_view(block, static_cast<size_t>(n)));
+        left -= n;
+    }
+    ::close(fd);
+    return whole && hash.Value() == known.contentHash;
 }
 
 bool MoveFileAside(const std::string& file, std::string_view kind, std::string& aside) {

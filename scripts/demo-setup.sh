@@ -5,6 +5,8 @@
 #
 #   demo_start_simulators BUILD_DIR   sets DEMO_DEVICE_PORT and DEMO_STATION_PORT
 #   demo_write_folder FOLDER          writes IrvakConfigurator.ini and devices.xml
+#   demo_check_not_open FOLDER        fails, saying so, while a copy of the program holds the
+#                                     store of FOLDER
 #
 # The demo's data lies in scripts/demo/, two files per transmitter: transmitter-<DeviceID>.ini,
 # what the simulated transmitter and the devices behind it are and hold (and how the station
@@ -62,6 +64,22 @@ demo_start_simulators() {
     done
     echo "The simulator did not start" >&2
     cat "$output" >&2
+    return 1
+}
+
+# The program holds its folder's store with a lock (flock) on .devices.xml.lock, into which it
+# writes its process number. A shared lock taken for a moment is refused while the program holds
+# it; a file left behind by a copy that ended holds no lock.
+demo_check_not_open() {
+    local lock=$1/.devices.xml.lock
+    [ -f "$lock" ] || return 0
+    local status=0
+    flock --shared --nonblock --conflict-exit-code 75 "$lock" true || status=$?
+    [ "$status" = 75 ] || return 0
+    local holder
+    holder=$(head -c 24 "$lock" 2>/dev/null | tr -dc '0-9')
+    echo "The demo in $1 is open in IrvakConfigurator (process ${holder:-unknown});" \
+        "close it before starting the demo again" >&2
     return 1
 }
 

@@ -104,12 +104,14 @@ public:
     // that cannot be read (see XmlLoadResult::kRefused) or whose objects there is no memory for
     // is refused: the user is told, the store starts empty and the file is never saved over.
     // A store that another copy of the program holds is neither read nor written: false, with
-    // IsStoreHeldElsewhere true (the program then tells the user and ends). Where the lock cannot
-    // be had (a file system that keeps no locks, a folder that cannot be written), the store is
-    // loaded all the same and the reason logged.
+    // IsStoreHeldElsewhere true (the program then tells the user and ends), whichever user made
+    // the lock file. Where the lock cannot be had (a file system that keeps no locks, a folder
+    // that cannot be written and holds no lock file), the store is loaded all the same and the
+    // reason logged.
     // A save replaces only the file the helper last read or wrote: another program's file found
     // in its place is kept aside as "devices.xml.changed-<date>", the user told, and the save
-    // goes on (CXmlHelper::SaveXmlFile); templates are saved the same way.
+    // goes on (CXmlHelper::SaveXmlFile); templates and the ini file are saved the same way. A
+    // file only touched, or written with the bytes it held, is no change.
     bool LoadStore();
     // Whether LoadStore found the store held by another copy of the program, and that copy's
     // process number (0 when it cannot be known).

@@ -5,6 +5,7 @@
 
 #include "base/FileHelpers.h"
 #include "devices/DeviceHelper.h"
+#include "devices/FileKeptAside.h"
 
 bool CDeviceHelper::HoldStore() {
     if (storeLock_.GetState() == CFileLock::State::kHeld) {
@@ -38,15 +39,8 @@ void CDeviceHelper::TellFileKeptAside(const std::string& path, const std::string
     try {
         connector_.LogFailure("Changed on disk since the program read or wrote it: " + path,
                               "kept as " + aside);
-        ui_.ShowMessageLater(
-            "Внимание",
-            "Файл \"" + path +
-                "\" изменён другой программой после того, как конфигуратор "
-                "прочитал или записал его.\nИзменённый файл сохранён под именем \"" +
-                aside + "\". " + consequence,
-            CUserInterface::MessageIcon::kWarning);
     } catch (const std::bad_alloc&) {
-        // The save itself is done and the file kept under its new name: only the word of it is
-        // lost, which must not make the save count as failed.
+        // Only the log line is lost.
     }
+    ::TellFileKeptAside(ui_, path, aside, consequence);
 }

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "FrameTest.h"
+#include "OtherProgramEdits.h"
 #include "base/Config.h"
 #include "base/FileHelpers.h"
 #include "devices/HeadlessUserInterface.h"
@@ -101,7 +102,7 @@ TEST_F(SettingsDlgTest, OpeningWithoutAChannelWritesTheAdapterChannelAtOnce) {
 
 TEST_F(SettingsDlgTest, EachChannelShowsItsOwnRows) {
     Write(
-        "[Main]\r\nChannel=Channel.NET\r\n[Channel.NET]\r\nHost=10.0.0.5\r\nPort=4001\r\n"
+        "[Main]\r\nChannel=Channel.NET\r\n\r\n[Channel.NET]\r\nHost=10.0.0.5\r\nPort=4001\r\n"
         "[Channel.Port]\r\nPort=COM2\r\nSpeed=57600\r\n[Channel.Modem]\r\nInit=ATZ\r\n");
     Open();
     EXPECT_EQ(ParameterRows(), QStringList({"Адрес", "Порт"}));
@@ -219,6 +220,74 @@ TEST_F(FrameTest, TheSettingsCommandOpensTheDialogAndAFailedSaveShowsABox) {
     EXPECT_EQ(Boxes()[1].caption, "Ошибка");
     EXPECT_TRUE(Boxes()[1].text.startsWith("Не удалось сохранить файл \"" + path + "\": "))
         << Boxes()[1].text.toStdString();
+}
+
+// The settings file that another program wrote to while the program runs: opening the settings
+// (which saves at once) keeps a changed file aside and tells where it went, once; a file only
+// touched or written with its own bytes is no change.
+TEST_F(FrameTest, SettingsChangedElsewhereAreKeptAsideAndTold) {
+    const std::string ini =
+        "[Main]\r\nChannel=Channel.NET\r\n\r\n[Channel.NET]\r\nHost=127.0.0.1\r\nPort=4001\r\n\r\n";
+    auto openSettings = [&] {
+        bool shown = false;
+        uitest::WhenDialogOpens<CSettingsDlg>([&](CSettingsDlg& dialog) {
+            shown = true;
+            QTest::mouseClick(uitest::Find<QPushButton>(&dialog, "exitButton"), Qt::LeftButton);
+        });
+        Frame().GetAction(CMainFrame::kCmdSettings)->trigger();
+        EXPECT_TRUE(shown);
+        QApplication::processEvents();  // the box is queued
+    };
+    auto changedCopies = [&] {
+        std::vector<std::string> copies;
+        FindFiles(DataFolder(), std::string(kIni) + ".changed-*", copies, true);
+        return copies;
+    };
+    const QString path = QString::fromStdString(DataFile(kIni));
+    struct Case {
+        testsupport::OtherProgramEdit edit;
+        bool kept;
+    };
+    std::vector<Case> cases;
+    for (auto& edit : testsupport::ChangingEdits("[Other]\r\nKey=1\r\n\r\n")) {
+        cases.push_back({edit, true});
+    }
+    for (auto& edit : testsupport::SameBytesEdits()) {
+        cases.push_back({edit, false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit.what);
+        WriteData(kIni, ini);
+        Start();
+        ClearBoxes();
+        const std::string other = c.edit.apply(DataFile(kIni), ReadData(kIni));
+        openSettings();
+        const std::vector<std::string> copies = changedCopies();
+        if (!c.kept) {
+            EXPECT_TRUE(copies.empty());
+            EXPECT_TRUE(Boxes().empty());
+            continue;
+        }
+        ASSERT_EQ(copies.size(), 1u);
+        std::string kept;
+        ASSERT_TRUE(ReadWholeFile(copies[0], kept));
+        EXPECT_EQ(kept, other);
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].caption, "Внимание");
+        EXPECT_EQ(Boxes()[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(Boxes()[0].text,
+                  "Файл \"" + path +
+                      "\" изменён другой программой после того, как конфигуратор прочитал или "
+                      "записал его.\nИзменённый файл сохранён под именем \"" +
+                      QString::fromStdString(copies[0]) +
+                      "\". На его место записаны настройки конфигуратора.");
+        EXPECT_EQ(ReadData(kIni), ini) << "the program's settings are written";
+        // The program's own file is found again.
+        openSettings();
+        EXPECT_EQ(changedCopies().size(), 1u);
+        EXPECT_EQ(Boxes().size(), 1u);
+        ASSERT_EQ(std::remove(copies[0].c_str()), 0);
+    }
 }
 
 }  // namespace

@@ -1,10 +1,7 @@
 // A save replaces only the file the program last read or wrote: a store or template that another
 // program changed, replaced or made in the meantime is kept aside byte for byte, the save goes
 // on, and the user is told where the other file went.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "DeviceTestSupport.h"
+#include "OtherProgramEdits.h"
 
 namespace {
 
@@ -54,64 +52,9 @@ void ExpectToldKeptAside(const Call& message, const std::string& path, const std
                                 aside + "\". " + written);
 }
 
-// Another program's ways of changing a file the program read or wrote.
-struct OtherProgramsEdit {
-    const char* what;
-    // Changes the file at `path`, which holds `old`; returns the file's bytes afterwards.
-    std::function<std::string(const std::string& path, const std::string& old)> apply;
-};
-
-// The same bytes with one digit changed: the same size.
-std::string SameSizeOther(std::string bytes) {
-    const size_t digit = bytes.find_last_of("0123456789");
-    bytes[digit] = bytes[digit] == '9' ? '8' : '9';
-    return bytes;
-}
-
-bool WriteInPlace(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    const bool written =
-        fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    return ::close(fd) == 0 && written;
-}
-
-const std::vector<OtherProgramsEdit>& OtherProgramsEdits() {
-    static const std::vector<OtherProgramsEdit> edits = {
-        {"another file put in its place",
-         [](const std::string& path, const std::string&) {
-             const std::string other = StoreText("");
-             EXPECT_TRUE(WriteFileAtomically(path, other));
-             return other;
-         }},
-        {"written over in place",
-         [](const std::string& path, const std::string& old) {
-             const std::string other = old + "<!-- правка -->\n";
-             EXPECT_TRUE(WriteInPlace(path, other));
-             return other;
-         }},
-        {"written over in place to the same size, a nanosecond later",
-         [](const std::string& path, const std::string& old) {
-             struct stat before {};
-             EXPECT_EQ(::stat(path.c_str(), &before), 0);
-             const std::string other = SameSizeOther(old);
-             EXPECT_TRUE(WriteInPlace(path, other));
-             timespec times[2] = {before.st_atim, before.st_mtim};
-             if (++times[1].tv_nsec == 1000000000) {
-                 times[1].tv_nsec = 0;
-                 ++times[1].tv_sec;
-             }
-             EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-             return other;
-         }},
-        {"removed and made anew",
-         [](const std::string& path, const std::string& old) {
-             EXPECT_EQ(std::remove(path.c_str()), 0);
-             const std::string other = SameSizeOther(old);
-             EXPECT_TRUE(WriteFileAtomically(path, other));
-             return other;
-         }},
-    };
-    return edits;
+// Another program's changes to a store or template: an element added.
+std::vector<testsupport::OtherProgramEdit> OtherProgramsEdits() {
+    return testsupport::ChangingEdits("<!-- правка -->\n");
 }
 
 class ChangedStoreTest : public devicetest::HelperFixture {
@@ -156,7 +99,7 @@ TEST_F(ChangedStoreTest, OnlyAnotherProgramsStoreIsKeptAsideAndTheSaveGoesOn) {
     EXPECT_TRUE(ChangedCopies(DataFolder(), "devices.xml").empty());
     EXPECT_TRUE(ui_.GetCalls().empty());
 
-    for (const OtherProgramsEdit& edit : OtherProgramsEdits()) {
+    for (const testsupport::OtherProgramEdit& edit : OtherProgramsEdits()) {
         SCOPED_TRACE(edit.what);
         ui_.ClearCalls();
         const std::string other = edit.apply(StorePath(), ReadStore());
@@ -174,6 +117,19 @@ TEST_F(ChangedStoreTest, OnlyAnotherProgramsStoreIsKeptAsideAndTheSaveGoesOn) {
         EXPECT_EQ(ui_.GetCalls().size(), 1u);
         ASSERT_EQ(std::remove(kept.c_str()), 0);
     }
+}
+
+// A store another program only touched, or wrote with the bytes it held, is no change: nothing is
+// kept aside and nothing is told.
+TEST_F(ChangedStoreTest, AStoreWrittenWithTheSameBytesIsNoChange) {
+    for (const testsupport::OtherProgramEdit& edit : testsupport::SameBytesEdits()) {
+        SCOPED_TRACE(edit.what);
+        edit.apply(StorePath(), ReadStore());
+        ASSERT_TRUE(SaveName("Офис"));
+        ASSERT_TRUE(SaveName("Склад"));
+    }
+    EXPECT_TRUE(ChangedCopies(DataFolder(), "devices.xml").empty());
+    EXPECT_TRUE(ui_.GetCalls().empty());
 }
 
 // A user interface whose first box lets another program act at that moment.
@@ -241,7 +197,7 @@ TEST_F(ChangedTemplateTest, OnlyAnotherProgramsTemplateIsKeptAside) {
 TEST(ChangedXmlFileTest, ADocumentReplacesOnlyTheFileItReadOrWrote) {
     testsupport::TempFolder folder;
     const std::string path = folder.Write("a.dvt", StoreText(""));
-    for (const OtherProgramsEdit& edit : OtherProgramsEdits()) {
+    for (const testsupport::OtherProgramEdit& edit : OtherProgramsEdits()) {
         SCOPED_TRACE(edit.what);
         CXmlHelper document;
         ASSERT_EQ(document.LoadXmlFile(path), XmlLoadResult::kLoaded);

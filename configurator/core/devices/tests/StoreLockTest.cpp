@@ -1,12 +1,15 @@
 // One copy of the program holds a folder's store at a time: another copy on the same folder,
 // in another process or in this one, neither reads nor writes it, and learns which process holds
 // it; the lock goes with the copy that held it, however that copy ends.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +26,11 @@ using devicetest::StoreText;
 // How long a child may take to load a store of one object.
 constexpr int kChildStartMs = 30000;
 
+// Makes this process another user's, without the superuser's groups; false when it cannot.
+bool BecomeUser(uid_t uid) {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(uid) == 0 && ::setuid(uid) == 0;
+}
+
 std::string LockPath(const std::string& folder) {
     return JoinPath(folder, CDeviceHelper::kStoreLockFileName);
 }
@@ -33,7 +41,8 @@ class StoreHolder {
 public:
     enum class Where { kChild, kThisProcess };
 
-    StoreHolder(const std::string& folder, Where where) : where_(where) {
+    // `uid`: the user the child runs as (0: this process's).
+    StoreHolder(const std::string& folder, Where where, uid_t uid = 0) : where_(where) {
         if (where == Where::kThisProcess) {
             helper_ = std::make_unique<CDeviceHelper>(
                 ui_, CDeviceHelper::Folders{folder, IRVAK_TEST_PLUGIN_DIR});
@@ -50,6 +59,9 @@ public:
         if (pid_ == 0) {
             ::close(ready[0]);
             ::close(end[1]);
+            if (uid != 0 && !BecomeUser(uid)) {
+                ::_exit(4);
+            }
             HoldUntilTold(folder, ready[1], end[0]);
         }
         ::close(ready[1]);
@@ -118,6 +130,88 @@ private:
 };
 
 class StoreLockTest : public HelperFixture {};
+
+// An unprivileged user of the system.
+constexpr uid_t kOtherUser = 65534;
+
+// Starts a child process as `uid` and gives `check`'s result back as its exit code; -1 when the
+// child could not run or did not end by itself.
+int RunAsUser(uid_t uid, const std::function<int()>& check) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::_exit(BecomeUser(uid) ? check() : 100);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status)
+                                                                             : -1;
+}
+
+// A data folder that every user may write, and its store.
+void ShareWithEveryUser(const std::string& folder) {
+    for (std::string path = folder; path.size() > 1; path = path.substr(0, path.rfind('/'))) {
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        if (path.starts_with("/tmp/") || path == folder) {
+            ASSERT_EQ(::chmod(path.c_str(), path == folder ? 0777 : (st.st_mode & 07777) | 0755),
+                      0);
+        }
+    }
+    ASSERT_EQ(::chmod(JoinPath(folder, CDeviceHelper::kStoreFileName).c_str(), 0666), 0);
+}
+
+// Root's copy and another user's share a folder whose store both may write: the lock, whoever
+// made its file, keeps the second out, and a lock file that a copy of another user left behind
+// is taken.
+TEST_F(StoreLockTest, CopiesOfTwoUsersInOneFolderExcludeEachOther) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs the superuser, to run a copy as another user";
+    }
+    WriteData(CDeviceHelper::kStoreFileName,
+              StoreText(ListItemText(1, "SPI.TEST.01",
+                                     {{"Name", "Склад"}, {"DeviceID", "100"}, {"PID", "-1"}})));
+    ShareWithEveryUser(DataFolder());
+    const std::string folder = DataFolder();
+    const pid_t root = ::getpid();
+
+    // Root's copy holds the store: the other user's copy finds it held and writes nothing.
+    Start();
+    ASSERT_FALSE(helper_->IsStoreHeldElsewhere());
+    const testsupport::FolderState held = testsupport::StateOf(folder);
+    EXPECT_EQ(
+        RunAsUser(
+            kOtherUser,
+            [&] {
+                CHeadlessDeviceUserInterface ui;
+                CDeviceHelper other(ui, CDeviceHelper::Folders{folder, IRVAK_TEST_PLUGIN_DIR});
+                if (other.LoadStore() || !other.IsStoreHeldElsewhere()) {
+                    return 1;
+                }
+                return other.GetStoreHolder() == root ? 0 : 2;
+            }),
+        0);
+    EXPECT_EQ(testsupport::StateOf(folder), held);
+    helper_.reset();
+
+    // A copy of root's killed leaves its lock file; the other user's copy takes the lock, and
+    // root's copy then finds it held by that copy.
+    {
+        StoreHolder killed(folder, StoreHolder::Where::kChild);
+        ASSERT_TRUE(killed.IsHolding());
+        ASSERT_TRUE(killed.End(true));
+    }
+    struct stat left {};
+    ASSERT_EQ(::stat(LockPath(folder).c_str(), &left), 0);
+    ASSERT_EQ(left.st_uid, 0u);
+    StoreHolder other(folder, StoreHolder::Where::kChild, kOtherUser);
+    ASSERT_TRUE(other.IsHolding());
+    CHeadlessDeviceUserInterface ui;
+    CDeviceHelper second(ui, CDeviceHelper::Folders{folder, IRVAK_TEST_PLUGIN_DIR});
+    EXPECT_FALSE(second.LoadStore());
+    EXPECT_TRUE(second.IsStoreHeldElsewhere());
+    EXPECT_EQ(second.GetStoreHolder(), other.Pid());
+    ASSERT_TRUE(other.End(false));
+    EXPECT_FALSE(temp_.Exists("data/.devices.xml.lock"));
+}
 
 TEST_F(StoreLockTest, ASecondCopyNeitherReadsNorWritesAHeldStoreUntilTheHolderEnds) {
     WriteData(CDeviceHelper::kStoreFileName,
