@@ -444,7 +444,9 @@ bool CServerConnection::SendRequest(uint32_t code, const CByteBuffer* body, CByt
     {
         std::lock_guard<std::mutex> lock(requestLock_);
         pending_ = true;
+        pendingCode_ = code;
         answered_ = false;
+        cancelled_ = false;
         answer_.Clear();
         answerEvent_.Reset();
     }
@@ -452,9 +454,17 @@ bool CServerConnection::SendRequest(uint32_t code, const CByteBuffer* body, CByt
     bool timedOut = false;
     if (!sent) {
         SetLastError(kTextNotSent);
-    } else if (!answerEvent_.Wait(timeoutMs)) {
-        SetLastError(kTextTimeout);
-        timedOut = true;
+    } else {
+        const bool signalled = answerEvent_.Wait(timeoutMs);
+        bool cancelled = false;
+        {
+            std::lock_guard<std::mutex> lock(requestLock_);
+            cancelled = cancelled_ && !answered_;
+        }
+        if (!signalled || cancelled) {
+            SetLastError(kTextTimeout);
+            timedOut = true;
+        }
     }
     if (code == kRequestLogin && data.GetLength() != 0) {
         ::explicit_bzero(const_cast<uint8_t*>(data.GetData()), data.GetLength());
@@ -498,6 +508,14 @@ bool CServerConnection::SendRequest(uint32_t code, const CByteBuffer* body, CByt
         *answer = CByteBuffer::Copy(received.data.data() + 8, received.data.size() - 8);
     }
     return true;
+}
+
+void CServerConnection::CancelRequest(uint32_t code) {
+    std::lock_guard<std::mutex> lock(requestLock_);
+    if (pending_ && pendingCode_ == code && !answered_) {
+        cancelled_ = true;
+        answerEvent_.Set();
+    }
 }
 
 bool CServerConnection::SendKeepAlive(uint32_t timeoutMs) {

@@ -82,6 +82,9 @@ public:
     // success the answer body replaces the contents of `answer` (when given), rewound.
     bool SendRequest(uint32_t code, const CByteBuffer* body, CByteBuffer* answer,
                      uint32_t timeoutMs);
+    // Ends a request of that code that waits for its answer as its time running out would;
+    // nothing when none waits. Any thread.
+    void CancelRequest(uint32_t code);
     // Sends a keep-alive and waits for the server's; true without sending while a request is
     // pending, false without a socket or when the connection closes meanwhile.
     bool SendKeepAlive(uint32_t timeoutMs);
@@ -164,7 +167,9 @@ private:
     std::mutex requestSerial_;  // one request at a time
     std::mutex requestLock_;    // the request slot
     bool pending_ = false;
+    uint32_t pendingCode_ = 0;
     bool answered_ = false;
+    bool cancelled_ = false;
     CServerPacket answer_;
     SockTools::Win32::CManualResetEvent answerEvent_{false};
     SockTools::Win32::CManualResetEvent keepAliveEvent_{false};

@@ -160,6 +160,9 @@ int32_t RunIoctl(CServerClientSession& session, int32_t code, const void* input,
                 [key](const CRV_ObjectGroupData& g) { return g.ID == key; });
             return RecordResult(group, output, outputLength);
         }
+        case RVC_IOCTL_CANCEL_TRANSPARENT:
+            c.CancelRequest(kRequestTransparent);
+            return RVC_OK;
         case RVC_IOCTL_TRANSPARENT: {
             if (input == nullptr || inputLength < 8) {
                 return RVC_FAILED;

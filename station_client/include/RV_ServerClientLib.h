@@ -71,6 +71,10 @@ enum RvcIoctlCode {
     RVC_IOCTL_IMAGES = 13,
     RVC_IOCTL_OBJECT_GROUP_IDS = 14,
     RVC_IOCTL_OBJECT_GROUP_BY_ID = 15,
+    // No input or output. Ends a transparent request (code 7) of the session that waits for its
+    // answer as its time running out would; nothing when none waits. Called from another thread
+    // than the one that waits.
+    RVC_IOCTL_CANCEL_TRANSPARENT = 16,
 };
 
 // Called on a session's worker thread: host context, notify code, XML text or null, its length

@@ -21,6 +21,12 @@ bool CLanConnectorDevice::Open(int /*deviceId*/) {
     return true;
 }
 
+void CLanConnectorDevice::WakeForStop() {
+    if (CLanServerClient* client = client_) {
+        client->CancelTransparent();
+    }
+}
+
 void CLanConnectorDevice::SetServerFailure(CLanServerClient& client, int result) {
     // The library leaves no text when it has no session for the request, or when the request
     // failed before it reached the server.

@@ -20,6 +20,8 @@ public:
     void AttachProtocol(std::shared_ptr<CProtocol> /*protocol*/) override {}
     bool Open(int deviceId) override;
     bool Close() override { return true; }
+    // Ends the server request the worker waits in.
+    void WakeForStop() override;
     // Hands the request body to the server's transparent request and rebuilds the answer as
     // random word, kind and the device's bytes.
     bool Transact(CRequestPacket* packet) override;

@@ -16,4 +16,7 @@ public:
                             uint8_t* output, size_t outputSize, size_t& written) = 0;
     // The text of the last failure.
     virtual std::string QueryText() = 0;
+    // From another thread: ends a transparent request that waits for its answer as its time
+    // running out would.
+    virtual void CancelTransparent() {}
 };

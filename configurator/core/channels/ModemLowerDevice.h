@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,9 @@ public:
     virtual bool Dial(const char* number, bool skip, int& result) = 0;
     // Hangs up (with the escape sequence when asked) and returns to command mode.
     virtual bool HangUp(bool escape) = 0;
+    // The job's stop flag (null: none): once it is set, the waits for the modem's answers end as
+    // if their time had run out.
+    virtual void SetStopFlag(std::shared_ptr<const std::atomic<bool>> /*stop*/) {}
     // Why the last Open failed, in words for the user (empty: no reason known).
     virtual std::string GetOpenFailure() const { return {}; }
 };

@@ -18,7 +18,8 @@ bool CNetConnectorDevice::Open(int /*deviceId*/) {
         return false;
     }
     port_.SetAddress(host, static_cast<uint16_t>(port));
-    if (!port_.Connect()) {
+    const StopFlag stop = GetStopFlag();
+    if (!port_.Connect(stop.get())) {
         SetError("Невозможно открыть устройство");
         return false;
     }

@@ -13,6 +13,16 @@ CPortConnectorDevice::~CPortConnectorDevice() = default;
 
 void CPortConnectorDevice::SetModem(std::unique_ptr<CModemLowerDevice> modem) {
     modem_ = std::move(modem);
+    if (modem_) {
+        modem_->SetStopFlag(GetStopFlag());
+    }
+}
+
+void CPortConnectorDevice::SetStopFlag(StopFlag stop) {
+    CStreamConnectorDevice::SetStopFlag(stop);
+    if (modem_) {
+        modem_->SetStopFlag(std::move(stop));
+    }
 }
 
 bool CPortConnectorDevice::Open(int /*deviceId*/) {

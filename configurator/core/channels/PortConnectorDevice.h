@@ -25,6 +25,8 @@ public:
     bool OpenForFirmware(int deviceId) override;
     bool Close() override;
     CLowerDevice* GetLowerDevice() const override { return modem_.get(); }
+    // The modem's answer waits watch the flag too.
+    void SetStopFlag(StopFlag stop) override;
 
     void SetModem(std::unique_ptr<CModemLowerDevice> modem);
     // Set by the job set-up before each job: the Modem channel gets the object's phone number and

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -46,17 +47,31 @@ bool ResolveHost(const std::string& host, uint16_t port, std::vector<sockaddr_st
     return !out.empty();
 }
 
-// Connects a blocking socket within the time-out.
-bool ConnectWithin(int fd, const sockaddr* address, socklen_t length, uint32_t timeoutMs) {
+// How often a connect that waits looks at the stop flag.
+constexpr int kConnectSliceMs = 100;
+
+// Connects a blocking socket within the time-out; a stop flag that is set ends the wait.
+bool ConnectWithin(int fd, const sockaddr* address, socklen_t length, uint32_t timeoutMs,
+                   const std::atomic<bool>* stop) {
     int flags = ::fcntl(fd, F_GETFL, 0);
     ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     bool connected = ::connect(fd, address, length) == 0;
     if (!connected && errno == EINPROGRESS) {
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         pollfd p{fd, POLLOUT, 0};
-        int ready;
-        do {
-            ready = ::poll(&p, 1, static_cast<int>(timeoutMs));
-        } while (ready < 0 && errno == EINTR);
+        int ready = 0;
+        while (stop == nullptr || !*stop) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) {
+                break;
+            }
+            ready = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left, kConnectSliceMs)));
+            if (ready > 0 || (ready < 0 && errno != EINTR)) {
+                break;
+            }
+        }
         int error = 0;
         socklen_t errorLength = sizeof(error);
         connected = ready == 1 &&
@@ -106,7 +121,7 @@ void CSocketClient::SetError(std::string text) {
     errorText_ = std::move(text);
 }
 
-bool CSocketClient::Connect() {
+bool CSocketClient::Connect(const std::atomic<bool>* stop) {
     Disconnect();
     ReleaseReader();  // a new connection is read by the receive thread until a worker holds it
     // The receive thread starts with the first connection: starting it in the constructor would
@@ -134,7 +149,7 @@ bool CSocketClient::Connect() {
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof(sendTimeout));
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-        if (!ConnectWithin(fd, address, lengths[i], connectTimeoutMs_)) {
+        if (!ConnectWithin(fd, address, lengths[i], connectTimeoutMs_, stop)) {
             ::close(fd);
             fd = -1;
         }

@@ -36,8 +36,9 @@ public:
     void SetSendChunkLimit(int limit) { sendChunkLimit_ = limit; }
 
     // Resolves the host (a name lookup first, then the text as a dotted address) and connects
-    // within the connect time-out; an open socket is disconnected first.
-    bool Connect();
+    // within the connect time-out, or until `stop` (when given) is set; an open socket is
+    // disconnected first.
+    bool Connect(const std::atomic<bool>* stop = nullptr);
     void Disconnect();
     // Sends every byte (MSG_NOSIGNAL: a closed peer gives false, not a signal); false without a
     // socket or data, or when a send fails or times out.

@@ -22,3 +22,18 @@ void CConnectorDevice::SetError(std::string text) {
     std::lock_guard<std::mutex> lock(errorLock_);
     errorText_ = std::move(text);
 }
+
+void CConnectorDevice::SetStopFlag(StopFlag stop) {
+    std::lock_guard<std::mutex> lock(stopLock_);
+    stop_ = std::move(stop);
+}
+
+CConnectorDevice::StopFlag CConnectorDevice::GetStopFlag() const {
+    std::lock_guard<std::mutex> lock(stopLock_);
+    return stop_;
+}
+
+bool CConnectorDevice::IsStopped() const {
+    StopFlag stop = GetStopFlag();
+    return stop && *stop;
+}

@@ -73,6 +73,16 @@ public:
     uint32_t GetSessionKey() const { return sessionKey_; }
     void SetSessionKey(uint32_t key) { sessionKey_ = key; }
 
+    // The job's stop flag (the connector's; null: none). The channel's waits for an answer on the
+    // worker end once it is set, as if their time had run out.
+    using StopFlag = std::shared_ptr<const std::atomic<bool>>;
+    virtual void SetStopFlag(StopFlag stop);
+    StopFlag GetStopFlag() const;
+    bool IsStopped() const;
+    // Called on the thread that stops the job, after the stop flag was set: wakes a wait that
+    // does not watch the flag itself.
+    virtual void WakeForStop() {}
+
     const ChannelTimings& GetTimings() const { return timings_; }
     virtual void SetTimings(const ChannelTimings& timings) { timings_ = timings; }
 
@@ -91,4 +101,6 @@ private:
     std::atomic<uint32_t> sessionKey_{0};
     std::atomic<uint32_t> flags_{0};
     ChannelTimings timings_;
+    mutable std::mutex stopLock_;
+    StopFlag stop_;
 };

@@ -60,6 +60,21 @@ CConnector::CConnector() : random_(DrawSystemRandom) {
     log_.Write("------------ Open ---------------");
 }
 
+void CConnector::SetChannel(CConnectorDevice* channel) {
+    channel_ = channel;
+    if (channel != nullptr) {
+        channel->SetStopFlag(stop_);
+    }
+}
+
+void CConnector::SetStop(bool stop) {
+    *stop_ = stop;
+    CConnectorDevice* channel = channel_;
+    if (stop && channel != nullptr) {
+        channel->WakeForStop();
+    }
+}
+
 CConnector::~CConnector() {
     logLines_.Flush();
     log_.Close();
@@ -115,7 +130,7 @@ bool CConnector::Open() {
         return false;
     }
     channel->SetDeviceId(deviceId);
-    stop_ = false;
+    *stop_ = false;
     PostProgress("Открытие соединения (" + DescribeChannel(channel->GetSectionName()) + ") ...",
                  -1);
     if (!Fresh(*channel).Open(deviceId)) {
@@ -165,7 +180,7 @@ bool CConnector::OpenForFirmware() {
     if (channel == nullptr || deviceId == -1) {
         return false;
     }
-    stop_ = false;
+    *stop_ = false;
     SetFirmwareProgress(0, 0);
     channel->SetDeviceId(deviceId);
     if ((channel->GetFlags() & CConnectorDevice::kSoftMode) == 0) {

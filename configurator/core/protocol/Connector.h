@@ -77,7 +77,8 @@ public:
     void ClearMessages();
 
     // The channel is not owned.
-    void SetChannel(CConnectorDevice* channel) { channel_ = channel; }
+    // The channel watches the connector's stop flag from then on.
+    void SetChannel(CConnectorDevice* channel);
     CConnectorDevice* GetChannel() const { return channel_; }
     // -1: no connection open; the progress dialogs take -1 as the end of a job.
     int GetDeviceId() const { return deviceId_; }
@@ -88,9 +89,10 @@ public:
     int GetTimeout() const { return timeoutMs_; }
     void SetTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
 
-    // Set by a progress dialog's cancel button; cleared by Open.
-    void SetStop(bool stop) { stop_ = stop; }
-    bool IsStopped() const { return stop_; }
+    // Set by a progress dialog's cancel button, which also wakes the channel's waits; cleared by
+    // Open.
+    void SetStop(bool stop);
+    bool IsStopped() const { return *stop_; }
 
     // Progress counters of a firmware upload.
     int GetFirmwareBlocksTotal() const { return firmwareBlocksTotal_; }
@@ -143,7 +145,8 @@ private:
     CDeferredLog logLines_{log_, &FormatPayloadLine};
     std::atomic<int> firmwareBlocksTotal_{0};
     std::atomic<int> firmwareBlockCurrent_{0};
-    std::atomic<bool> stop_{false};
+    // Shared with the channel, whose waits watch it.
+    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
     std::mutex randomLock_;
     RandomSource random_;
 };

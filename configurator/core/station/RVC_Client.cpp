@@ -121,6 +121,14 @@ bool CRVC_Client::GetObjectByDeviceId(int32_t deviceId, ObjectRecord& object) {
     return true;
 }
 
+void CRVC_Client::CancelTransparent() {
+    const int32_t handle = handle_;
+    if (proxy_ != nullptr && handle >= 0) {
+        proxy_->Functions().ioctl(handle, RVC_IOCTL_CANCEL_TRANSPARENT, nullptr, 0, nullptr, 0,
+                                  nullptr);
+    }
+}
+
 int CRVC_Client::Transparent(int deviceId, int kind, const uint8_t* data, size_t length,
                              uint8_t* output, size_t outputSize, size_t& written) {
     written = 0;

@@ -52,6 +52,8 @@ public:
     // library's code; 1 when the data is too large or memory runs out.
     int Transparent(int deviceId, int kind, const uint8_t* data, size_t length, uint8_t* output,
                     size_t outputSize, size_t& written) override;
+    // rvc_IOCtrl 16.
+    void CancelTransparent() override;
 
     int32_t GetHandle() const { return handle_; }
     CRVC_ClientProxy* GetProxy() const { return proxy_; }

@@ -144,9 +144,9 @@ std::optional<CCommPort::Clock::time_point> CCommPort::InputEmptiedAt() const {
     return reader_ ? reader_->InputEmptiedAt() : std::nullopt;
 }
 
-bool CCommPort::WaitAnswer(uint32_t milliseconds) {
+bool CCommPort::WaitAnswer(uint32_t milliseconds, const std::atomic<bool>* stop) {
     const uint32_t slices = std::max<uint32_t>(1, milliseconds / kWaitSliceMs);
-    for (uint32_t i = 0; i < slices && IsOpen(); ++i) {
+    for (uint32_t i = 0; i < slices && IsOpen() && (stop == nullptr || !*stop); ++i) {
         if (answer_.Wait(kWaitSliceMs)) {
             return true;
         }

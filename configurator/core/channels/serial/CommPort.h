@@ -51,9 +51,9 @@ public:
 
     bool Write(const void* data, size_t length);
     bool WriteByte(uint8_t byte) { return Write(&byte, 1); }
-    // Waits in slices of 100 ms (at least one) while the port is open; true when an answer was
-    // signalled.
-    bool WaitAnswer(uint32_t milliseconds);
+    // Waits in slices of 100 ms (at least one) while the port is open and `stop` (when given) is
+    // not set; true when an answer was signalled.
+    bool WaitAnswer(uint32_t milliseconds, const std::atomic<bool>* stop = nullptr);
     void SignalAnswer() { answer_.Set(); }
     // Reads on the calling thread, the reader thread held from the first call until ResumeReader
     // or Close: what arrives within the time goes to OnByte as from the reader thread. False

@@ -33,6 +33,20 @@ void CModem::SetTimings(const ModemTimings& timings) {
     timings_ = timings;
 }
 
+void CModem::SetStopFlag(std::shared_ptr<const std::atomic<bool>> stop) {
+    std::lock_guard<std::mutex> lock(lock_);
+    stop_ = std::move(stop);
+}
+
+bool CModem::Wait(uint32_t milliseconds) {
+    std::shared_ptr<const std::atomic<bool>> stop;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        stop = stop_;
+    }
+    return port_.WaitAnswer(milliseconds, stop.get());
+}
+
 void CModem::ResetProtocol() {
     if (auto protocol = GetProtocol()) {
         protocol->Reset();
@@ -100,9 +114,10 @@ bool CModem::Dial(const char* number, bool skip, int& result) {
         std::lock_guard<std::mutex> lock(lock_);
         dialMs = timings_.dialMs;
     }
-    bool answered = port_.WaitAnswer(dialMs);
+    // A stop ends the waits as their time running out would.
+    bool answered = Wait(dialMs);
     if (answered && lastAnswerCode_ == CModemLineParser::kOk) {
-        answered = port_.WaitAnswer(dialMs);  // "OK" first, the connection later
+        answered = Wait(dialMs);  // "OK" first, the connection later
     }
     if (answered && lastAnswerCode_ == CModemLineParser::kConnect) {
         EnterDataMode();

@@ -33,6 +33,7 @@ public:
     ~CModem() override;
 
     void SetTimings(const ModemTimings& timings);
+    void SetStopFlag(std::shared_ptr<const std::atomic<bool>> stop) override;
 
     // Opens the port at the speed, 8 data bits, no parity, one stop bit, in command mode.
     bool Open(const std::string& port, int speed) override;
@@ -50,8 +51,8 @@ public:
     // drops DTR and sends "ath0".
     bool HangUp(bool escape) override;
 
-    // Waits for an answer line of the modem.
-    bool Wait(uint32_t milliseconds) override { return port_.WaitAnswer(milliseconds); }
+    // Waits for an answer line of the modem; false also once the job is stopped.
+    bool Wait(uint32_t milliseconds) override;
     bool WritePacket(ByteBlock block) override { return Write(block.data, block.length); }
     // In data mode only: the port is read on the calling thread (its reader thread held until
     // the next command-mode step or Close).
@@ -88,6 +89,7 @@ private:
     int escapeCount_ = 0;
     CCommPort::Clock::time_point lastByteTime_{};
     ModemTimings timings_;
+    std::shared_ptr<const std::atomic<bool>> stop_;
 
     std::atomic<bool> dataMode_{false};
     std::atomic<int> lastAnswerCode_{CModemLineParser::kUnknown};

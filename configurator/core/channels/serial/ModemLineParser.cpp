@@ -51,6 +51,12 @@ void CModemLineParser::StartLine() {
     line_.clear();
 }
 
+void CModemLineParser::Append(char c) {
+    if (line_.size() < kMaxLineLength) {
+        line_ += c;
+    }
+}
+
 CModemLineParser::Result CModemLineParser::Feed(char c) {
     const bool lineEnd = IsLineEnd(c);
     switch (state_) {
@@ -84,7 +90,7 @@ CModemLineParser::Result CModemLineParser::Feed(char c) {
                     closingLineEnds_ = kLineEnds;
                 }
             }
-            line_ += c;
+            Append(c);
             if (lineEnd && ++lineEnds_ >= closingLineEnds_) {
                 infoLine_ = line_;
                 infoCode_ = InfoCode(line_);
@@ -96,7 +102,7 @@ CModemLineParser::Result CModemLineParser::Feed(char c) {
         default:  // answer line
             if (!lineEnd) {
                 lineEnds_ = 0;
-                line_ += c;
+                Append(c);
                 return Result::None;
             }
             if (++lineEnds_ >= closingLineEnds_) {

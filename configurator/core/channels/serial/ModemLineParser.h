@@ -6,10 +6,14 @@
 // Splits what a modem says in command mode into answer lines ("OK", "CONNECT 9600", ...) and
 // information lines ("+CREG: 1", ...), one character at a time. CR and LF end lines; a line
 // starts after two line ends. An information line keeps its line ends, and "+CMGL" also takes
-// the message line that follows it.
+// the message line that follows it. A line is kept up to kMaxLineLength characters; the rest of
+// a longer one is dropped, so that a line without an end costs no more.
 class CModemLineParser {
 public:
     enum class Result { None, Answer, Info };
+
+    // Well above any line the modem code reads (an SMS line of "+CMGL" is the longest).
+    static constexpr size_t kMaxLineLength = 4096;
 
     // Answer codes: the position of the first answer word that begins the line.
     static constexpr int kOk = 0;
@@ -50,6 +54,8 @@ private:
     static constexpr int kCmglLineEnds = 4;
 
     void StartLine();
+    // Adds the character while the line is shorter than the cap.
+    void Append(char c);
 
     std::string line_;
     std::string answerLine_;

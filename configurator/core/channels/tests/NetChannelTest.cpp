@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -377,6 +384,91 @@ TEST_F(NetChannelTest, LogsHoldNeitherThePasswordNorTheSessionKey) {
     EXPECT_NE(streamLog.find("data bytes not logged"), std::string::npos);
     EXPECT_NE(ethLog.find("[WRITE] - OK. ["), std::string::npos);
     EXPECT_NE(ethLog.find("[READ ] - OK. ["), std::string::npos);
+}
+
+// A listener on 127.0.0.1 that never accepts, with its queue of connections full: a further
+// connect gets no answer to its opening and waits.
+class CFullListener {
+public:
+    CFullListener() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (listener_ < 0 ||
+            ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(listener_, 0) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        // Connections that are never accepted, until one of them is left waiting too.
+        for (int i = 0; i < 16 && !full_; ++i) {
+            int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            fillers_.push_back(fd);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) {
+                continue;
+            }
+            pollfd p{fd, POLLOUT, 0};
+            full_ = errno == EINPROGRESS && ::poll(&p, 1, 500) == 0;
+        }
+    }
+    ~CFullListener() {
+        for (int fd : fillers_) {
+            ::close(fd);
+        }
+        if (listener_ >= 0) {
+            ::close(listener_);
+        }
+    }
+    // False when the system answered every connect, so that none waits.
+    bool IsFull() const { return full_; }
+    uint16_t GetPort() const { return port_; }
+
+private:
+    int listener_ = -1;
+    uint16_t port_ = 0;
+    bool full_ = false;
+    std::vector<int> fillers_;
+};
+
+// "Отмена" while the connect waits: the opening ends at once as a failed connect, long before
+// the connect's time-out.
+TEST(NetChannelStop, AConnectThatWaitsEndsAtTheStop) {
+    testsupport::TempFolder folder;
+    ScopedLogFolder logFolder{folder.Path()};
+    CFullListener server;
+    if (!server.IsFull()) {
+        GTEST_SKIP() << "every connect to the listener was answered";
+    }
+    NetSession session(server.GetPort(), 1234, kPasswordKey);
+    ChannelTimings timings;
+    timings.connectMs = 60000;
+    session.channel.SetTimings(timings);
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+        EXPECT_FALSE(session.connector.Open());
+        ended = true;
+    });
+    // The opening line comes after the opening has cleared the stop flag.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 30000 && lines.empty(); ++i) {
+        lines = TakeLines(session.connector);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    session.connector.SetStop(true);
+    // The limit is half the connect's time-out: only the stop can end it in time.
+    for (int i = 0; i < 3000 && !ended; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(ended) << "the connect still waits";
+    worker.join();
+    const auto rest = TakeLines(session.connector);
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "0|-1|Открытие соединения (Соединение через канал TCP/IP) ...",
+                         "2|-1|Невозможно открыть устройство"}));
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EngineFakeDevice.h"
+#include "EventLogDevice.h"
 #include "FirmwareImage.h"
 #include "FirmwareReceiver.h"
 #include "JobTestSupport.h"
@@ -158,6 +162,91 @@ TEST_F(StationJobTest, CommandsNeedTheServerConnection) {
     EXPECT_EQ(messages[0].caption, "Ошибка");
     EXPECT_EQ(messages[0].text, "Отсутсвует подключение к серверу ПЦН");
     EXPECT_TRUE(Lines().empty());
+}
+
+// An event-log download over the server from a log that never ends.
+class StationEventLogTest : public StationJobTest {
+protected:
+    void SetUp() override {
+        StationJobTest::SetUp();
+        engine_ = jobtest::MakeConfigurationEngine();
+        devsim::InstallEndlessEventLog(*engine_, 1);
+        ASSERT_NO_FATAL_FAILURE(StartOverLan(engine_));
+        transmitter_ = AddTransmitter();
+        ASSERT_NE(transmitter_, nullptr);
+        EventLogParameters parameters;
+        parameters.fileName = temp_.File("event.log");
+        parameters.maxCount = 65535;
+        ui_.SetEventLogAnswer(parameters);
+        ui_.ClearJobMessages();
+    }
+    void TearDown() override {
+        server_.ReleaseAnswers();
+        StationJobTest::TearDown();
+    }
+
+    // Runs the download, which must end well before the progress would give up waiting for it
+    // (kGiveUpPolls, 60 s) and press "Отмена" itself.
+    bool Download() {
+        const bool result = Jobs().DownloadEventLog(transmitter_, false);
+        EXPECT_EQ(helper_->GetConnector().GetDeviceId(), -1);
+        EXPECT_LT(ui_.GetProgressPolls(), CHeadlessUserInterface::kGiveUpPolls / 2)
+            << "the download went on after the stop";
+        return result;
+    }
+
+    std::shared_ptr<devsim::CDeviceEngine> engine_;
+    CDeviceObject* transmitter_ = nullptr;
+};
+
+// "Отмена" during the download: it ends as a page that was not read, and what was written stays.
+TEST_F(StationEventLogTest, StoppedMidwayEnds) {
+    int pages = 0;
+    ui_.SetCancelRule([&pages](const ConnectorMessage& message) {
+        return message.code == 64 && message.kind == ConnectorMessage::kSuccess && ++pages == 20;
+    });
+    EXPECT_FALSE(Download());
+    const std::vector<std::string> lines = Lines();
+    ASSERT_GE(lines.size(), 4u);
+    // The stop came between two pages, or during one (whose request ended as unanswered).
+    const bool duringAPage = lines[lines.size() - 4].starts_with("2|64|");
+    EXPECT_EQ(lines[lines.size() - 3], duringAPage ? "0|-1|Невозможно прочитать журнал событий"
+                                                   : "2|-1|Невозможно прочитать журнал событий")
+        << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[lines.size() - 2], jobtest::kClose);
+    EXPECT_EQ(lines.back(), jobtest::kOk);
+    const std::string text = temp_.Read("event.log");
+    const auto written = std::count(text.begin(), text.end(), '\n');
+    EXPECT_GE(written, 20);
+    EXPECT_LT(written, 65535);
+}
+
+// "Отмена" while the server holds the device's answer: the request ends at once, long before
+// the library's own time-out of 60 s, and the download ends as a command without an answer.
+TEST_F(StationEventLogTest, StoppedWhileTheServerHoldsTheAnswerEnds) {
+    server_.HoldAnswers(stationsim::kReqTransparent);
+    ui_.SetCancelRule([this](const ConnectorMessage& message) {
+        if (message.code != 63) {
+            return false;
+        }
+        // Once the server has the request, so that the job waits for its answer.
+        for (int i = 0; i < 30000; ++i) {
+            const auto codes = server_.GetRequestCodes();
+            if (std::count(codes.begin(), codes.end(), stationsim::kReqTransparent) > 0) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    });
+    EXPECT_FALSE(Download());
+    // The library's text of a request whose time ran out.
+    EXPECT_EQ(
+        Lines(),
+        (std::vector<std::string>{
+            kOpenLan, jobtest::kOk, "0|63|Команда: Чтение адреса события с указанной глубиной",
+            "2|63|SendRequest - Receive timeout", "0|-1|Невозможно открыть журнал событий",
+            jobtest::kClose, jobtest::kOk}));
 }
 
 }  // namespace

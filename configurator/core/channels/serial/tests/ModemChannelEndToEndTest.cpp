@@ -1,17 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "ChannelSession.h"
+#include "FastModem.h"
 #include "ModemDeviceSimulator.h"
+#include "PseudoTerminal.h"
 #include "ScopedLogFolder.h"
 #include "TempFolder.h"
 #include "base/Config.h"
 #include "channels/PortConnectorDevice.h"
 #include "channels/serial/Modem.h"
-#include "ChannelSession.h"
-#include "FastModem.h"
+#include "link/Protocol.h"
 
 namespace {
 
@@ -114,6 +122,123 @@ TEST_F(ModemChannelEndToEnd, OpenForFirmwareStopsAtASilentModem) {
     EXPECT_TRUE(channel->OpenForFirmware(kSimDeviceId)) << channel->GetErrorText();
     EXPECT_EQ(Commands().front(), "at");
     EXPECT_TRUE(channel->Close());
+}
+
+// What a modem on the far end of a pseudo-terminal does once it has been asked to dial.
+enum class DialPeer {
+    kSilent,         // never answers
+    kOkOnly,         // "OK", then nothing
+    kRingsForever,   // "RING" lines without end
+    kLetters,        // letters without a line end, without end
+    kOkThenLetters,  // "OK", then letters without a line end
+};
+
+// What the progress dialog's "Отмена" does: the stop flag, and five wake-ups of the answer wait.
+void PressCancel(CConnector& connector, CConnectorDevice& channel) {
+    connector.SetStop(true);
+    for (int i = 0; i < 5 && channel.GetProtocol(); ++i) {
+        channel.GetProtocol()->SignalAnswer();
+    }
+}
+
+// A modem peer on a pseudo-terminal: it answers the set-up lines with nothing, and the dial as
+// told, until it is destroyed.
+class CDialPeer {
+public:
+    explicit CDialPeer(DialPeer behaviour) : thread_([this, behaviour] { Run(behaviour); }) {}
+    ~CDialPeer() {
+        done_ = true;
+        thread_.join();
+    }
+    const std::string& Path() const { return terminal_.Path(); }
+    bool AskedToDial() const { return askedToDial_; }
+
+private:
+    void Run(DialPeer behaviour) {
+        if (terminal_.ReadUntil("atd", 30000).find("atd") == std::string::npos) {
+            return;
+        }
+        askedToDial_ = true;
+        if (behaviour == DialPeer::kOkOnly || behaviour == DialPeer::kOkThenLetters) {
+            terminal_.Write("\r\nOK\r\n");
+        }
+        const std::string letters(4096, 'A');
+        // Bounded: the test ends long before.
+        for (int i = 0; i < 60000 && !done_; ++i) {
+            switch (behaviour) {
+                case DialPeer::kRingsForever:
+                    terminal_.Write("\r\nRING\r\n");
+                    break;
+                case DialPeer::kLetters:
+                case DialPeer::kOkThenLetters:
+                    // Not waiting for room: what the line cannot take is dropped.
+                    (void)!::write(terminal_.MasterFd(), letters.data(), letters.size());
+                    break;
+                default:
+                    break;
+            }
+            terminal_.Drain(1);
+        }
+    }
+
+    devsim::PseudoTerminal terminal_;
+    std::atomic<bool> askedToDial_{false};
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// "Отмена" while the modem channel waits for the modem's answer to the dial: the opening ends as
+// a failed dial at once, long before the dial's own wait of 60 s could run out, whatever the
+// modem says meanwhile.
+TEST(ModemDialStop, EndsTheOpeningWithoutWaitingForTheAnswer) {
+    const struct {
+        const char* name;
+        DialPeer behaviour;
+    } cases[] = {{"silent", DialPeer::kSilent},
+                 {"OK only", DialPeer::kOkOnly},
+                 {"rings forever", DialPeer::kRingsForever},
+                 {"letters without line ends", DialPeer::kLetters},
+                 {"OK, then letters without line ends", DialPeer::kOkThenLetters}};
+    testsupport::TempFolder folder;
+    ScopedLogFolder logFolder{folder.Path()};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDialPeer peer(c.behaviour);
+        CConfig config;
+        config.SetValue("Channel.Modem", "Port", peer.Path());
+        config.SetValue("Channel.Modem", "Speed", "9600");
+        ModemTimings timings;
+        timings.dialMs = 60000;  // the modem's own wait
+        auto modem = std::make_unique<CModem>();
+        modem->SetTimings(timings);
+        CPortConnectorDevice channel(&config, "Channel.Modem", std::move(modem));
+        channel.SetTimings(FastModemChannelTimings());
+        channel.SetDialNumber("5551234");
+        CConnector connector;
+        PrepareJob(connector, channel);
+
+        std::atomic<bool> ended{false};
+        std::thread worker([&] {
+            EXPECT_FALSE(connector.Open());
+            ended = true;
+        });
+        // Once the modem has been asked to dial and the dial waits.
+        for (int i = 0; i < 30000 && !peer.AskedToDial(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(peer.AskedToDial());
+        PressCancel(connector, channel);
+        // The limit is half the dial's wait: only the stop can end it in time.
+        for (int i = 0; i < 3000 && !ended; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(ended) << "the dial still waits for the modem";
+        worker.join();
+        EXPECT_EQ(
+            TakeLines(connector),
+            (std::vector<std::string>{"0|-1|Открытие соединения (Соединение через канал DATA) ...",
+                                      "2|-1|Невозможно установить соединение"}));
+    }
 }
 
 }  // namespace

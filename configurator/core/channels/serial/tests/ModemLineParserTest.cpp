@@ -104,4 +104,25 @@ TEST(ModemLineParser, NeedsTwoLineEndsBeforeALine) {
     EXPECT_TRUE(Parse(parser, "OK\r\n").empty());
 }
 
+// A line without an end is kept only up to the cap: what a modem (or a device behind a direct
+// line) sends costs no more memory than that, and the next line is read as ever.
+TEST(ModemLineParser, ALongLineIsCut) {
+    const size_t cap = CModemLineParser::kMaxLineLength;
+    const std::string letters(1 << 20, 'A');
+    const struct {
+        const char* opening;
+        Result kind;
+    } cases[] = {{"", Result::Answer}, {"OK", Result::Answer}, {"+CUSD: ", Result::Info}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opening);
+        CModemLineParser parser;
+        auto lines = Parse(parser, std::string("\r\n") + c.opening + letters + "\r\n\r\nOK\r\n");
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].kind, c.kind);
+        EXPECT_EQ(lines[0].text, (c.opening + letters).substr(0, cap));
+        EXPECT_EQ(lines[1].kind, Result::Answer);
+        EXPECT_EQ(lines[1].text, "OK");
+    }
+}
+
 }  // namespace
