@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "DeviceEngine.h"
 #include "ChannelTestSupport.h"
+#include "DeviceEngine.h"
+#include "link/ConnectorDevice.h"
 #include "protocol/Connector.h"
 #include "protocol/RequestPacket.h"
 
