@@ -1,6 +1,7 @@
 #include "base/DeferredLog.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace {
@@ -8,6 +9,8 @@ namespace {
 thread_local CDeferredLogScope* tInnermostScope = nullptr;
 
 }  // namespace
+
+static_assert(sizeof(CDeferredLog::Record) + 16 <= CDeferredLog::kLineOverhead);
 
 CDeferredLog::~CDeferredLog() {
     {
@@ -25,7 +28,11 @@ CDeferredLog::Ticket CDeferredLog::Add(std::string_view title, const void* bytes
     if (!log_.IsActive()) {
         return 0;
     }
+    const size_t shownBytes = bytes != nullptr ? std::min(length, shown) : 0;
     std::lock_guard lock(queueLock_);
+    if (!MakeRoom(kLineOverhead + title.size() + shownBytes)) {
+        return 0;
+    }
     Entry& entry = queue_.emplace_back();
     if (!spare_.empty()) {
         entry.record = std::move(spare_.back());
@@ -35,9 +42,42 @@ CDeferredLog::Ticket CDeferredLog::Add(std::string_view title, const void* bytes
     entry.pending = pending;
     entry.record.title.assign(title);
     const auto* first = static_cast<const uint8_t*>(bytes);
-    entry.record.bytes.assign(first, first + (first != nullptr ? std::min(length, shown) : 0));
+    entry.record.bytes.assign(first, first + shownBytes);
     entry.record.length = length;
+    queuedBytes_ += SizeOf(entry.record);
     return entry.ticket;
+}
+
+void CDeferredLog::AddNote(std::string_view text) {
+    if (!log_.IsActive()) {
+        return;
+    }
+    std::lock_guard lock(queueLock_);
+    if (!MakeRoom(kLineOverhead + text.size())) {
+        return;
+    }
+    Entry& entry = queue_.emplace_back();
+    entry.ticket = nextTicket_++;
+    entry.note = true;
+    entry.record.title.assign(text);
+    queuedBytes_ += SizeOf(entry.record);
+}
+
+bool CDeferredLog::MakeRoom(size_t size) {
+    if (queuedBytes_ + size > maxQueuedBytes_) {
+        ++droppedLines_;
+        return false;
+    }
+    if (droppedLines_ > 0) {
+        Entry& count = queue_.emplace_back();
+        count.ticket = nextTicket_++;
+        count.note = true;
+        count.record.title = std::to_string(droppedLines_) +
+                             " log lines dropped: more came than the log could keep up with";
+        droppedLines_ = 0;
+        queuedBytes_ += SizeOf(count.record);
+    }
+    return true;
 }
 
 void CDeferredLog::Settle(Ticket ticket, bool keep) {
@@ -73,14 +113,22 @@ void CDeferredLog::FlushReady(size_t atLeast) {
         }
         ready.reserve(count);
         for (size_t i = 0; i < count; ++i) {
+            queuedBytes_ -= SizeOf(queue_.front().record);
+            ready.push_back(std::move(queue_.front()));
+            queue_.pop_front();
+        }
+        if (queue_.empty() && droppedLines_ > 0 && MakeRoom(0)) {
+            queuedBytes_ -= SizeOf(queue_.front().record);
             ready.push_back(std::move(queue_.front()));
             queue_.pop_front();
         }
     }
     std::vector<std::string> lines;
     lines.reserve(ready.size());
-    for (const Entry& entry : ready) {
-        if (!entry.dropped) {
+    for (Entry& entry : ready) {
+        if (entry.note) {
+            lines.push_back(std::move(entry.record.title));
+        } else if (!entry.dropped) {
             lines.push_back(format_(entry.record));
         }
     }
@@ -89,7 +137,8 @@ void CDeferredLog::FlushReady(size_t atLeast) {
     }
     std::lock_guard lock(queueLock_);
     for (Entry& entry : ready) {
-        if (spare_.size() < kMaxSpareRecords) {
+        if (spare_.size() < kMaxSpareRecords &&
+            entry.record.bytes.capacity() + entry.record.title.capacity() <= kMaxSpareBytes) {
             spare_.push_back(std::move(entry.record));
         }
     }

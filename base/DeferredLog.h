@@ -28,7 +28,16 @@ public:
     using Formatter = std::string (*)(const Record& record);
     using Ticket = uint64_t;
 
-    CDeferredLog(CLogFile& log, Formatter format) : log_(log), format_(format) {}
+    // The most bytes the queued lines may hold: a line keeps at most one frame or one read (64 KB),
+    // and a queue holds the lines of one exchange, or of one read while a send is pending, so
+    // this is far above real use. A line beyond it is dropped, and the number dropped is written
+    // in its place with the next line that fits.
+    static constexpr size_t kDefaultMaxQueuedBytes = size_t{4} << 20;
+    // Counted for each queued line besides its title and bytes: its place in the queue.
+    static constexpr size_t kLineOverhead = 128;
+
+    CDeferredLog(CLogFile& log, Formatter format, size_t maxQueuedBytes = kDefaultMaxQueuedBytes)
+        : log_(log), format_(format), maxQueuedBytes_(maxQueuedBytes) {}
     CDeferredLog(const CDeferredLog&) = delete;
     CDeferredLog& operator=(const CDeferredLog&) = delete;
     // Writes what is still queued (a pending line is dropped).
@@ -38,6 +47,8 @@ public:
     // log is not active. Returns the line's ticket for Settle.
     Ticket Add(std::string_view title, const void* bytes, size_t length, size_t shown,
                bool pending = false);
+    // Queues a line of plain text, in order with the others.
+    void AddNote(std::string_view text);
     // Keeps or drops a pending line.
     void Settle(Ticket ticket, bool keep);
     // Formats and writes every queued line up to the first pending one, in order, in one write.
@@ -48,6 +59,8 @@ public:
 
 private:
     static constexpr size_t kMaxSpareRecords = kBatchLines;
+    // A spare record keeps its buffers only up to this size.
+    static constexpr size_t kMaxSpareBytes = 65536;
 
     // Writes the ready lines when there are at least `atLeast` of them.
     void FlushReady(size_t atLeast);
@@ -56,13 +69,24 @@ private:
         Ticket ticket = 0;
         bool pending = false;
         bool dropped = false;
+        bool note = false;  // record.title is the whole text
         Record record;
     };
 
+    // Room for a line of `size` bytes: false (the line is counted as dropped) when the queue is
+    // full; otherwise the count of lines dropped before it is queued first. Under queueLock_.
+    bool MakeRoom(size_t size);
+    static size_t SizeOf(const Record& record) {
+        return kLineOverhead + record.title.size() + record.bytes.size();
+    }
+
     CLogFile& log_;
     const Formatter format_;
-    std::mutex queueLock_;       // guards the queue, the tickets and the spare records
-    std::deque<Entry> queue_;    // in the order the lines were added
+    const size_t maxQueuedBytes_;
+    std::mutex queueLock_;     // guards the queue, its bytes, the tickets and the spare records
+    std::deque<Entry> queue_;  // in the order the lines were added
+    size_t queuedBytes_ = 0;
+    size_t droppedLines_ = 0;    // dropped at the bound since the last count was queued
     std::vector<Record> spare_;  // written records, kept for their buffers
     Ticket nextTicket_ = 1;
     std::mutex writeLock_;  // one writer at a time, so that lines keep their order

@@ -1,9 +1,7 @@
 #include "base/LogFile.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -71,18 +69,16 @@ bool CLogFile::Open(const std::string& name, bool inFolder) {
     std::lock_guard<std::mutex> lock(lock_);
     folder_ = DefaultFolder();
     path_ = inFolder ? JoinPath(folder_, name) : name;
-    fd_ = OpenRegularFile(path_, O_WRONLY | O_CREAT | O_APPEND, 0600);
-    active_ = fd_ >= 0;
-    return fd_ >= 0;
+    file_ = CSharedLogFile::Open(path_);
+    active_ = file_ != nullptr;
+    return file_ != nullptr;
 }
 
 void CLogFile::Close() {
+    std::shared_ptr<CSharedLogFile> closed;
     std::lock_guard<std::mutex> lock(lock_);
     active_ = false;
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    closed = std::move(file_);
 }
 
 std::string CLogFile::TimeStampPrefix() {
@@ -113,27 +109,12 @@ bool CLogFile::WriteLines(const std::vector<std::string>& texts) {
 }
 
 bool CLogFile::WriteLinesOnce(const std::string_view* texts, size_t count) {
-    std::lock_guard<std::mutex> lock(lock_);
-    if (fd_ < 0) {
-        return false;
+    std::shared_ptr<CSharedLogFile> file;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        file = file_;
     }
-    const std::string prefix = TimeStampPrefix();
-    std::string lines;
-    for (size_t i = 0; i < count; ++i) {
-        lines.append(prefix).append(texts[i]).append("\r\n");
-    }
-    std::string_view rest = lines;
-    while (!rest.empty()) {
-        ssize_t n = ::write(fd_, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        rest.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
+    return file != nullptr && file->WriteLines(TimeStampPrefix(), texts, count);
 }
 
 bool CLogFile::Write(std::string_view text) {

@@ -2,13 +2,18 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/SharedLogFile.h"
+
 // A diagnostic log of one component. Each line is "[dd.mm.yyyy hh:mm:ss] - text" + CR LF,
-// written whole (one write on a file opened for appending) and flushed at once.
+// written whole (one write on a file opened for appending) and flushed at once. The logs of one
+// path in a process share the open file and its size bound (CSharedLogFile): at the bound the
+// file is set aside as "<name>.1" and a new one begun.
 class CLogFile {
 public:
     // Longest text of one line, in bytes; longer texts are cut at a character boundary.
@@ -22,6 +27,7 @@ public:
 
     // Opens the file in the log folder (or the name as a path when inFolder is false) for
     // appending, created with mode 0600. When not enabled, opens nothing and returns true.
+    // Another log of this process with the same path shares its file.
     bool Open(const std::string& name, bool inFolder = true);
     void Close();
     void SetActive(bool active) { active_ = active; }
@@ -53,8 +59,8 @@ private:
     bool WriteLine(std::string_view text);
     bool WriteLinesOnce(const std::string_view* texts, size_t count);
 
-    std::mutex lock_;
-    int fd_ = -1;
+    std::mutex lock_;  // guards the file pointer and the path
+    std::shared_ptr<CSharedLogFile> file_;
     std::string folder_;
     std::string path_;
     std::atomic<bool> active_{false};

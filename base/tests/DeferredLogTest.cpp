@@ -163,6 +163,38 @@ TEST_F(DeferredLogTest, ABatchingScopeWritesWholeBatchesOnly) {
     EXPECT_EQ(Lines().back(), "rest: 1");
 }
 
+// A pending line holds the lines behind it; a flood of them stops at the queue's bound, and the
+// number dropped takes their place.
+TEST_F(DeferredLogTest, LinesBeyondTheQueueBoundAreDroppedAndCounted) {
+    const std::vector<uint8_t> bytes(100, 7);
+    // Room for the pending line and nine of the others.
+    constexpr size_t kOverhead = CDeferredLog::kLineOverhead;
+    CDeferredLog bounded(file_, &FormatLine, (2 + kOverhead) + 9 * (101 + kOverhead) + 50);
+    const CDeferredLog::Ticket write = bounded.Add("w", kBytes, 1, 1, true);
+    for (int i = 0; i < 50; ++i) {
+        bounded.Add("r", bytes.data(), bytes.size(), bytes.size());
+    }
+    bounded.Settle(write, true);
+    bounded.Flush();
+    std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines.front(), "w: 1");
+    EXPECT_EQ(lines.back(), "41 log lines dropped: more came than the log could keep up with");
+
+    bounded.Add("after", kBytes, 1, 1);
+    bounded.Flush();
+    EXPECT_EQ(Lines().back(), "after: 1");
+    EXPECT_EQ(Lines().size(), 12u);
+}
+
+TEST_F(DeferredLogTest, ANoteTakesItsPlaceInOrder) {
+    log_.Add("one", kBytes, 1, 1);
+    log_.AddNote("a plain note");
+    log_.Add("two", kBytes, 1, 1);
+    log_.Flush();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"one: 1", "a plain note", "two: 1"}));
+}
+
 TEST_F(DeferredLogTest, AnInactiveLogQueuesNothingAndTheDestructorFlushes) {
     CLogFile closed;
     CDeferredLog quiet(closed, &FormatLine);

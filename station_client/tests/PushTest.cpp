@@ -5,6 +5,7 @@
 
 #include <future>
 
+#include "LogFiles.h"
 #include "SessionFixture.h"
 
 namespace {
@@ -244,6 +245,20 @@ TEST_F(Pushes, EventsUpdateStatesAndAreQueued) {
     EXPECT_TRUE(ReadEvent().empty());
     for (const auto& call : recorder_.Calls())
         EXPECT_EQ(call.code, 0) << "events call nothing back";
+}
+
+// Every event for an object the library does not hold writes a line; however many come, the log
+// is set aside at its bound and begun anew.
+TEST_F(Pushes, TheLogIsSetAsideAtItsBoundUnderAFloodOfEvents) {
+    constexpr size_t kBound = 4096;
+    ScopedLogSizeLimit limit(kBound);
+    for (int i = 0; i < 200; ++i) {
+        Push(1016, Event(3, 1, 555, 1, 1));
+    }
+    Settle();
+    EXPECT_EQ(testsupport::SetAsideLogProblem(folder_.File("RV_ServerClientLib.log"), kBound), "");
+    EXPECT_NE(LogText().find("] - SIMPLE EVENT - ERROR SET OBJECT STATIC STATE\r\n"),
+              std::string::npos);
 }
 
 TEST_F(Pushes, ASmallBufferOrANegativeLengthKeepsTheEvent) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "protocol/PacketLog.h"
 
@@ -90,9 +91,24 @@ bool CIrvakStreamProtocol::RequestBuiltFrame(std::optional<size_t> frameLength, 
     return false;
 }
 
+void CIrvakStreamProtocol::QueueAnswer(CLanPacket&& packet) {
+    if (answers_.size() >= kMaxQueuedAnswers) {
+        if (!answersFull_) {
+            answersFull_ = true;
+            logLines_.AddNote("Answer queue full (" + std::to_string(kMaxQueuedAnswers) +
+                              " answers): later answers dropped");
+        }
+        return;
+    }
+    answersFull_ = false;
+    answers_.push_back(std::move(packet));
+    answerEvent_.Set();
+}
+
 void CIrvakStreamProtocol::Reset() {
     std::lock_guard<std::mutex> lock(lock_);
     answers_.clear();
+    answersFull_ = false;
     receiveUsed_ = 0;
     answerEvent_.Reset();
 }
@@ -118,13 +134,12 @@ bool CIrvakStreamProtocol::OnData(const uint8_t* data, size_t length) {
             if (frameSize <= 0) {
                 break;
             }
-            LogFrame("Data RECEIVE:", receiveBuffer_.data() + offset, receiveUsed_ - offset,
-                     hideReceivedData_);
+            LogFrame("Data RECEIVE:", receiveBuffer_.data() + offset,
+                     static_cast<size_t>(frameSize), hideReceivedData_);
             offset += static_cast<size_t>(frameSize);
             // Only frames from the device are answers; an echo of our own request is not.
             if (!packet.IsEmpty() && packet.GetKind() == CLanPacket::kAnswerKind) {
-                answers_.push_back(std::move(packet));
-                answerEvent_.Set();
+                QueueAnswer(std::move(packet));
             }
         }
     } catch (const std::bad_alloc&) {

@@ -22,6 +22,10 @@ public:
     static constexpr size_t kReceiveBufferSize = 65536;
     static constexpr size_t kFrameBufferSize = 8192;
     static constexpr const char* kLogName = "stream_.log";
+    // The most answers queued for the worker: a request has one answer, and the queue is emptied
+    // before every send, so a few are real use. Frames beyond it are logged and dropped, with one
+    // line each time the queue fills.
+    static constexpr size_t kMaxQueuedAnswers = 64;
 
     CIrvakStreamProtocol();
 
@@ -54,11 +58,14 @@ private:
     bool RequestBuiltFrame(std::optional<size_t> frameLength, CLanPacket& answer,
                            uint32_t timeoutMs, int tries, bool hideData);
     bool SendBuiltFrame(size_t frameLength, bool hideData);
+    // Queues an answer for the worker and wakes it; drops it when the queue is full. Under lock_.
+    void QueueAnswer(CLanPacket&& packet);
     // Queues a frame's line: it is written after the send, or after the answer's wake-up.
     void LogFrame(const char* title, const uint8_t* frame, size_t length, bool hide);
 
     CIrvakLanPacketHelper helper_;
-    std::deque<CLanPacket> answers_;      // guarded by lock_
+    std::deque<CLanPacket> answers_;      // guarded by lock_; at most kMaxQueuedAnswers
+    bool answersFull_ = false;            // guarded by lock_; answers dropped since last emptied
     std::vector<uint8_t> receiveBuffer_;  // guarded by lock_
     size_t receiveUsed_ = 0;              // guarded by lock_
     std::vector<uint8_t> frameBuffer_;    // the worker's

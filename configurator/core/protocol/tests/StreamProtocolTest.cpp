@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "FakeLowerDevice.h"
+#include "LogFiles.h"
 #include "ScopedLogFolder.h"
 #include "TempFolder.h"
 #include "protocol/Allocator.h"
@@ -96,6 +98,48 @@ TEST_F(StreamProtocolTest, OverflowEmptiesTheBuffer) {
     EXPECT_FALSE(lower_.Receive({0x55}));
     EXPECT_EQ(protocol_->GetBufferedCount(), 0u);
     EXPECT_TRUE(lower_.Receive(AnswerFrame({7})));
+    EXPECT_EQ(protocol_->GetQueuedCount(), 1u);
+}
+
+std::vector<std::string> ReceiveEntries(const std::string& text) {
+    return testsupport::EntriesTitled(text, "Data RECEIVE:");
+}
+
+TEST_F(StreamProtocolTest, EachFrameIsLoggedOnceWithItsOwnBytes) {
+    const std::vector<uint8_t> empty = {'R', 'V', 'R', 'V', 4, 0, 16, 2};
+    std::vector<uint8_t> frames;
+    for (int i = 0; i < 3; ++i) {
+        frames = Concat(frames, empty);
+    }
+    frames = Concat(frames, AnswerFrame({0x11, 0x22}));
+    ASSERT_TRUE(lower_.Receive(frames));
+    const std::vector<std::string> entries = ReceiveEntries(folder_.Read("stream_.log"));
+    ASSERT_EQ(entries.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(entries[i], "52 56 52 56 04 00 10 02  - RVRV....\n") << i;
+    }
+    EXPECT_EQ(entries[3].substr(0, 24), "52 56 52 56 06 00 10 02 ");
+    EXPECT_EQ(std::count(entries[3].begin(), entries[3].end(), '\n'), 2) << "rows of 8 and 2 bytes";
+    EXPECT_EQ(entries[3].size(), 36u + 30u);
+}
+
+TEST_F(StreamProtocolTest, AnswersBeyondTheQueueBoundAreDroppedWithOneLine) {
+    std::vector<uint8_t> frames;
+    for (size_t i = 0; i < CIrvakStreamProtocol::kMaxQueuedAnswers + 10; ++i) {
+        frames = Concat(frames, AnswerFrame({static_cast<uint8_t>(i)}));
+    }
+    ASSERT_TRUE(lower_.Receive(frames));
+    ASSERT_TRUE(lower_.Receive(frames));
+    EXPECT_EQ(protocol_->GetQueuedCount(), CIrvakStreamProtocol::kMaxQueuedAnswers);
+    const std::string log = folder_.Read("stream_.log");
+    EXPECT_EQ(ReceiveEntries(log).size(), 2 * (CIrvakStreamProtocol::kMaxQueuedAnswers + 10));
+    const std::string full = "Answer queue full (64 answers): later answers dropped\r\n";
+    ASSERT_NE(log.find(full), std::string::npos);
+    EXPECT_EQ(log.find(full, log.find(full) + 1), std::string::npos) << "once while it stays full";
+
+    // A request empties the queue; then it takes answers again.
+    EXPECT_EQ(Take(10, 1), std::vector<uint8_t>{}) << "the request empties the queue first";
+    EXPECT_TRUE(lower_.Receive(AnswerFrame({0x42})));
     EXPECT_EQ(protocol_->GetQueuedCount(), 1u);
 }
 

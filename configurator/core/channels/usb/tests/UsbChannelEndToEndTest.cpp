@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "ChannelSession.h"
+#include "LogFiles.h"
 #include "ScopedLogFolder.h"
 #include "TempFolder.h"
 #include "UsbDeviceSimulator.h"
 #include "base/Config.h"
 #include "channels/UsbConnectorDevice.h"
-#include "ChannelSession.h"
 
 namespace {
 
@@ -42,6 +43,29 @@ TEST_F(UsbChannelEndToEnd, WholeJobOverTheReportDevice) {
         EXPECT_EQ(report[1], 1);
     }
     EXPECT_EQ(std::string(reports[0].begin() + 2, reports[0].begin() + 6), "RVRV");
+}
+
+// Each log a job writes over USB (the channel's two, the stream protocol's and the connector's)
+// is set aside at its bound and begun anew.
+TEST_F(UsbChannelEndToEnd, EveryLogOfTheJobIsSetAsideAtItsBound) {
+    constexpr size_t kBound = 2048;
+    ScopedLogSizeLimit limit(kBound);
+    std::string error;
+    ASSERT_TRUE(simulator.Start(error)) << error;
+    config.SetValue("Channel.USB", "Device", simulator.GetPath());
+    PrepareJob(connector, channel);
+    ASSERT_TRUE(connector.Open());
+    for (int i = 0; i < 30; ++i) {
+        CRequestPacket query;
+        query.InitCommand(0, 14, connector.GetTimeout());
+        ASSERT_TRUE(connector.Transact(&query)) << i;
+    }
+    ASSERT_TRUE(connector.Close());
+    // The readers write the lines of the last answers while the worker goes on.
+    EXPECT_EQ(
+        testsupport::WaitForSetAsideLogs(
+            folder.Path(), {"usb_port.log", "s_dev.log", "stream_.log", "connector.log"}, kBound),
+        "");
 }
 
 TEST_F(UsbChannelEndToEnd, AMissingDeviceSaysWhy) {
