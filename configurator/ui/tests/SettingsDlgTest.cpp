@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "FrameTest.h"
+#include "WaitLimit.h"
 #include "base/Config.h"
 #include "base/FileHelpers.h"
 #include "devices/HeadlessUserInterface.h"
@@ -39,7 +40,7 @@ protected:
             return std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0"};
         });
         dialog_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get(), testsupport::kWaitLimitMs));
     }
     CPropertyGrid* Grid() const { return dialog_->GetGrid(); }
     QTreeWidget* GridTree() const { return Grid()->findChild<QTreeWidget*>(); }
