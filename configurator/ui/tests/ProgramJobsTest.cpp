@@ -33,6 +33,7 @@ namespace {
 
 using uitest::CloseWhenFinished;
 using uitest::Find;
+using uitest::kJobLimitMs;
 using uitest::ProgressRows;
 
 // The answer time of a device that a test cancels the wait for: only the cancel ends it within
