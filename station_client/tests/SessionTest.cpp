@@ -509,7 +509,7 @@ protected:
     void AdjustOptions(rvc::CSessionOptions& options) override { options.idleWaitMs = 40; }
 };
 
-// Keep-alives whose answer a test lets the time run out for.
+// Keep-alives whose answer a test lets the time run out for: the server ignores them or is gone.
 class ShortKeepAliveSession : public KeepAliveSession {
     void AdjustOptions(rvc::CSessionOptions& options) override {
         KeepAliveSession::AdjustOptions(options);
@@ -538,7 +538,7 @@ TEST_F(ShortKeepAliveSession, AnIgnoredKeepAliveLeadsToAReconnection) {
     EXPECT_EQ(LogText().find(kPassword), std::string::npos);
 }
 
-TEST_F(KeepAliveSession, ALostServerIsLoggedAndFoundAgain) {
+TEST_F(ShortKeepAliveSession, ALostServerIsLoggedAndFoundAgain) {
     const int32_t h = OpenSession();
     server_.StopListening();
     server_.DropConnections();
