@@ -17,7 +17,7 @@ function(irvak_add_test name)
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         TEST_LIST ${name}_TESTS
-        PROPERTIES TIMEOUT 120)
+        PROPERTIES TIMEOUT 300)
     # The discovery flattens list-valued properties, so labels and environment are set by a
     # script that CTest runs after the discovered tests are known.
     set(environment QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT})

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "WaitLimit.h"
 #include "base/Event.h"
 #include "base/Exception.h"
 #include "base/NodeList.h"
@@ -95,7 +96,7 @@ TEST(Event, WaitZeroOnUnsignalledReturnsAtOnce) {
     CEvent event(false, false);
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(event.Wait(0));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::kWaitLimit);
 }
 
 TEST(Event, ManualResetStaysSetUntilReset) {
@@ -110,8 +111,9 @@ TEST(Event, ManualResetStaysSetUntilReset) {
 TEST(Event, AutoResetReleasesOneWaiter) {
     CEvent event(false, false);
     std::atomic<int> released{0};
-    std::thread a([&] { released += event.Wait(500) ? 1 : 0; });
-    std::thread b([&] { released += event.Wait(500) ? 1 : 0; });
+    // The one not released waits this out.
+    std::thread a([&] { released += event.Wait(testsupport::kDeviceAnswerMs) ? 1 : 0; });
+    std::thread b([&] { released += event.Wait(testsupport::kDeviceAnswerMs) ? 1 : 0; });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     event.Set();
     a.join();

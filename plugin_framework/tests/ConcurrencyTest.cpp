@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "WaitLimit.h"
 #include "plugin_framework/PluginModule.h"
 #include "plugin_framework/test_plugins/TestDevices.h"
 #include "plugin_framework/test_plugins/TestIdentities.h"
@@ -17,14 +18,7 @@ constexpr int kRounds = 2000;
 // Readers stop when told; this only bounds them.
 constexpr int kMaxReaderRounds = 1000000;
 
-// Waits (bounded) until the condition holds.
-template <class Condition>
-bool WaitFor(Condition&& condition) {
-    for (int i = 0; i < 2000000 && !condition(); ++i) {
-        std::this_thread::yield();
-    }
-    return condition();
-}
+using testsupport::WaitUntil;
 
 class ConcurrencyTest : public ::testing::Test {
 protected:
@@ -95,9 +89,9 @@ TEST_F(ConcurrencyTest, DeletingAnObjectDuringItsRequestsEndsThemCleanly) {
     std::atomic<int> gone{0};
     std::thread first([&] { ReadUntilStopped(index, ok, gone); });
     std::thread second([&] { ReadUntilStopped(index, ok, gone); });
-    EXPECT_TRUE(WaitFor([&] { return ok.load() >= 50; }));
+    EXPECT_TRUE(WaitUntil([&] { return ok.load() >= 50; }));
     EXPECT_EQ(module_.DeleteObject(index), 1);
-    EXPECT_TRUE(WaitFor([&] { return gone.load() >= 2; }));
+    EXPECT_TRUE(WaitUntil([&] { return gone.load() >= 2; }));
     stop_ = true;
     first.join();
     second.join();

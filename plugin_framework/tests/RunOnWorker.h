@@ -4,8 +4,11 @@
 
 #include <QCoreApplication>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
+
+#include "WaitLimit.h"
 
 // Runs `work` on a thread of its own, as a connection job's worker sends its requests, while the
 // GUI thread keeps processing events (as the program's progress dialog does).
@@ -15,9 +18,10 @@ inline void RunOnWorker(const std::function<void()>& work) {
         work();
         done = true;
     });
-    for (int i = 0; i < 100000 && !done; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::kWaitLimit;
+    while (!done && std::chrono::steady_clock::now() < deadline) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
+    EXPECT_TRUE(done.load()) << "the worker did not end in time";
     worker.join();
-    EXPECT_TRUE(done.load());
 }

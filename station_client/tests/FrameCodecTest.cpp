@@ -186,7 +186,7 @@ protected:
 
 TEST_F(WireTest, KeepAliveIsOne28ByteFrame) {
     std::thread waiter([&] { connection_->SendKeepAlive(300); });
-    ASSERT_TRUE(peer_.WaitForBytes(28, std::chrono::seconds(2)));
+    ASSERT_TRUE(peer_.WaitForBytes(28));
     waiter.join();
     const Bytes expected = {'I', 'R', 'V', 'S', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                             0,   0,   0,   0,   0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
@@ -195,8 +195,8 @@ TEST_F(WireTest, KeepAliveIsOne28ByteFrame) {
 
 TEST_F(WireTest, KeepAliveAnsweredByAnyKeepAliveFrame) {
     std::atomic<bool> answered{false};
-    std::thread waiter([&] { answered = connection_->SendKeepAlive(2000); });
-    ASSERT_TRUE(peer_.WaitForBytes(28, std::chrono::seconds(2)));
+    std::thread waiter([&] { answered = connection_->SendKeepAlive(kWaitLimitMs); });
+    ASSERT_TRUE(peer_.WaitForBytes(28));
     peer_.Write(FrameBytes(1, 3, 3, 1, 0, {9, 9, 9}));
     waiter.join();
     EXPECT_TRUE(answered);
@@ -208,13 +208,15 @@ TEST_F(WireTest, LoginRequestBytes) {
         'I', 'R', 'V',  'S',  2,   0,   0,    0,    25,  0,    0,    0,   25,  0,   0,   0,   0,  0,
         0,   0,   1,    0,    0,   0,   0,    0,    0,   0,    1,    0,   0,   0,   17,  0,   0,  0,
         'o', 'p', '\r', '\n', 'p', 'w', '\r', '\n', '3', '\r', '\n', '2', '6', '2', '1', '5', '0'};
+    ASSERT_TRUE(peer_.WaitForBytes(expected.size()));
     EXPECT_EQ(peer_.Received(), expected);
 }
 
 TEST_F(WireTest, RequestBodiesOf8160And8159Bytes) {
     const Bytes body8160(8160, 0x5A);
     CByteBuffer body = CByteBuffer::Copy(body8160.data(), body8160.size());
-    connection_->SendRequest(135, &body, nullptr, 300);
+    connection_->SendRequest(135, &body, nullptr, 300);  // no answer: times out
+    ASSERT_TRUE(peer_.WaitForBytes(8192 + 28));
     Bytes got = peer_.Received();
     ASSERT_EQ(got.size(), 8192u + 28u);
     EXPECT_EQ(Bytes(got.begin(), got.begin() + 28), FrameBytes(2, 8164, 8164, 2, 0, {}));
@@ -226,7 +228,7 @@ TEST_F(WireTest, RequestBodyOf8159BytesIsOneFrame) {
     const Bytes body8159(8159, 0x5A);
     CByteBuffer body = CByteBuffer::Copy(body8159.data(), body8159.size());
     std::thread sender([&] { connection_->SendRequest(135, &body, nullptr, 300); });
-    ASSERT_TRUE(peer_.WaitForBytes(8191, std::chrono::seconds(2)));
+    ASSERT_TRUE(peer_.WaitForBytes(8191));
     sender.join();
     Bytes got = peer_.Received();
     ASSERT_EQ(got.size(), 8191u);
@@ -295,8 +297,11 @@ TEST_F(WireTest, MalformedFramesAndAnswers) {
         ASSERT_TRUE(connection.Connect());
         CByteBuffer answer;
         bool result = false;
-        std::thread sender([&] { result = connection.SendRequest(100, nullptr, &answer, 300); });
-        ASSERT_TRUE(peer.WaitForBytes(32, std::chrono::seconds(2)));
+        // A reply that never completes is waited out; any other ends the request.
+        const uint32_t timeoutMs = c.error == kTimeout ? 300 : kWaitLimitMs;
+        std::thread sender(
+            [&] { result = connection.SendRequest(100, nullptr, &answer, timeoutMs); });
+        ASSERT_TRUE(peer.WaitForBytes(32));
         peer.Write(c.reply);
         sender.join();
         EXPECT_EQ(result, c.succeeds);
@@ -321,18 +326,18 @@ TEST_F(WireTest, ALateAnswerIsNeverTakenForTheNextRequest) {
 TEST_F(WireTest, ServerClosingFailsTheWaitingRequestAtOnce) {
     const auto start = std::chrono::steady_clock::now();
     bool result = true;
-    std::thread sender([&] { result = connection_->SendRequest(100, nullptr, nullptr, 5000); });
-    ASSERT_TRUE(peer_.WaitForBytes(32, std::chrono::seconds(2)));
+    std::thread sender(
+        [&] { result = connection_->SendRequest(100, nullptr, nullptr, kWaitLimitMs); });
+    ASSERT_TRUE(peer_.WaitForBytes(32));
     peer_.CloseConnection();
     sender.join();
     EXPECT_FALSE(result);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kWaitLimit / 2);  // not the time-out
     EXPECT_EQ(connection_->GetLastError(),
               "SendRequest - Receive packet isn't ANSWER-packet(type error: 0)");
 }
 
 TEST_F(WireTest, PushesGoToTheSinkAndOtherPacketsAreDropped) {
-    peer_.WaitForBytes(0, std::chrono::seconds(1));
     ASSERT_TRUE(WaitFor([&] { return peer_.Write({}); }));
     peer_.Write(FrameBytes(2, 6, 6, 1, 0, {0xE8, 0x03, 0, 0, 0xAA, 0xBB}));  // push 1000
     peer_.Write(FrameBytes(2, 3, 3, 1, 0, {1, 2, 3}));                       // too short
@@ -354,7 +359,7 @@ TEST_F(WireTest, PushesGoToTheSinkAndOtherPacketsAreDropped) {
 TEST_F(WireTest, APacketAboveTheBoundClosesTheConnectionAtItsFirstFragment) {
     const std::string kClosed = "SendRequest - Receive packet isn't ANSWER-packet(type error: 0)";
     ASSERT_TRUE(log_.Open(folder_.Path() + "/connection.log", false));
-    options_.requestTimeoutMs = 10000;
+    options_.requestTimeoutMs = kWaitLimitMs;
     for (uint32_t total : {0xFFFFFFFFu, kBound + 1}) {
         SCOPED_TRACE(total);
         CRawPeer peer;
@@ -362,17 +367,17 @@ TEST_F(WireTest, APacketAboveTheBoundClosesTheConnectionAtItsFirstFragment) {
         connection.SetAddress("127.0.0.1", peer.Port());
         ASSERT_TRUE(connection.Connect());
         auto result = std::async(std::launch::async, [&] {
-            return connection.SendRequest(100, nullptr, nullptr, 10000);
+            return connection.SendRequest(100, nullptr, nullptr, kWaitLimitMs);
         });
-        ASSERT_TRUE(peer.WaitForBytes(32, std::chrono::seconds(2)));
+        ASSERT_TRUE(peer.WaitForBytes(32));
         const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(peer.Write(FirstFrameOf(total)));
         EXPECT_FALSE(result.get());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kWaitLimit / 2);  // not the time-out
         EXPECT_EQ(connection.GetLastError(), kClosed);
         EXPECT_FALSE(connection.IsSocketOpen());
         // The client leaves with nothing more written to it: no second fragment is waited for.
-        EXPECT_TRUE(WaitFor([&] { return !peer.Write({}); }, std::chrono::seconds(2)));
+        EXPECT_TRUE(WaitFor([&] { return !peer.Write({}); }));
         EXPECT_NE(folder_.Read("connection.log").find(OversizedPacketLine(total, 64 << 20)),
                   std::string::npos);
     }

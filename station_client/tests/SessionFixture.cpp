@@ -12,7 +12,7 @@ int32_t CallbackRecorder::Callback(void* context, int32_t code, const char* xml,
     self->calls_.push_back(Call{code, xml != nullptr ? std::string(xml, length) : std::string()});
     self->inside_ = true;
     self->changed_.notify_all();
-    self->changed_.wait_for(lock, std::chrono::seconds(10), [self] { return !self->hold_; });
+    self->changed_.wait_for(lock, kWaitLimit, [self] { return !self->hold_; });
     self->inside_ = false;
     return 0;
 }

@@ -26,9 +26,9 @@ public:
     size_t Count();
     // Waits until a call with this code and a text holding `marker` was made.
     bool WaitForCall(int32_t code, const std::string& marker,
-                     std::chrono::milliseconds limit = std::chrono::seconds(5));
+                     std::chrono::milliseconds limit = kWaitLimit);
 
-    // While set, a callback blocks until it is cleared.
+    // While set, a callback blocks until it is cleared (or, should the test hang, the wait limit).
     void Hold(bool hold);
     bool InsideCallback();
 

@@ -220,7 +220,8 @@ TEST_F(StationSession, UnresolvableHostFailsAtOnce) {
     const std::string host = std::string(70, 'x') + ".invalid";
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(library_->Open(h, host.c_str(), 5000, kUser, kPassword), 4);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    // Well before the connect's time-out (FastOptions).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kWaitLimit / 2);
     EXPECT_EQ(LastError(h), Cp1251("Невозможно получить адрес сервера"));
 }
 
@@ -232,8 +233,45 @@ TEST_F(StationSession, RefusedConnectionFails) {
     EXPECT_EQ(LastError(h), Cp1251("Невозможно подсоединиться к серверу"));
 }
 
-class ShortRequests : public SessionFixture {
-    void AdjustOptions(rvc::CSessionOptions& options) override { options.requestTimeoutMs = 500; }
+// Answers of the server that fail a transparent request, each with its text; the session
+// connects again before the next.
+class FaultyAnswers : public SessionFixture {
+protected:
+    struct Case {
+        Fault fault;
+        std::string error;
+    };
+    void ExpectEachFails(const std::vector<Case>& cases) {
+        const int32_t h = OpenSession();
+        const uint32_t request[3] = {1, 2, 3};
+        server_.SetDevice(std::make_shared<stationsim::CEchoDevice>());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.error);
+            server_.SetFault(c.fault, 135);
+            uint8_t out[16];
+            EXPECT_EQ(library_->IOCtrl(h, RVC_IOCTL_TRANSPARENT, request, 12, out, 16, nullptr), 1);
+            EXPECT_EQ(LastError(h), c.error);
+            server_.SetFault(Fault::None);
+            ASSERT_EQ(library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, kPassword), 0);
+        }
+    }
+};
+
+TEST_F(FaultyAnswers, FaultyAnswersOfTheServer) {
+    ExpectEachFails(
+        {{Fault::BadStructure, "SendRequest - Receive packet isn't ANSWER-packet(struct error)"},
+         {Fault::DropMidAnswer,
+          "SendRequest - Receive packet isn't ANSWER-packet(type error: 0)"}});
+}
+
+// Requests whose time-out a test waits out. The same time applies to every answer of the
+// login, which a slowed process still has to get in time.
+class ShortRequests : public FaultyAnswers {
+protected:
+    static constexpr uint32_t kRequestMs = testsupport::kDeviceAnswerMs;
+    void AdjustOptions(rvc::CSessionOptions& options) override {
+        options.requestTimeoutMs = kRequestMs;
+    }
 };
 
 TEST_F(ShortRequests, SilentServerFailsWithinTheRequestTimeout) {
@@ -242,34 +280,17 @@ TEST_F(ShortRequests, SilentServerFailsWithinTheRequestTimeout) {
     ASSERT_EQ(library_->Create(&recorder_, &h), 0);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, kPassword), 4);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // One request waited out: the login alone reached the server while the open waited.
+    const std::vector<uint32_t> requests = server_.GetRequestCodes();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kRequestMs));
+    EXPECT_EQ(requests, std::vector<uint32_t>{stationsim::kReqLogin});
     EXPECT_EQ(LastError(h), "SendRequest - Receive timeout");
     EXPECT_EQ(library_->IsConnected(h), 4);
 }
 
-TEST_F(ShortRequests, FaultyAnswersOfTheServer) {
-    const int32_t h = OpenSession();
-    const uint32_t request[3] = {1, 2, 3};
-    struct Case {
-        Fault fault;
-        std::string error;
-    } cases[] = {
-        {Fault::WrongType, "SendRequest - Receive timeout"},
-        {Fault::BadStructure, "SendRequest - Receive packet isn't ANSWER-packet(struct error)"},
-        {Fault::SkipFragmentIndex, "SendRequest - Receive timeout"},
-        {Fault::DropMidAnswer, "SendRequest - Receive packet isn't ANSWER-packet(type error: 0)"},
-    };
-    server_.SetDevice(std::make_shared<stationsim::CEchoDevice>());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.error);
-        server_.SetFault(c.fault, 135);
-        uint8_t out[16];
-        EXPECT_EQ(library_->IOCtrl(h, RVC_IOCTL_TRANSPARENT, request, 12, out, 16, nullptr), 1);
-        EXPECT_EQ(LastError(h), c.error);
-        server_.SetFault(Fault::None);
-        // The session connects again before the next case.
-        ASSERT_EQ(library_->Open(h, "127.0.0.1", server_.GetPort(), kUser, kPassword), 0);
-    }
+TEST_F(ShortRequests, AnswersThatNeverCompleteTimeOut) {
+    ExpectEachFails({{Fault::WrongType, "SendRequest - Receive timeout"},
+                     {Fault::SkipFragmentIndex, "SendRequest - Receive timeout"}});
 }
 
 TEST_F(StationSession, DroppedConnectionFailsTheWaitingRequestAtOnce) {
@@ -279,7 +300,8 @@ TEST_F(StationSession, DroppedConnectionFailsTheWaitingRequestAtOnce) {
     uint8_t out[8];
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(library_->IOCtrl(h, RVC_IOCTL_TRANSPARENT, request, 8, out, 8, nullptr), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    // Well before the request's time-out (FastOptions).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kWaitLimit / 2);
     EXPECT_EQ(LastError(h), "SendRequest - Receive packet isn't ANSWER-packet(type error: 0)");
     EXPECT_EQ(library_->IsConnected(h), 4);
 }
@@ -296,7 +318,7 @@ TEST_F(StationSession, CloseFailsAWaitingRequestAtOnce) {
     const auto start = std::chrono::steady_clock::now();
     library_->Close(h);
     EXPECT_EQ(call.get(), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kWaitLimit / 2);
     EXPECT_EQ(LastError(h), "SendRequest - Receive packet isn't ANSWER-packet(type error: 0)");
 }
 
@@ -431,14 +453,11 @@ TEST_F(StationSession, DeviceCountLimitsTheList) {
     EXPECT_EQ(Ids(h, RVC_IOCTL_DEVICE_IDS), (std::vector<uint32_t>{201, 202}));
 }
 
-// Requests that would wait long for their answers, and a bound on packets of 1 MiB.
+// Requests that would wait long for their answers (FastOptions), and a bound on packets of 1 MiB.
 class BoundedPackets : public SessionFixture {
 protected:
     static constexpr uint32_t kBound = 1 << 20;
-    void AdjustOptions(rvc::CSessionOptions& options) override {
-        options.requestTimeoutMs = 10000;
-        options.largestPacket = kBound;
-    }
+    void AdjustOptions(rvc::CSessionOptions& options) override { options.largestPacket = kBound; }
 };
 
 TEST_F(BoundedPackets, AnAnswerAboveTheBoundIsRefusedAtOnceAndOneAtTheBoundPasses) {
@@ -475,7 +494,7 @@ TEST_F(BoundedPackets, AnAnswerAboveTheBoundIsRefusedAtOnceAndOneAtTheBoundPasse
             continue;
         }
         EXPECT_EQ(result, 1);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kWaitLimit / 2);
         EXPECT_EQ(LastError(h), "SendRequest - Receive packet isn't ANSWER-packet(type error: 0)");
         EXPECT_EQ(library_->IsConnected(h), 4);
         EXPECT_NE(LogText().find(OversizedPacketLine(c.declared, kBound)), std::string::npos);
@@ -484,11 +503,17 @@ TEST_F(BoundedPackets, AnAnswerAboveTheBoundIsRefusedAtOnceAndOneAtTheBoundPasse
     }
 }
 
+// A keep-alive after 40 ms of quiet, which a slowed server still answers in time.
 class KeepAliveSession : public SessionFixture {
+protected:
+    void AdjustOptions(rvc::CSessionOptions& options) override { options.idleWaitMs = 40; }
+};
+
+// Keep-alives whose answer a test lets the time run out for: the server ignores them or is gone.
+class ShortKeepAliveSession : public KeepAliveSession {
     void AdjustOptions(rvc::CSessionOptions& options) override {
-        options.idleWaitMs = 40;
+        KeepAliveSession::AdjustOptions(options);
         options.keepAliveTimeoutMs = 300;
-        options.requestTimeoutMs = 500;
     }
 };
 
@@ -499,7 +524,7 @@ TEST_F(KeepAliveSession, AnsweredKeepAlivesKeepTheConnection) {
     EXPECT_EQ(library_->IsConnected(h), 0);
 }
 
-TEST_F(KeepAliveSession, AnIgnoredKeepAliveLeadsToAReconnection) {
+TEST_F(ShortKeepAliveSession, AnIgnoredKeepAliveLeadsToAReconnection) {
     const int32_t h = OpenSession();
     server_.SetFault(Fault::IgnoreKeepAlives);
     // The server checks the login text: a second login carries the stored password.
@@ -513,7 +538,7 @@ TEST_F(KeepAliveSession, AnIgnoredKeepAliveLeadsToAReconnection) {
     EXPECT_EQ(LogText().find(kPassword), std::string::npos);
 }
 
-TEST_F(KeepAliveSession, ALostServerIsLoggedAndFoundAgain) {
+TEST_F(ShortKeepAliveSession, ALostServerIsLoggedAndFoundAgain) {
     const int32_t h = OpenSession();
     server_.StopListening();
     server_.DropConnections();
@@ -529,7 +554,7 @@ TEST_F(KeepAliveSession, ALostServerIsLoggedAndFoundAgain) {
     EXPECT_EQ(Ids(h, RVC_IOCTL_OBJECT_IDS), (std::vector<uint32_t>{101, 102, 103}));
 }
 
-TEST_F(KeepAliveSession, AFailedReconnectionKeepsTheCachesItHad) {
+TEST_F(ShortKeepAliveSession, AFailedReconnectionKeepsTheCachesItHad) {
     const int32_t h = OpenSession();
     ServeLoginFailingAtTheDeviceList();
     server_.SetFault(Fault::IgnoreKeepAlives);

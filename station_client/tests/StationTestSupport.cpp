@@ -109,11 +109,13 @@ rvc::CSessionOptions FastOptions(const std::string& folder) {
     rvc::CSessionOptions options;
     options.settingsFolder = folder;
     options.logFolder = folder;
-    options.requestTimeoutMs = 2000;
-    options.keepAliveTimeoutMs = 200;
-    options.idleWaitMs = 60000;  // no keep-alive unless a test asks for one
-    options.connectTimeoutMs = 2000;
-    options.sendTimeoutMs = 2000;
+    // Times that no test waits out unless it sets them short itself: a slowed process never
+    // reaches them.
+    options.requestTimeoutMs = kWaitLimitMs;
+    options.keepAliveTimeoutMs = kWaitLimitMs;
+    options.idleWaitMs = kWaitLimitMs;  // no keep-alive unless a test asks for one
+    options.connectTimeoutMs = kWaitLimitMs;
+    options.sendTimeoutMs = kWaitLimitMs;
     return options;
 }
 

@@ -8,15 +8,19 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "RvcLibrary.h"
 #include "SessionOptions.h"
 #include "StationServerSim.h"
 #include "TempFolder.h"
+#include "WaitLimit.h"
 
 namespace stationtest {
 
+using testsupport::kWaitLimit;
+using testsupport::kWaitLimitMs;
 using Bytes = std::vector<uint8_t>;
 
 // Builds byte vectors by hand: little-endian numbers, strings as count and bytes.
@@ -68,7 +72,7 @@ public:
     ~CRawPeer();
     uint16_t Port() const { return port_; }
     // Waits for the connection and then until at least `count` bytes arrived.
-    bool WaitForBytes(size_t count, std::chrono::milliseconds limit);
+    bool WaitForBytes(size_t count, std::chrono::milliseconds limit = kWaitLimit);
     Bytes Received();
     bool Write(const Bytes& bytes);
     void CloseConnection();
@@ -88,19 +92,13 @@ private:
 // `bound` a packet may hold.
 std::string OversizedPacketLine(uint32_t total, size_t bound);
 
-// Options with short times and the test's own folder.
+// Options with the test's own folder and times no test waits out unless it sets them short.
 rvc::CSessionOptions FastOptions(const std::string& folder);
 
 // Waits until the condition holds, checking every 2 ms.
 template <class Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+bool WaitFor(Condition&& condition, std::chrono::milliseconds limit = kWaitLimit) {
+    return testsupport::WaitUntil(std::forward<Condition>(condition), limit);
 }
 
 std::string Cp1251(const std::string& utf8);

@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "WaitLimit.h"
+
 namespace testsupport {
 
 // A named pipe for tests of code that must never wait on one. Should the code open it anyway
@@ -14,7 +16,7 @@ namespace testsupport {
 // the test goes on and fails instead of hanging: WasWaitedOn tells.
 class NamedPipe {
 public:
-    explicit NamedPipe(std::string path, int limitMs = 5000);
+    explicit NamedPipe(std::string path, int limitMs = kWaitLimitMs);
     NamedPipe(const NamedPipe&) = delete;
     NamedPipe& operator=(const NamedPipe&) = delete;
     ~NamedPipe();

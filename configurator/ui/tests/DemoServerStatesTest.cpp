@@ -5,6 +5,7 @@
 #include <map>
 
 #include "DemoTest.h"
+#include "WaitLimit.h"
 #include "ui/DeviceTree.h"
 #include "ui/MainFrame.h"
 
@@ -48,7 +49,8 @@ TEST_F(DemoTest, EachServerStateOfTheTreeIsToldInWords) {
     EXPECT_EQ(shown(disconnected), disconnected);
 
     ASSERT_TRUE(UseChannel(uitest::DemoChannel::kStation));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(connected) == connected; }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return shown(connected) == connected; }, testsupport::kWaitLimitMs));
     EXPECT_EQ(shown(connected), connected);
     // The words tell what the icons show: the transmitter's image in states 0, 1 and 2.
     EXPECT_EQ(CDeviceTree::GetItemImage(TransmitterItem(1234)), 0);
@@ -56,7 +58,8 @@ TEST_F(DemoTest, EachServerStateOfTheTreeIsToldInWords) {
     EXPECT_EQ(CDeviceTree::GetItemImage(TransmitterItem(3)), 2);
 
     Frame().GetAction(CMainFrame::kCmdServerDisconnect)->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(disconnected) == disconnected; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(disconnected) == disconnected; },
+                                testsupport::kWaitLimitMs));
     EXPECT_EQ(shown(disconnected), disconnected);
 }
 

@@ -5,6 +5,8 @@
 #include <QDeadlineTimer>
 #include <csignal>
 
+#include "WaitLimit.h"
+
 namespace uitest {
 
 namespace {
@@ -20,7 +22,7 @@ echo ready
 wait
 )";
 
-constexpr int kStopLimitMs = 10000;
+constexpr int kStopLimitMs = testsupport::kWaitLimitMs;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include "DeviceTestSupport.h"
+#include "WaitLimit.h"
 #include "base/FileHelpers.h"
 
 namespace uitest {
@@ -65,7 +66,7 @@ void FrameTest::Start() {
     frame_ = std::make_unique<CMainFrame>(options);
     frame_->show();
     frame_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get(), testsupport::kWaitLimitMs));
     QApplication::processEvents();  // the first layout of the panes is queued
 }
 

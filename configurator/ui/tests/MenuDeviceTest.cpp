@@ -7,6 +7,7 @@
 #include "LineFrontEnd.h"
 #include "MenuTest.h"
 #include "TcpDeviceSimulator.h"
+#include "WaitLimit.h"
 #include "ui/DeviceMenu.h"
 
 namespace {
@@ -18,7 +19,7 @@ protected:
         WriteData(CDeviceHelper::kIniFileName, ini);
         StartWith({});
         Frame().GetDeviceMenu().SetJobRunner(nullptr);
-        Helper().SetAnswerTimeoutOverride(3000);
+        Helper().SetAnswerTimeoutOverride(testsupport::kDeviceAnswerMs);
     }
 
     // The addresses of the devices that got a command with that code, in order.

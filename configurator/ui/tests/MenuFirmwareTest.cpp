@@ -12,6 +12,7 @@
 #include "JobTestSupport.h"
 #include "MenuTest.h"
 #include "ProgressDialogs.h"
+#include "WaitLimit.h"
 #include "ui/DeviceMenu.h"
 #include "ui/LoadSoftDlg.h"
 #include "ui/PocessSoftLoadDlg.h"
@@ -39,7 +40,7 @@ protected:
                                                 {"Password", "85207"}})));
         Restart();
         Frame().GetDeviceMenu().SetJobRunner(nullptr);
-        Helper().SetAnswerTimeoutOverride(3000);
+        Helper().SetAnswerTimeoutOverride(testsupport::kDeviceAnswerMs);
     }
     void TearDown() override {
         MenuTest::TearDown();

@@ -7,6 +7,7 @@
 #include "JobTestSupport.h"
 #include "MenuTest.h"
 #include "StationServerSim.h"
+#include "WaitLimit.h"
 #include "ui/DeviceMenu.h"
 
 namespace {
@@ -23,7 +24,7 @@ TEST_F(MenuLanTest, TheBaseIsReadThroughTheStationServer) {
     WriteData(CDeviceHelper::kIniFileName, "[Main]\r\nChannel=Channel.Lan\r\n");
     StartWith({});
     Frame().GetDeviceMenu().SetJobRunner(nullptr);
-    Helper().SetAnswerTimeoutOverride(3000);
+    Helper().SetAnswerTimeoutOverride(testsupport::kDeviceAnswerMs);
     ASSERT_EQ(Frame().ConnectToServer({"127.0.0.1", server.GetPort(), kUser, kPassword}),
               CStationConnection::Result::kConnected);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "ProgressDialogs.h"
+#include "WaitLimit.h"
 #include "base/CodeTables.h"
 #include "ui/CreateDeviceDlg.h"
 #include "ui/DeviceMenu.h"
@@ -196,7 +197,7 @@ std::vector<std::string> MenuTest::ChooseJob(QTreeWidgetItem* item, int command)
     Choose(item, command);
     // The main window is the active one again once the dialog has gone.
     Frame().activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&Frame(), testsupport::kWaitLimitMs));
     return rows;
 }
 

@@ -27,6 +27,7 @@
 #include "PluginBench.h"
 #include "ProgressDialogs.h"
 #include "TcpDeviceSimulator.h"
+#include "WaitLimit.h"
 #include "base/CodeTables.h"
 #include "jobs/DeviceJobs.h"
 #include "link/ChannelTimings.h"
@@ -77,7 +78,7 @@ protected:
         WriteData("devices.xml", devicetest::StoreText(devicetest::ListItemText(
                                      kTransmitterObject, transmitterType, vars)));
         Start();
-        Frame().GetDeviceHelper().SetAnswerTimeoutOverride(2000);
+        Frame().GetDeviceHelper().SetAnswerTimeoutOverride(testsupport::kDeviceAnswerMs);
     }
 
     CDeviceObject* Object(int32_t objectId) {
@@ -99,7 +100,7 @@ protected:
                               .ExecuteCommands(Transmitter(), commands, false, true);
         // The main window is the active one again once the dialog has gone.
         Frame().activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Frame(), testsupport::kWaitLimitMs));
         return done;
     }
     // "Прочитать базу": the configuration and every read command of the tree; then the
@@ -489,7 +490,7 @@ TEST_F(PagesThroughProgram, AnImportedKeyBaseReachesTheDeviceWithUnreadableKeysA
         box.accept();
     });
     QTest::mouseClick(uitest::Find<QPushButton>(keys, "id1009"), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !notice.isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notice.isEmpty(); }, testsupport::kWaitLimitMs));
     EXPECT_TRUE(notice.endsWith(": 2, 3.")) << notice.toStdString();
     std::string stored;
     ASSERT_TRUE(partitions.front()->GetParameterValue(514, stored));
@@ -553,7 +554,7 @@ TEST_P(NewPasswordThroughProgram, TheNextJobsOpenWithTheNewPasswordOnly) {
 
     // A store that still holds the old password.
     ASSERT_TRUE(Transmitter()->ImportConfig(std::string("Password=") + kPassword + "\r\n"));
-    Frame().GetDeviceHelper().SetAnswerTimeoutOverride(100);
+    // The device stays silent to the old password: two tries wait it out.
     Frame().GetDeviceHelper().GetNetChannel().SetTimings(ChannelTimings{2});
     const int rejected = simulator_->GetEngine().GetRejectedCount();
     EXPECT_FALSE(Execute({{kTransmitterObject, 28, 0}}, &rows));

@@ -33,10 +33,12 @@ namespace {
 
 using uitest::CloseWhenFinished;
 using uitest::Find;
+using uitest::kJobLimitMs;
 using uitest::ProgressRows;
 
-// Longer than any job here takes; a job still running then is stopped.
-constexpr int kJobLimitMs = 20000;
+// The answer time of a device that a test cancels the wait for: only the cancel ends it within
+// the time a test waits.
+constexpr int kSilenceMs = 4 * testsupport::kWaitLimitMs;
 constexpr int kTransmitterId = 1;
 constexpr int kPanelId = 2;
 
@@ -74,7 +76,7 @@ protected:
             code, [](const devsim::SimRequest&) { return std::optional<devsim::SimAnswer>(); });
         StartOverNet(std::move(engine), answerTimeoutMs);
     }
-    void StartProgram(const std::string& ini, int answerTimeoutMs = 3000) {
+    void StartProgram(const std::string& ini, int answerTimeoutMs = testsupport::kDeviceAnswerMs) {
         WriteData("IrvakConfigurator.ini", ini);
         const auto identity = [](int deviceId, int pid, int address) {
             return std::vector<std::pair<std::string, std::string>>{
@@ -175,7 +177,7 @@ TEST_F(ProgramJobsTest, AFailedCommandShowsTheDevicesText) {
 // The type check right after the connection opened gets no answer: the opening keeps its
 // " - OK", and the failure shows on a row of its own before the check's row.
 TEST_F(ProgramJobsTest, AFailedTypeCheckLeavesTheOpenedConnectionsResult) {
-    StartOverNetSilentOn(14, 200);
+    StartOverNetSilentOn(14, testsupport::kDeviceAnswerMs);
     std::vector<std::string> rows;
     EXPECT_FALSE(RunCommands({{kTransmitterId, 16, 0}}, rows));
     ASSERT_EQ(rows.size(), 4u) << testing::PrintToString(rows);
@@ -187,16 +189,16 @@ TEST_F(ProgramJobsTest, AFailedTypeCheckLeavesTheOpenedConnectionsResult) {
 }
 
 // "Отмена" while the device keeps silent: the wait for the answer returns at once, not after
-// its 30 s, the commands after it are not sent, and the dialog ends with "Выход".
+// its minutes, the commands after it are not sent, and the dialog ends with "Выход".
 TEST_F(ProgramJobsTest, CancelDuringASlowCommand) {
-    StartOverNetSilentOn(16, 30000);
+    StartOverNetSilentOn(16, kSilenceMs);
     QElapsedTimer sinceCancel;
     std::vector<std::string> rows;
     EXPECT_FALSE(RunCommands({{kTransmitterId, 16, 0}, {kTransmitterId, 15, 0}}, rows,
                              [&](CProcessCommandDlg& dialog) {
                                  CancelWhileWaiting(dialog, 16, 0, kReadTcpIp, sinceCancel);
                              }));
-    EXPECT_LT(sinceCancel.elapsed(), 10000);
+    EXPECT_LT(sinceCancel.elapsed(), testsupport::kWaitLimitMs);
     ASSERT_GE(rows.size(), 2u);
     EXPECT_EQ(rows[0], kOpenNet);
     EXPECT_EQ(rows[1], kReadTcpIp + "| - ОШИБКА: Нет ответа на запрос");
@@ -320,11 +322,11 @@ TEST_F(ProgramJobsTest, AnEarlierEventLogFileStaysUntilTheLogIsOpen) {
         std::vector<std::string> rows;  // empty: the rows of a download that went through
         std::string file;
     } cases[] = {
-        {"63 unanswered", false, 100, false, notOpened, earlier},
-        {"cancelled while 63 waits", false, 30000, true, notOpened, earlier},
+        {"63 unanswered", false, testsupport::kDeviceAnswerMs, false, notOpened, earlier},
+        {"cancelled while 63 waits", false, kSilenceMs, true, notOpened, earlier},
         {"downloaded",
          true,
-         3000,
+         testsupport::kDeviceAnswerMs,
          false,
          {},
          "[0001] 21.04.2013 05:42:07 - Норма 220В, Данные: 5\r\n"},
@@ -359,7 +361,7 @@ TEST_F(ProgramJobsTest, AnEarlierEventLogFileStaysUntilTheLogIsOpen) {
         EXPECT_EQ(Jobs().DownloadEventLog(Object(kTransmitterId), false), c.answered);
         if (c.cancel) {
             EXPECT_TRUE(sinceCancel.isValid());
-            EXPECT_LT(sinceCancel.elapsed(), 10000);
+            EXPECT_LT(sinceCancel.elapsed(), testsupport::kWaitLimitMs);
         }
         if (c.rows.empty()) {
             ASSERT_GE(rows.size(), 3u) << testing::PrintToString(rows);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "UiTest.h"
+#include "WaitLimit.h"
 #include "ui/ProcessCommandDlg.h"
 
 namespace uitest {
@@ -45,7 +46,7 @@ inline void ExpectAllOk(const std::vector<std::string>& rows, const std::string&
 }
 
 // How long a job of a test may run.
-inline constexpr int kJobLimitMs = 20000;
+inline constexpr int kJobLimitMs = testsupport::kWaitLimitMs;
 
 // Watches the progress dialog of class Dialog once it opens (the job's start comes after this
 // call): `whileRunning` first, then, once the job has ended, `atEnd` and "Выход". A job still

@@ -18,6 +18,7 @@
 
 #include "LatinTexts.h"
 #include "MenuTest.h"
+#include "WaitLimit.h"
 #include "protocol/Connector.h"
 #include "ui/DeviceMenu.h"
 #include "ui/LoadEventLogDlg.h"
@@ -62,8 +63,9 @@ QStringList KindsListed(QFileDialog& files, const QString& folder, qsizetype exp
         return {};
     }
     constexpr int kKindColumn = 2;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return view->model()->rowCount(view->rootIndex()) >= expected; }, 3000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= expected; },
+                        testsupport::kWaitLimitMs));
     QStringList kinds;
     for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
         kinds << view->model()->index(row, kKindColumn, view->rootIndex()).data().toString();
@@ -226,7 +228,7 @@ TEST_F(QtTextsTest, AnEditsContextMenuIsRussian) {
         const QPoint point = file->rect().center();
         QContextMenuEvent event(QContextMenuEvent::Keyboard, point, file->mapToGlobal(point));
         QApplication::sendEvent(file, &event);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return *opened; }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return *opened; }, testsupport::kWaitLimitMs));
     });
     EXPECT_GE(items, 5) << "undo, redo, cut, copy, paste and the others";
     EXPECT_EQ(latin, QStringList{});

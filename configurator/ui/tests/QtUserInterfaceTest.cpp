@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "UiTest.h"
+#include "WaitLimit.h"
 #include "ui/QtUserInterface.h"
 
 namespace {
@@ -32,7 +33,7 @@ protected:
     // thread processing events.
     static bool EndsOnItsOwn(const std::function<void()>& work) {
         auto done = std::async(std::launch::async, work);
-        return done.wait_for(5s) == std::future_status::ready;
+        return done.wait_for(testsupport::kWaitLimit) == std::future_status::ready;
     }
 
     CQtUserInterface ui_;
@@ -97,7 +98,7 @@ TEST_F(QtUserInterfaceTest, AQuestionFromAWorkerIsAskedOnTheGuiThreadAndWaitsFor
         answered = true;
     });
     // The worker waits until the GUI thread has run the question.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answered.load(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered.load(); }, testsupport::kWaitLimitMs));
     worker.join();
     EXPECT_TRUE(yes);
     ASSERT_EQ(Boxes().size(), 1u);

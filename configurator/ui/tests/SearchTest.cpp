@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 
 #include "UiTest.h"
+#include "WaitLimit.h"
 #include "ui/DeviceSearch.h"
 #include "ui/DeviceSearchDlg.h"
 
@@ -52,7 +53,7 @@ protected:
             dialog_.AddRecord(record.deviceId, record.name);
         }
         dialog_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog_));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog_, testsupport::kWaitLimitMs));
     }
     QStringList Rows() const {
         QStringList rows;

@@ -12,6 +12,7 @@
 #include "FrameTest.h"
 #include "StationRecords.h"
 #include "StationServerSim.h"
+#include "WaitLimit.h"
 #include "ui/ConnectDlg.h"
 
 namespace uitest {
@@ -75,7 +76,7 @@ protected:
         }
         return images;
     }
-    bool ImagesBecome(const std::vector<int>& images, int limitMs = 5000) {
+    bool ImagesBecome(const std::vector<int>& images, int limitMs = testsupport::kWaitLimitMs) {
         return QTest::qWaitFor([&] { return Images() == images; }, limitMs);
     }
     bool Enabled(CMainFrame::Command command) const {

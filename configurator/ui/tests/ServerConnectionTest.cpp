@@ -7,6 +7,7 @@
 #include <future>
 
 #include "ServerConnectionFixture.h"
+#include "WaitLimit.h"
 #include "base/Config.h"
 #include "base/FileHelpers.h"
 #include "devices/ServerStatusSource.h"
@@ -68,8 +69,8 @@ TEST_F(ServerConnectionTest, DisconnectIsOfferedOnlyWhileConnected) {
     Connect();
     ASSERT_TRUE(Enabled(CMainFrame::kCmdServerDisconnect));
     server_.Stop();
-    EXPECT_TRUE(
-        QTest::qWaitFor([this] { return !Enabled(CMainFrame::kCmdServerDisconnect); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Enabled(CMainFrame::kCmdServerDisconnect); },
+                                testsupport::kWaitLimitMs));
     EXPECT_TRUE(Enabled(CMainFrame::kCmdServerConnect));
 }
 
@@ -87,16 +88,19 @@ TEST_F(ServerConnectionTest, TheStationThreadsNeverWaitForTheWindow) {
     Connect();
     ASSERT_TRUE(ImagesBecome({2, 1, 0, 9}));
     server_.SendPush(kPushObjectChanged, ServerObject(601, 501, 0).Encode());
-    // Give the library a moment to take the push in, without the GUI thread running anything
-    // queued for it.
-    std::this_thread::sleep_for(200ms);
+    // The library takes the push in, without the GUI thread running anything queued for it.
+    CRVC_Adapter* adapter = Frame().GetStationConnection().GetAdapter();
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        CServerStatusSource::ObjectRecord first;
+        return adapter->GetObjectByDeviceId(501, first) && first.state == 0;
+    }));
     // A refresh asked on another thread returns while the GUI thread does nothing ...
     CServerStateListener& listener = Frame().GetStateListener();
     auto asked = std::async(std::launch::async, [&] {
         listener.RefreshDeviceState(100);
         listener.RefreshAllDeviceStates();
     });
-    ASSERT_EQ(asked.wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(asked.wait_for(testsupport::kWaitLimit), std::future_status::ready);
     EXPECT_EQ(Images(), (std::vector<int>{2, 1, 0, 9})) << "nothing was done on that thread";
     // ... and is carried out on the GUI thread.
     EXPECT_TRUE(ImagesBecome({1, 1, 0, 9}));
@@ -136,7 +140,7 @@ TEST_F(ServerConnectionTest, AFloodOfRefreshesCostsTheWindowACallPerDevice) {
                    adapter->GetObjectByDeviceId(502, second) && first.state == 0 &&
                    second.state == kAlarm;
         },
-        5000));
+        testsupport::kWaitLimitMs));
     QueuedCallCounter calls;
     CServerStateListener& listener = Frame().GetStateListener();
     auto asked = std::async(std::launch::async, [&] {
@@ -149,7 +153,7 @@ TEST_F(ServerConnectionTest, AFloodOfRefreshesCostsTheWindowACallPerDevice) {
             }
         }
     });
-    ASSERT_EQ(asked.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(asked.wait_for(testsupport::kWaitLimit), std::future_status::ready);
     EXPECT_TRUE(ImagesBecome({1, 2, 0, 9}));
     QCoreApplication::processEvents();  // whatever is still queued
     // A few drains of 10 ms, and a refresh of each of the two items whose state changed: calls

@@ -7,6 +7,7 @@
 
 #include "FrameTest.h"
 #include "OtherProgramEdits.h"
+#include "WaitLimit.h"
 #include "base/Config.h"
 #include "base/FileHelpers.h"
 #include "devices/HeadlessUserInterface.h"
@@ -40,7 +41,7 @@ protected:
             return std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0"};
         });
         dialog_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get(), testsupport::kWaitLimitMs));
     }
     CPropertyGrid* Grid() const { return dialog_->GetGrid(); }
     QTreeWidget* GridTree() const { return Grid()->findChild<QTreeWidget*>(); }

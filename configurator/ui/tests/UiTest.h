@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "WaitLimit.h"
 #include "ui/MessageBoxes.h"
 #include "ui/QtTranslation.h"
 
@@ -63,7 +64,7 @@ void Press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 // Runs `drive` on the modal dialog of class Dialog as soon as it is open (the call that opens it
 // comes after this one); fails the test when none opens within `limitMs`.
 void WhenModalOpens(const std::function<bool(QWidget*)>& isWanted,
-                    std::function<void(QWidget*)> drive, int limitMs = 5000);
+                    std::function<void(QWidget*)> drive, int limitMs = testsupport::kWaitLimitMs);
 template <class Dialog>
 void WhenDialogOpens(std::function<void(Dialog&)> drive) {
     WhenModalOpens(

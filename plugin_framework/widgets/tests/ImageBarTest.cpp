@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QToolTip>
 
+#include "WaitLimit.h"
 #include "WidgetTest.h"
 #include "widgets/ImageBar.h"
 
@@ -108,11 +109,11 @@ TEST_F(ImageBarTest, TheCellUnderTheMouseIsFramedUntilTheMouseLeaves) {
 // help event sent by hand would race with that wake-up, which shows the first cell's tip again.
 TEST_F(ImageBarTest, AHotCellShowsItsToolTip) {
     QTest::mouseMove(bar_, QPoint(30, 12));
-    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, testsupport::kWaitLimitMs));
     EXPECT_EQ(QToolTip::text(), "Датчик тепла");
 
     QTest::mouseMove(bar_, QPoint(100, 12));
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, testsupport::kWaitLimitMs))
         << "no tip for that image";
     QHelpEvent none(QEvent::ToolTip, QPoint(100, 12), bar_->mapToGlobal(QPoint(100, 12)));
     QApplication::sendEvent(bar_, &none);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "WaitLimit.h"
 #include "WidgetTest.h"
 #include "widgets/PropertyGrid.h"
 
@@ -157,7 +158,8 @@ TEST_F(PropertyGridTest, APickInTheDropDownListIsAnnouncedAtOnce) {
     QComboBox* port = OpenChoice("Порт");
     ASSERT_NE(port, nullptr);
     Press(port, Qt::Key_F4);
-    ASSERT_TRUE(QTest::qWaitFor([port] { return port->view()->isVisible(); }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([port] { return port->view()->isVisible(); }, testsupport::kWaitLimitMs));
     Press(port->view(), Qt::Key_Down);
     Press(port->view(), Qt::Key_Down);
     Press(port->view(), Qt::Key_Return);

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 
 #include "QtWarnings.h"
+#include "WaitLimit.h"
 
 void WidgetTest::SetUp() {
     previousHandler_ = qInstallMessageHandler(testsupport::FailOnQtWarning);
@@ -16,7 +17,7 @@ void WidgetTest::TearDown() {
 void WidgetTest::ShowWindow() {
     window_.show();
     window_.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_, testsupport::kWaitLimitMs));
 }
 
 void WidgetTest::Press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
@@ -34,7 +35,7 @@ void WidgetTest::DoubleClick(QWidget* widget, const QPoint& position) {
 void WidgetTest::PickWithMouse(QComboBox* combo, int index) {
     QTest::mouseClick(combo, Qt::LeftButton);
     QAbstractItemView* popup = combo->view();
-    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, testsupport::kWaitLimitMs));
     // The pop-up takes no release within a double-click time of the click that opened it, and a
     // loaded machine can deliver the click late; a click that was not taken leaves it open.
     for (int attempt = 0; attempt < 5; ++attempt) {

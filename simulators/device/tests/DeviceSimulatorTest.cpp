@@ -16,6 +16,7 @@
 #include "SimWire.h"
 #include "TcpDeviceSimulator.h"
 #include "TempFolder.h"
+#include "WaitLimit.h"
 #include "base/Config.h"
 #include "base/LogFile.h"
 #include "channels/PortConnectorDevice.h"
@@ -242,7 +243,7 @@ TEST(Engine, AfterAPasswordWriteOnlyTheNewPasswordOpensASession) {
         for (const auto& [code, data] :
              {std::pair{141, Block141(kNewPassword)}, std::pair{14, std::vector<uint8_t>{}}}) {
             CRequestPacket packet;
-            packet.InitCommand(0, code, 2000);
+            packet.InitCommand(0, code, testsupport::kWaitLimitMs);
             packet.GetPayload().AppendBytes(data.data(), data.size());
             ASSERT_TRUE(session.connector.Transact(&packet)) << code;
             EXPECT_EQ(packet.GetResultCode(), 0) << code;
@@ -252,7 +253,7 @@ TEST(Engine, AfterAPasswordWriteOnlyTheNewPasswordOpensASession) {
     EXPECT_EQ(simulator.GetEngine().GetPasswordKey(), kNewPasswordKey);
     for (const auto& [key, opens] : {std::pair{kOldPasswordKey, false}, {kNewPasswordKey, true}}) {
         NetSession session(simulator.GetPort(), 1234, key);
-        session.connector.SetTimeout(opens ? 2000 : 20);
+        session.connector.SetTimeout(opens ? testsupport::kWaitLimitMs : 20);
         session.channel.SetTimings(ChannelTimings{2});
         EXPECT_EQ(session.connector.Open(), opens) << std::hex << key;
         EXPECT_TRUE(!opens || session.connector.Close());
@@ -360,7 +361,7 @@ TEST(Executable, ServesAConnectorUntilStopped) {
         CConnector& connector = session.connector;
         EXPECT_TRUE(connector.Open());
         CRequestPacket packet;
-        packet.InitCommand(0, 14, 2000);
+        packet.InitCommand(0, 14, testsupport::kWaitLimitMs);
         ASSERT_TRUE(connector.Transact(&packet));
         EXPECT_EQ(packet.GetAnswer().GetCurrent()[4], model);  // that scenario's model
         EXPECT_TRUE(connector.Close());
@@ -387,10 +388,10 @@ TEST(Executable, ServesASerialLineItCreates) {
         channel.AttachProtocol(connector.CreateStreamProtocol());
         connector.SetDeviceId(1234);
         connector.SetPasswordKey(devsim::DerivePasswordKey("85207", 1234));
-        connector.SetTimeout(2000);
+        connector.SetTimeout(testsupport::kWaitLimitMs);
         EXPECT_TRUE(connector.Open());
         CRequestPacket packet;
-        packet.InitCommand(0, 14, 2000);
+        packet.InitCommand(0, 14, testsupport::kWaitLimitMs);
         ASSERT_TRUE(connector.Transact(&packet));
         EXPECT_EQ(packet.GetAnswer().GetCurrent()[4], 5);
         EXPECT_TRUE(connector.Close());

@@ -14,6 +14,7 @@
 #include "FirmwareImage.h"
 #include "FirmwareReceiver.h"
 #include "TempFolder.h"
+#include "WaitLimit.h"
 #include "base/FileHelpers.h"
 
 namespace {
@@ -141,7 +142,7 @@ public:
         ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
     // What arrives within the time, at most `count` bytes.
-    std::vector<uint8_t> Read(size_t count, int timeoutMs = 2000) {
+    std::vector<uint8_t> Read(size_t count, int timeoutMs = testsupport::kWaitLimitMs) {
         std::vector<uint8_t> bytes;
         while (bytes.size() < count) {
             pollfd p{fd_, POLLIN, 0};

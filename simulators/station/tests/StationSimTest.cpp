@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "StationServerSim.h"
+#include "WaitLimit.h"
 #include "base/Cp1251.h"
 
 namespace {
@@ -88,7 +89,7 @@ public:
     void Send(const Bytes& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
 
     // The next whole packet, or false within the time (or when the server closed).
-    bool Receive(Frame& packet, int timeoutMs = 2000) {
+    bool Receive(Frame& packet, int timeoutMs = testsupport::kWaitLimitMs) {
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
@@ -200,7 +201,7 @@ TEST_F(Simulator, KeepAlivesPushesAndFaults) {
     client.Request(kReqObjects, {});
     EXPECT_FALSE(client.Receive(packet));
     EXPECT_TRUE(server_.WaitUntil([&] { return server_.GetConnectionCount() == 0; },
-                                  std::chrono::seconds(2)));
+                                  testsupport::kWaitLimit));
 }
 
 TEST_F(Simulator, TransparentRequestsGoToTheDevice) {

@@ -8,6 +8,7 @@
 
 #include "ChannelTestSupport.h"
 #include "DeviceEngine.h"
+#include "WaitLimit.h"
 #include "link/ConnectorDevice.h"
 #include "protocol/Connector.h"
 #include "protocol/RequestPacket.h"
@@ -25,7 +26,8 @@ inline std::vector<uint8_t> AnswerData(CRequestPacket& packet) {
 }
 
 // Aims the connector at the channel with a fresh stream protocol and the simulator's keys.
-inline void PrepareJob(CConnector& connector, CConnectorDevice& channel, int timeoutMs = 2000) {
+inline void PrepareJob(CConnector& connector, CConnectorDevice& channel,
+                       int timeoutMs = testsupport::kDeviceAnswerMs) {
     connector.SetChannel(&channel);
     channel.AttachProtocol(connector.CreateStreamProtocol());
     connector.SetDeviceId(kSimDeviceId);

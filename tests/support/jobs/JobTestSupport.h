@@ -13,6 +13,7 @@
 #include "DeviceTestSupport.h"
 #include "ScopedLogFolder.h"
 #include "TcpDeviceSimulator.h"
+#include "WaitLimit.h"
 #include "base/FileHelpers.h"
 #include "base/TextHelpers.h"
 #include "devices/DeviceHelper.h"
@@ -178,7 +179,8 @@ protected:
     void WriteIni(const std::string& text) { WriteData(CDeviceHelper::kIniFileName, text); }
 
     // A new helper with its store loaded; device commands wait `timeoutMs` for an answer.
-    void StartHelper(int timeoutMs = 3000, std::string pluginFolder = IRVAK_TEST_PLUGIN_DIR) {
+    void StartHelper(int timeoutMs = testsupport::kDeviceAnswerMs,
+                     std::string pluginFolder = IRVAK_TEST_PLUGIN_DIR) {
         Start(std::move(pluginFolder));
         helper_->SetAnswerTimeoutOverride(timeoutMs);
     }
@@ -193,7 +195,7 @@ protected:
         blocks_.Install(Engine());
         WriteIni("[Main]\r\nChannel=Channel.NET\r\n[Channel.NET]\r\nHost=127.0.0.1\r\nPort=" +
                  std::to_string(simulator_->GetPort()) + "\r\n");
-        StartHelper(3000, std::move(pluginFolder));
+        StartHelper(testsupport::kDeviceAnswerMs, std::move(pluginFolder));
     }
 
     devsim::CDeviceEngine& Engine() { return simulator_->GetEngine(); }

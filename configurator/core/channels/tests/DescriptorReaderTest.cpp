@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "WaitLimit.h"
 #include "channels/DescriptorReader.h"
 
 namespace {
@@ -46,10 +47,10 @@ TEST_F(DescriptorReaderTest, AReadThatFillsItsBufferMayLeaveBytesBehind) {
     StartReader(2);
     Send({1, 2, 3});
     const auto before = CDescriptorReader::Clock::now();
-    ASSERT_TRUE(reader_->ReadNow(1000));
+    ASSERT_TRUE(reader_->ReadNow(testsupport::kWaitLimitMs));
     EXPECT_EQ(received_, (std::vector<uint8_t>{1, 2}));
     EXPECT_FALSE(reader_->InputEmptiedAt()) << "two bytes asked, two got: more may wait";
-    ASSERT_TRUE(reader_->ReadNow(1000));
+    ASSERT_TRUE(reader_->ReadNow(testsupport::kWaitLimitMs));
     EXPECT_EQ(received_, (std::vector<uint8_t>{1, 2, 3}));
     ASSERT_TRUE(reader_->InputEmptiedAt());
     EXPECT_GE(*reader_->InputEmptiedAt(), before);
@@ -60,15 +61,12 @@ TEST_F(DescriptorReaderTest, AReadThatFillsItsBufferMayLeaveBytesBehind) {
 TEST_F(DescriptorReaderTest, TheThreadsOwnReadsTellNothing) {
     StartReader(16);
     Send({1});
-    ASSERT_TRUE(reader_->ReadNow(1000));
+    ASSERT_TRUE(reader_->ReadNow(testsupport::kWaitLimitMs));
     ASSERT_TRUE(reader_->InputEmptiedAt());
     reader_->Release();
     Send({2});
     // The thread takes the byte; the caller's last read no longer describes the input.
-    for (int i = 0; i < 400 && reader_->InputEmptiedAt(); ++i) {
-        ::usleep(5000);
-    }
-    EXPECT_FALSE(reader_->InputEmptiedAt());
+    EXPECT_TRUE(testsupport::WaitUntil([this] { return !reader_->InputEmptiedAt(); }));
     reader_->Stop();
     EXPECT_EQ(received_, (std::vector<uint8_t>{1, 2}));
 }
@@ -104,13 +102,13 @@ TEST_F(DescriptorReaderTest, BytesThatMemoryRunsOutForAreAFailedRead) {
         Send({1, 2});
         std::unique_lock<std::mutex> guard(lock);
         ASSERT_TRUE(
-            changed.wait_for(guard, std::chrono::seconds(5), [&] { return !errors.empty(); }));
+            changed.wait_for(guard, testsupport::kWaitLimit, [&] { return !errors.empty(); }));
         EXPECT_EQ(errors, std::vector<int>{ENOMEM});
         guard.unlock();
         if (goOn) {
             Send({3});
             guard.lock();
-            EXPECT_TRUE(changed.wait_for(guard, std::chrono::seconds(5),
+            EXPECT_TRUE(changed.wait_for(guard, testsupport::kWaitLimit,
                                          [&] { return !received.empty(); }));
             EXPECT_EQ(received, std::vector<uint8_t>{3}) << "the lost bytes do not come back";
             guard.unlock();

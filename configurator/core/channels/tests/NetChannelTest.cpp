@@ -28,7 +28,8 @@ using devsim::FaultRule;
 
 constexpr uint32_t kPasswordKey = 0x101211DD;  // "85207" with DeviceID 1234
 
-// The real connector and NET channel against the simulator on 127.0.0.1, with short timings.
+// The real connector and NET channel against the simulator on 127.0.0.1. Only the tests that wait
+// out a silence set short times.
 class NetChannelTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,7 +37,7 @@ protected:
         ASSERT_TRUE(simulator_.Start(0, error)) << error;
         session_ = std::make_unique<NetSession>(simulator_.GetPort(), 1234, kPasswordKey);
         ChannelTimings timings;
-        timings.connectMs = 2000;
+        timings.connectMs = testsupport::kWaitLimitMs;
         session_->channel.SetTimings(timings);
         channel_ = &session_->channel;
         connector_ = &session_->connector;
@@ -178,7 +179,8 @@ TEST_F(NetChannelTest, SilentDeviceCostsExactlyFiveSends) {
 
 TEST_F(NetChannelTest, GarbageBeforeAFrameCostsOneTry) {
     ASSERT_TRUE(connector_->Open());
-    connector_->SetTimeout(300);  // the spoiled first try waits this out; the second must not
+    // The spoiled first try waits this out; the second must not.
+    connector_->SetTimeout(testsupport::kDeviceAnswerMs);
     Engine().AddFault({Fault::kGarbageFirst, 9, 14, 1, 5});
     CRequestPacket packet;
     EXPECT_TRUE(Command(packet, 14));
@@ -190,20 +192,23 @@ TEST_F(NetChannelTest, LateAnswerIsNotTakenForTheNextRequest) {
     ChannelTimings timings = channel_->GetTimings();
     timings.tries = 1;
     channel_->SetTimings(timings);
+    // The answer comes long after the wait for it has ended, however late a slowed process ends
+    // that wait.
     connector_->SetTimeout(40);
-    Engine().AddFault({Fault::kLate, 9, 14, 1, 120});
+    Engine().AddFault({Fault::kLate, 9, 14, 1, testsupport::kDeviceAnswerMs});
     CRequestPacket first;
     EXPECT_FALSE(Command(first, 14));
     // The late answer arrives and waits in the protocol's queue when the next request starts
-    // (read here, with a bounded wait: a loaded machine can delay it well past its 120 ms).
+    // (read here).
     auto protocol =
         std::dynamic_pointer_cast<CIrvakStreamProtocol>(channel_->GetNetPort().GetProtocol());
     ASSERT_NE(protocol, nullptr);
-    for (int tries = 0; protocol->GetQueuedCount() == 0 && tries < 100; ++tries) {
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
         channel_->GetNetPort().ReadOnCaller(50);
-    }
+        return protocol->GetQueuedCount() != 0;
+    }));
     ASSERT_EQ(protocol->GetQueuedCount(), 1u);
-    connector_->SetTimeout(2000);
+    connector_->SetTimeout(testsupport::kDeviceAnswerMs);
     Engine().SetBlock(0, 6, {0x66});
     CRequestPacket second;
     ASSERT_TRUE(Command(second, 6));
@@ -223,7 +228,7 @@ TEST_F(NetChannelTest, PeerClosingTheConnectionFailsCleanly) {
 
     // A new session on a new connection works.
     connector_->SetDeviceId(1234);
-    connector_->SetTimeout(2000);
+    connector_->SetTimeout(testsupport::kDeviceAnswerMs);
     ASSERT_TRUE(connector_->Open());
     CRequestPacket again;
     EXPECT_TRUE(Command(again, 14));
@@ -302,7 +307,7 @@ TEST_F(NetChannelTest, AuthenticationFailures) {
     };
     for (const Case& c : cases) {
         // Only silence waits out the time-out; an answer that comes is never missed under load.
-        connector_->SetTimeout(c.fault.fault == Fault::kSilent ? 20 : 2000);
+        connector_->SetTimeout(c.fault.fault == Fault::kSilent ? 20 : testsupport::kDeviceAnswerMs);
         Engine().ClearFaults();
         Engine().AddFault(c.fault);
         connector_->SetDeviceId(1234);

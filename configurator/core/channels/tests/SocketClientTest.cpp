@@ -13,6 +13,7 @@
 
 #include "RawTcpServer.h"
 #include "TempFolder.h"
+#include "WaitLimit.h"
 #include "channels/SocketClient.h"
 
 namespace {
@@ -45,18 +46,6 @@ private:
     std::atomic<int> disconnects_{0};
 };
 
-// Polls until the condition holds, at most about two seconds.
-template <typename Condition>
-bool Eventually(Condition condition) {
-    for (int i = 0; i < 400; ++i) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
-
 // Connects the client to the server and accepts the connection there.
 void ConnectTo(CRawServer& server, CRecordingClient& client) {
     client.SetAddress("127.0.0.1", server.Port());
@@ -69,9 +58,9 @@ TEST(SocketClient, KeepsWhatWasNotConsumedForTheNextOffer) {
     CRecordingClient client(4);
     ConnectTo(server, client);
     server.Send({1, 2, 3, 4, 5, 6});
-    ASSERT_TRUE(Eventually([&] { return !client.Offers().empty(); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !client.Offers().empty(); }));
     server.Send({7, 8});
-    ASSERT_TRUE(Eventually([&] { return client.Offers().size() >= 2; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return client.Offers().size() >= 2; }));
     // 6 offered, 4 taken; then the 2 left and 2 new.
     EXPECT_EQ(client.Offers(), (std::vector<size_t>{6, 4}));
 }
@@ -81,7 +70,7 @@ TEST(SocketClient, OverflowEmptiesTheBufferAndLosesTheNewBytes) {
     CRecordingClient client(0);  // consumes nothing
     ConnectTo(server, client);
     server.Send(std::vector<uint8_t>(65536, 0x11));
-    ASSERT_TRUE(Eventually([&] {
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
         auto offers = client.Offers();
         return !offers.empty() && offers.back() == 65536;
     }));
@@ -90,7 +79,7 @@ TEST(SocketClient, OverflowEmptiesTheBufferAndLosesTheNewBytes) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(client.Offers().size(), before);
     server.Send({0x33, 0x33, 0x33});
-    ASSERT_TRUE(Eventually([&] { return client.Offers().size() > before; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return client.Offers().size() > before; }));
     EXPECT_EQ(client.Offers().back(), 3u);
 }
 
@@ -120,9 +109,9 @@ TEST(SocketClient, BytesThatMemoryRunsOutForAreDroppedAndReadingGoesOn) {
     CNoMemoryOnceClient client;
     ConnectTo(server, client);
     server.Send({1, 2, 3});
-    ASSERT_TRUE(Eventually([&] { return client.HasRunOut(); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return client.HasRunOut(); }));
     server.Send({4, 5});
-    ASSERT_TRUE(Eventually([&] { return !client.Offers().empty(); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !client.Offers().empty(); }));
     EXPECT_EQ(client.Offers(), std::vector<size_t>{2}) << "only the new bytes";
     EXPECT_TRUE(client.IsConnected());
     EXPECT_TRUE(client.IsRunning());
@@ -135,7 +124,8 @@ TEST(SocketClient, PeerClosingClearsConnectedAndSendsFail) {
     ConnectTo(server, client);
     server.CloseClient();
     // The notice comes right after the state has changed and the socket is closed.
-    ASSERT_TRUE(Eventually([&] { return !client.IsConnected() && client.Disconnects() > 0; }));
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return !client.IsConnected() && client.Disconnects() > 0; }));
     EXPECT_EQ(client.Disconnects(), 1);
     const uint8_t byte = 1;
     EXPECT_FALSE(client.Send(&byte, 1));  // no SIGPIPE
@@ -154,7 +144,7 @@ TEST(SocketClient, DisconnectAndReconnect) {
     ASSERT_TRUE(client.Connect());
     server.Accept();
     server.Send({9});
-    ASSERT_TRUE(Eventually([&] { return !client.Offers().empty(); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !client.Offers().empty(); }));
     const uint8_t byte = 1;
     EXPECT_TRUE(client.Send(&byte, 1));
     EXPECT_FALSE(client.Send(nullptr, 1));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "DeviceTestSupport.h"
+#include "WaitLimit.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST_F(CrashSafetyTest, KilledWhileSavingLeavesALoadableStore) {
         }
         close(pipeFds[1]);
         pollfd ready{pipeFds[0], POLLIN, 0};
-        const bool saving = poll(&ready, 1, 30000) == 1;
+        const bool saving = poll(&ready, 1, testsupport::kWaitLimitMs) == 1;
         // Somewhere inside one of the following saves.
         usleep(std::uniform_int_distribution<useconds_t>(0, 30000)(random));
         kill(child, SIGKILL);

@@ -257,7 +257,8 @@ TEST_F(CommandJobTest, ASaveThatMemoryRunsOutForFailsItsCommandsLineAndTheJobGoe
 
 TEST_F(CommandJobTest, ASilentDeviceFailsItsObjectOnly) {
     StartTree();
-    helper_->SetAnswerTimeoutOverride(100);
+    // The answer time stays the fixture's, which every answer of a slowed process keeps within;
+    // two tries of a silent command wait it out twice.
     helper_->GetNetChannel().SetTimings(ChannelTimings{2});
     Engine().AddFault({devsim::Fault::kSilent, 9, 2, 2, 0});
     EXPECT_FALSE(Execute(master_, {{master_->GetObjectId(), 2, 0},

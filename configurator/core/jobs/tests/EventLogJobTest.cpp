@@ -222,7 +222,7 @@ TEST_F(EventLogJobTest, CountBankAndBothEndConditions) {
 // and the connection is closed. An earlier file stays as it was until the device has opened its
 // log; from then on what was written stays.
 TEST_F(EventLogJobTest, FailuresAreFailureLines) {
-    WaitForAnswers(300);  // the silent device fails at once
+    WaitForAnswers(testsupport::kDeviceAnswerMs);  // the silent device is waited out once
     const std::vector<uint8_t> onePage = {0x89, 0x13, 0,    0,    1,    0,    0x07, 0x0D,
                                           0xD5, 0xA2, 0x1E, 0x02, 0x04, 0x01, 0x01, 0x09};
     struct Case {
@@ -294,7 +294,7 @@ TEST_F(EventLogJobTest, FailuresAreFailureLines) {
 // "Отмена" while the device has not yet answered the opening of its log: the earlier file stays
 // as it was.
 TEST_F(EventLogJobTest, ACancelBeforeTheLogIsOpenKeepsTheEarlierFile) {
-    WaitForAnswers(30000);  // only the cancel ends the wait in time
+    WaitForAnswers(4 * testsupport::kWaitLimitMs);  // only the cancel ends the wait in time
     simulator_.GetEngine().SetCommandHandler(
         63, [](const devsim::SimRequest&) { return std::optional<devsim::SimAnswer>(); });
     WriteEarlierLog();
@@ -308,13 +308,12 @@ TEST_F(EventLogJobTest, ACancelBeforeTheLogIsOpenKeepsTheEarlierFile) {
                 return;
             }
             // Once the device has the request, so that the job waits for its answer.
-            for (int i = 0; i < 5000 && Requests(63).empty(); ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            EXPECT_TRUE(testsupport::WaitUntil([this] { return !Requests(63).empty(); }));
             CancelJob(session_->connector);
         },
-        30000);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        testsupport::kWaitLimitMs);
+    // The cancel ended it, not the runner's limit nor the answer's far later time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, testsupport::kWaitLimit);
     EXPECT_EQ(lines, (std::vector<std::string>{kOpening, "1|-1| - OK", kOpenLog,
                                                "2|63|Нет ответа на запрос",
                                                "0|-1|Невозможно открыть журнал событий",
@@ -523,7 +522,7 @@ TEST_F(EventLogJobTest, MemoryThatRunsOutEndsTheDownloadWithAFailureLine) {
         CNoMemoryJobHost host(session_->connector, c.failingCommand);
         session_->connector.SetDeviceId(1234);
         CLoadEventProcessor job(host, 10, 0, OutputPath());
-        RunJob(job, session_->connector, 5000);
+        RunJob(job, session_->connector);
 
         std::vector<std::string> expected = {kOpening, "1|-1| - OK", kOpenLog, "1|63| - OK"};
         for (int i = 0; i < c.pages; ++i) {

@@ -16,6 +16,7 @@
 #include "TempFolder.h"
 #include "TransferTestSupport.h"
 #include "UsbDeviceSimulator.h"
+#include "WaitLimit.h"
 #include "base/Config.h"
 #include "channels/LanConnectorDevice.h"
 #include "channels/NetConnectorDevice.h"
@@ -149,10 +150,10 @@ protected:
         connector_.SetChannel(&target_->Channel());
         target_->Channel().AttachProtocol(connector_.CreateStreamProtocol());
         ChannelTimings timings;
-        timings.firmwareAnswerMs = 2000;
+        timings.firmwareAnswerMs = testsupport::kWaitLimitMs;
         target_->Channel().SetTimings(timings);
         connector_.SetPasswordKey(kPasswordKey);
-        connector_.SetTimeout(2000);
+        connector_.SetTimeout(testsupport::kWaitLimitMs);
     }
 
     // Runs the job on a file with this body, prepared as the job set-up prepares it for a
@@ -383,7 +384,7 @@ TEST_F(FirmwareUploadNet, DeviceErrorsEndTheUpload) {
 TEST_F(FirmwareUploadNet, ContinuousLoadingRepeatsTransferFailures) {
     ChannelTimings timings;
     timings.tries = 1;
-    timings.firmwareAnswerMs = 100;
+    timings.firmwareAnswerMs = testsupport::kDeviceAnswerMs;  // waited out at each silence
     target_->Channel().SetTimings(timings);
     const std::vector<uint8_t> body = devsim::MakeFirmwareBody(100);
     const std::string failed = "2|-1|НЕУДАЧНАЯ ПЕРЕДАЧА ПАКЕТА";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "JobTestSupport.h"
+#include "WaitLimit.h"
 #include "base/Config.h"
 #include "channels/NetConnectorDevice.h"
 #include "jobs/JobProgress.h"
@@ -147,9 +148,10 @@ TEST_F(JobProgress, HeadlessPrintsTheLinesAsTheDialogShowsThemUntilTheJobEnds) {
     ui.SetOutput(output);
     CConnector connector;
     connector.SetDeviceId(jobtest::kDeviceId);
-    std::thread job([&connector] {
+    std::thread job([&connector, &ui] {
         connector.PostProgress("Открытие соединения", -1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        // The job goes on once the waiting thread has polled its progress twice.
+        EXPECT_TRUE(testsupport::WaitUntil([&ui] { return ui.GetProgressPolls() >= 2; }));
         connector.PostResult(" - OK", -1, false);
         connector.PostProgress("Команда", 2);
         connector.PostResult("Нет ответа на запрос", 2, true);
@@ -181,9 +183,7 @@ TEST_F(JobThreadTest, TheJobNeverBlocksTheThreadThatStartedIt) {
     auto pollsSeen = std::make_shared<std::atomic<int>>(0);
     Engine().SetCommandHandler(16, [this, pollsSeen](const SimRequest&) {
         const int first = ui_.GetProgressPolls();
-        for (int i = 0; i < 400 && ui_.GetProgressPolls() < first + 3; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        testsupport::WaitUntil([&] { return ui_.GetProgressPolls() >= first + 3; });
         *pollsSeen = ui_.GetProgressPolls() - first;
         return SimAnswer{0, {1, 0, 0, 0, 2, 0, 1, 0}};
     });

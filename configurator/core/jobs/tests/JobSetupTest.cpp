@@ -393,7 +393,7 @@ TEST_F(JobSetupTest, TheChannelOfTheIniFileIsPreparedForTheJob) {
         EXPECT_EQ(connector.GetChannel()->GetFlags(), c.flags);
         EXPECT_EQ(connector.GetDeviceId(), jobtest::kDeviceId);
         EXPECT_EQ(connector.PopMessage(), nullptr);
-        EXPECT_EQ(connector.GetTimeout(), 3000);
+        EXPECT_EQ(connector.GetTimeout(), testsupport::kDeviceAnswerMs);
         if (c.chosen == "Channel.Port") {
             EXPECT_EQ(helper_->GetPortChannel().GetDialNumber(), "");
             EXPECT_EQ(helper_->GetPortChannel().GetInitString(), "");
@@ -427,8 +427,7 @@ TEST_F(JobSetupTest, TheDeviceTakesTheKeyOfTheConnectionPassword) {
         devsim::DeviceScenario scenario = jobtest::MakeScenario();
         scenario.password = c.device;
         StartOverNet(scenario);
-        helper_->SetAnswerTimeoutOverride(100);
-        helper_->GetNetChannel().SetTimings(ChannelTimings{2});
+        helper_->GetNetChannel().SetTimings(ChannelTimings{2});  // a silent device: two waits
         CDeviceObject* transmitter =
             Add("SPI.TEST.01", jobtest::kDeviceId, -1, 0, -1, std::string("Password=") + c.stored);
         EXPECT_EQ(Execute(transmitter, {{transmitter->GetObjectId(), 16, 0}}), c.opens);
@@ -467,8 +466,7 @@ TEST_F(JobSetupTest, AStoredEmptyPasswordIsKeptAndConnects) {
                                   {"259", "1"}}));
     WriteData(CDeviceHelper::kStoreFileName, store);
     StartOverNet(scenario);
-    // A device that cannot open the authentication stays silent: no long waits for it.
-    helper_->SetAnswerTimeoutOverride(1000);
+    // A device that cannot open the authentication stays silent: two waits for it at most.
     helper_->GetNetChannel().SetTimings(ChannelTimings{2});
     CDeviceObject* transmitter = helper_->FindObject(1);
     ASSERT_NE(transmitter, nullptr);

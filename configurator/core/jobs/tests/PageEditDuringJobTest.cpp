@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "JobTestSupport.h"
+#include "WaitLimit.h"
 #include "base/CodeTables.h"
 #include "jobs/JobProgress.h"
 
@@ -58,11 +59,10 @@ public:
 
     void RunJobProgress(CJobProgress& progress, const JobProgressOptions&) override {
         QTimer typing;
-        QObject::connect(&typing, &QTimer::timeout, [this] {
-            edit_->setText(QString::number(++edits_));
-        });
+        QObject::connect(&typing, &QTimer::timeout,
+                         [this] { edit_->setText(QString::number(++edits_)); });
         typing.start(2);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + testsupport::kWaitLimit;
         while (!progress.HasJobEnded()) {
             progress.TakeMessages();
             QApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -88,12 +88,11 @@ protected:
 };
 
 TEST_F(PageEditDuringJob, ReadingTheConfigurationEndsWithTheChildrenWhileThePageIsEdited) {
-    CWatchdog watchdog(std::chrono::seconds(60));
+    CWatchdog watchdog(testsupport::kWaitLimit + std::chrono::seconds(30));
     StartOverNet();
     Engine().SetCommandHandler(28, [](const devsim::SimRequest&) {
         // Two partitions with a master panel each, a second panel in partition 1, a module.
-        return devsim::SimAnswer{
-            0, {2, 1, 1, 0x61, 3, 1, 0, 0x61, 4, 2, 1, 0x61, 100, 5, 1, 0x62}};
+        return devsim::SimAnswer{0, {2, 1, 1, 0x61, 3, 1, 0, 0x61, 4, 2, 1, 0x61, 100, 5, 1, 0x62}};
     });
     CDeviceObject* transmitter = AddTransmitter();
     ASSERT_NE(transmitter, nullptr);

@@ -9,9 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "JobRunner.h"
-#include "base/Thread.h"
 #include "ChannelTestSupport.h"
+#include "JobRunner.h"
+#include "WaitLimit.h"
+#include "base/Thread.h"
 #include "jobs/SimpleCommand.h"
 #include "jobs/TransferJobHost.h"
 #include "protocol/Connector.h"
@@ -20,7 +21,7 @@
 // and scripted answers to its questions (No once the script ends), which it records.
 class CTestJobHost : public CTransferJobHost {
 public:
-    explicit CTestJobHost(CConnector& connector, int timeoutMs = 2000)
+    explicit CTestJobHost(CConnector& connector, int timeoutMs = testsupport::kDeviceAnswerMs)
         : connector_(connector), timeoutMs_(timeoutMs) {}
 
     CConnector& GetConnector() override { return connector_; }
@@ -59,7 +60,8 @@ private:
 // Runs a job's worker as the progress dialog does: starts it and waits until the connector's
 // device ID is -1 and the worker has ended. A job that does not end in time is stopped as the
 // dialog's cancel button would stop it, and the test fails.
-inline void RunJob(SockTools::Win32::CThread& job, CConnector& connector, int limitMs = 30000) {
+inline void RunJob(SockTools::Win32::CThread& job, CConnector& connector,
+                   int limitMs = testsupport::kWaitLimitMs) {
     job.Start();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (job.IsRunning() && std::chrono::steady_clock::now() < deadline) {
@@ -79,7 +81,7 @@ class StopRepeatedly {
 public:
     explicit StopRepeatedly(CConnector& connector)
         : thread_([this, &connector] {
-              for (int i = 0; i < 2000 && !done_; ++i) {
+              for (int i = 0; i < testsupport::kWaitLimitMs / 5 && !done_; ++i) {
                   std::this_thread::sleep_for(std::chrono::milliseconds(5));
                   connector.SetStop(true);
               }

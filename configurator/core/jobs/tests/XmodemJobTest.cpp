@@ -11,6 +11,7 @@
 #include "ScopedLogFolder.h"
 #include "TempFolder.h"
 #include "TransferTestSupport.h"
+#include "WaitLimit.h"
 #include "base/Config.h"
 #include "channels/PortConnectorDevice.h"
 #include "jobs/LoadSoftwareProcessor.h"
@@ -29,8 +30,10 @@ protected:
         config_.SetValue("Channel.Port", "Speed", "115200");
         connector_.SetChannel(&channel_);
         channel_.AttachSoftProtocol(connector_.CreateSoftProtocol());
+        // Long for answers that come; a test of a silent loader waits them out.
         ChannelTimings timings;
-        timings.softFinalAnswerMs = 1000;
+        timings.softAnswerMs = testsupport::kDeviceAnswerMs;
+        timings.softFinalAnswerMs = testsupport::kDeviceAnswerMs;
         channel_.SetTimings(timings);
     }
 
@@ -148,7 +151,7 @@ TEST_F(XmodemUpload, ReceiverAnswers) {
         script.finalAnswer = c.finalAnswer;
         Start(script);
         if (c.finalAnswer.empty()) {
-            ChannelTimings timings;
+            ChannelTimings timings = channel_.GetTimings();
             timings.softFinalAnswerMs = 100;
             channel_.SetTimings(timings);
         }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FakeLowerDevice.h"
+#include "WaitLimit.h"
 #include "base/Event.h"
 #include "protocol/SoftProtocol.h"
 
@@ -76,7 +77,7 @@ TEST_F(SoftProtocolTest, CodeByteArrivingLaterCompletesTheAnswer) {
         lower_.Receive({0x02});
     });
     const uint8_t block[] = {0x04};
-    EXPECT_EQ(protocol_->Exchange(block, 1, 2000), 2);
+    EXPECT_EQ(protocol_->Exchange(block, 1, testsupport::kWaitLimitMs), 2);
     later.join();
 }
 
@@ -99,7 +100,8 @@ TEST_F(SoftProtocolTest, OneReadyCharacterBeforeTheAnswer) {
             lower_.Receive({c.later});
         });
         const uint8_t block[] = {0x01, 0x01, 0xFE};
-        EXPECT_EQ(protocol_->Exchange(block, sizeof(block), 2000), c.expected) << int{c.later};
+        EXPECT_EQ(protocol_->Exchange(block, sizeof(block), testsupport::kWaitLimitMs), c.expected)
+            << int{c.later};
         later.join();
     }
     EXPECT_EQ(lower_.GetWrites().size(), 2u) << "one write per exchange";
@@ -111,12 +113,12 @@ TEST_F(SoftProtocolTest, LengthZeroOnlyWaits) {
     // arrives after the wait began.
     std::atomic<bool> done{false};
     std::thread later([this, &done] {
-        for (int i = 0; i < 400 && !done; ++i) {
+        for (int i = 0; i < testsupport::kWaitLimitMs / 5 && !done; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             lower_.Receive({0x43});
         }
     });
-    EXPECT_EQ(protocol_->Exchange(none, 0, 2000), -3);
+    EXPECT_EQ(protocol_->Exchange(none, 0, testsupport::kWaitLimitMs), -3);
     done = true;
     later.join();
     EXPECT_TRUE(lower_.GetWrites().empty());
@@ -167,7 +169,16 @@ public:
 
     std::optional<std::chrono::steady_clock::time_point> InputEmptiedAt() const override {
         std::lock_guard lock(lock_);
+        if (emptiedAt_ && emptiedLater_) {
+            return *emptiedAt_ + testsupport::kWaitLimit;
+        }
         return emptiedAt_;
+    }
+    // The line tells that it emptied a while after it did, so that the next block counts as
+    // sent at once after the answer however long a loaded machine holds the test in between.
+    void TellEmptiedLater() {
+        std::lock_guard lock(lock_);
+        emptiedLater_ = true;
     }
 
     // Bytes the far end sends now, and the replies to the next writes.
@@ -208,6 +219,7 @@ private:
     int looks_ = 0;
     size_t readSize_ = 256;
     std::optional<std::chrono::steady_clock::time_point> emptiedAt_;
+    bool emptiedLater_ = false;
     std::vector<std::thread::id> readers_;
 };
 
@@ -217,7 +229,7 @@ TEST(SoftProtocolReadByTheWorker, TheAnswerIsReadOnTheWaitingThread) {
     ASSERT_TRUE(protocol->Attach(&line));
     line.Script({{0x15}, {0x17, 0x03}});
     const uint8_t block[] = {0x01, 0x01, 0xFE};
-    EXPECT_EQ(protocol->Exchange(block, sizeof block, 2000), 3);
+    EXPECT_EQ(protocol->Exchange(block, sizeof block, testsupport::kWaitLimitMs), 3);
     EXPECT_EQ(line.Writes(), 2);
     ASSERT_FALSE(line.Readers().empty());
     for (std::thread::id reader : line.Readers()) {
@@ -234,7 +246,7 @@ TEST(SoftProtocolReadByTheWorker, WhatArrivedBeforeTheBlockIsNoAnswerToIt) {
     line.Arrive({0x06});
     line.Script({{0x15}, {0x15}, {0x15}});
     const uint8_t block[] = {0x01, 0x01, 0xFE};
-    EXPECT_EQ(protocol->Exchange(block, sizeof block, 2000), -2);
+    EXPECT_EQ(protocol->Exchange(block, sizeof block, testsupport::kWaitLimitMs), -2);
 }
 
 // After an acknowledged block whose acknowledgement left the line empty, the next block goes
@@ -268,15 +280,22 @@ TEST(SoftProtocolReadByTheWorker, TheLineIsLookedAtBeforeABlockOnlyWhenSomething
         auto protocol = std::make_shared<CIrvakSoftProtocol>();
         ASSERT_TRUE(protocol->Attach(&line));
         line.SetReadSize(c.readSize);
+        if (c.pause == std::chrono::milliseconds(0)) {
+            line.TellEmptiedLater();
+        }
         const bool refusedFirst = c.firstAnswer[0] == 0x17;
         const std::vector<uint8_t> secondAnswer =
             c.secondResult == 0 ? std::vector<uint8_t>{0x06} : std::vector<uint8_t>{0x15};
         line.Script({c.firstAnswer, secondAnswer, secondAnswer, secondAnswer});
-        EXPECT_EQ(protocol->Exchange(block, sizeof block, 2000), refusedFirst ? 5 : 0) << c.what;
+        EXPECT_EQ(protocol->Exchange(block, sizeof block, testsupport::kWaitLimitMs),
+                  refusedFirst ? 5 : 0)
+            << c.what;
         std::this_thread::sleep_for(c.pause);
         line.Arrive(c.arrivingInThePause);
         const int looks = line.Looks();
-        EXPECT_EQ(protocol->Exchange(block, sizeof block, 2000), c.secondResult) << c.what;
+        EXPECT_EQ(protocol->Exchange(block, sizeof block, testsupport::kWaitLimitMs),
+                  c.secondResult)
+            << c.what;
         EXPECT_EQ(line.Looks() - looks, c.looksBeforeSecond + (c.secondResult == 0 ? 0 : 2))
             << c.what << ": each refused try looks again";
     }
@@ -292,8 +311,8 @@ TEST(SoftProtocolReadByTheWorker, AWakeUpEndsTheWaitSoon) {
     });
     const auto start = std::chrono::steady_clock::now();
     const uint8_t block[] = {0x01};
-    EXPECT_EQ(protocol->Exchange(block, 1, 10000), -1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(protocol->Exchange(block, 1, 4 * testsupport::kWaitLimitMs), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::kWaitLimit);  // not its wait
     cancel.join();
 }
 

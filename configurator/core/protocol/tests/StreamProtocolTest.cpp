@@ -10,6 +10,7 @@
 #include "LogFiles.h"
 #include "ScopedLogFolder.h"
 #include "TempFolder.h"
+#include "WaitLimit.h"
 #include "protocol/Allocator.h"
 #include "protocol/LanPacketHelper.h"
 #include "protocol/StreamProtocol.h"
@@ -39,7 +40,7 @@ protected:
         ASSERT_TRUE(protocol_->Attach(&lower_));
         request_.Assign(CLanPacket::kRequestKind, requestData_.data(), 3);
     }
-    std::vector<uint8_t> Take(uint32_t timeoutMs = 2000, int tries = 1) {
+    std::vector<uint8_t> Take(uint32_t timeoutMs = testsupport::kWaitLimitMs, int tries = 1) {
         CLanPacket answer;
         if (!protocol_->Request(request_, answer, timeoutMs, tries)) {
             return {};
@@ -197,7 +198,7 @@ TEST_F(StreamProtocolTest, OversizedPacketIsRefusedBeforeAnyWrite) {
 
 TEST_F(StreamProtocolTest, FailedWriteEndsTheRequestAtOnce) {
     lower_.SetFailWrites(true);
-    EXPECT_TRUE(Take(2000, 5).empty());
+    EXPECT_TRUE(Take(testsupport::kWaitLimitMs, 5).empty());
     EXPECT_EQ(lower_.GetWrites().size(), 1u);
 }
 
@@ -209,8 +210,8 @@ TEST_F(StreamProtocolTest, CancelWakesTheWait) {
         }
     });
     auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(Take(10000, 5).empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(Take(4 * testsupport::kWaitLimitMs, 5).empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::kWaitLimit);  // not its wait
     cancel.join();
 }
 
@@ -220,8 +221,8 @@ TEST_F(StreamProtocolTest, CancelBetweenTriesIsNotLost) {
     lower_.SetResponder(
         [this](CFakeLowerDevice&, const std::vector<uint8_t>&) { protocol_->SignalAnswer(); });
     auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(Take(10000, 5).empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(Take(4 * testsupport::kWaitLimitMs, 5).empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::kWaitLimit);  // not its wait
     EXPECT_LE(lower_.GetWrites().size(), 2u);
     // Once taken, the wake-up does not end the next request.
     lower_.SetResponder(

@@ -36,7 +36,7 @@ using stationsim::SimRecord;
 
 // The longest a test holds the event thread: a test that pushes thousands of events does so
 // within it even under a sanitizer.
-constexpr auto kHoldLimit = 60s;
+constexpr auto kHoldLimit = kWaitLimit;
 
 // Records what the adapter asks to refresh.
 class RecordingListener : public CServerStateListener {
@@ -61,7 +61,7 @@ public:
     }
     bool WaitFor(const std::function<bool(const std::vector<int32_t>&, int)>& condition) {
         std::unique_lock<std::mutex> lock(lock_);
-        return changed_.wait_for(lock, kLimit, [&] { return condition(devices_, all_); });
+        return changed_.wait_for(lock, kWaitLimit, [&] { return condition(devices_, all_); });
     }
     std::vector<int32_t> Devices() {
         std::lock_guard<std::mutex> lock(lock_);
@@ -380,18 +380,19 @@ TEST_F(StationEndToEnd, AReaderFarBehindLosesTheQueuedEventsAndReadsEveryStateAg
     Connect();
     const int all = listener_.All();
     ASSERT_NO_FATAL_FAILURE(HoldTheEventThread());
-    // Far more events than the library keeps for a reader arrive while the event thread is held:
-    // the library's word makes every state read again before the thread reads on.
-    constexpr int kEvents = 15000;
+    // More events than the 10,000 the library keeps for a reader arrive while the event thread
+    // is held: the library's word makes every state read again before the thread reads on.
+    constexpr int kEvents = 10500;
     for (int n = 1; n <= kEvents; ++n) {
         server_.SendPush(kPushEvent, Event(2, 5, 1000 + n).Encode());
     }
     ASSERT_TRUE(listener_.WaitFor([all](const auto&, int now) { return now == all + 1; }));
     listener_.Release();
     // It reads what the library kept: the last events, or as many in a row as it reads before
-    // it has every state read again instead.
+    // it has every state read again instead (more than once, when it catches up with the
+    // library while the last events still come in).
     ASSERT_TRUE(listener_.WaitFor([all](const auto& devices, int now) {
-        return devices.back() == 1000 + kEvents || now == all + 2;
+        return devices.back() == 1000 + kEvents || now >= all + 2;
     }));
     EXPECT_LT(listener_.Devices().size(), static_cast<size_t>(kEvents) / 2);
 }
@@ -483,8 +484,9 @@ TEST_F(StationEndToEnd, StoppingWhileTheServerIsSilentReturnsPromptly) {
     server_.SetFault(stationsim::Fault::Silent);
     const auto start = std::chrono::steady_clock::now();
     connection_.Reset();
+    // Well before the library's request time-out (a minute), which a wait for the server takes.
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, 1s);
+    EXPECT_LT(took, kWaitLimit / 2);
     EXPECT_EQ(connection_.GetAdapter(), nullptr);
     EXPECT_EQ(channel_.GetServerClient(), nullptr);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "PageFixture.h"
+#include "WaitLimit.h"
 #include "panel/devices/QueryOutput.h"
 
 namespace {
@@ -49,7 +50,7 @@ public:
                 timer_->stop();
                 fired_ = true;
                 act(shown);
-            } else if (++tries_ > 200) {
+            } else if (++tries_ > testsupport::kWaitLimitMs / 5) {
                 timer_->stop();
             }
         });

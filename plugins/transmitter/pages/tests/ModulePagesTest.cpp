@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "IrvakPluginApi.h"
+#include "WaitLimit.h"
 #include "WidgetTest.h"
 #include "plugin_framework/tests/HostRecorder.h"
 #include "plugin_framework/tests/RunOnWorker.h"
@@ -157,7 +158,7 @@ TEST_F(ModulePagesTest, ATransmitterModuleAsksForThePasswordWithTheDialog) {
             asked = true;
             timer.stop();
             static_cast<QDialog*>(modal)->reject();
-        } else if (++tries > 500) {
+        } else if (++tries > testsupport::kWaitLimitMs / 10) {
             timer.stop();
         }
     });

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <thread>
 
+#include "WaitLimit.h"
 #include "panel/devices/ModuleDevices.h"
 #include "transmitter/devices/TransmitterClasses.h"
 #include "transmitter/modules/TransmitterPluginLoad.h"
@@ -61,9 +62,9 @@ std::unique_ptr<CDevice::Allocator> AllocatorOf(std::string_view typeId) {
 
 void PageTest::SetUp() {
     WidgetTest::SetUp();
-    previousAnswerer_ = SetPageMessageAnswerer(
-        [this](QWidget*, const QString& text, const QString& caption,
-               QMessageBox::StandardButtons buttons) {
+    previousAnswerer_ =
+        SetPageMessageAnswerer([this](QWidget*, const QString& text, const QString& caption,
+                                      QMessageBox::StandardButtons buttons) {
             messages_.push_back({text, caption, buttons});
             return QMessageBox::Ok;
         });
@@ -290,7 +291,7 @@ void PageTest::WhenShown(std::function<QWidget*()> find, std::function<void(QWid
             timer->stop();
             timer->deleteLater();
             act(widget);
-        } else if (++*tries > 500) {
+        } else if (++*tries > testsupport::kWaitLimitMs / 10) {
             timer->stop();
             timer->deleteLater();
             ADD_FAILURE() << "the awaited window did not show";

@@ -18,6 +18,7 @@
 #include "FileConditions.h"
 #include "PseudoTerminal.h"
 #include "TempFolder.h"
+#include "WaitLimit.h"
 #include "channels/serial/LineSpeed.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST(CommPort, CarriesBytesBothWaysOnAPseudoTerminal) {
 
     std::string binary("\x00\x11\x13\xFF\r\n+", 7);  // no flow control, no translation
     ASSERT_TRUE(port.Write(binary.data(), binary.size()));
-    EXPECT_EQ(line.Read(binary.size(), 2000), binary);
+    EXPECT_EQ(line.Read(binary.size(), testsupport::kWaitLimitMs), binary);
 
     ASSERT_TRUE(line.Write(binary));
     EXPECT_EQ(port.WaitFor(binary.size(), 2000), binary);
@@ -82,9 +83,10 @@ TEST(CommPort, ACallerMayReadInPlaceOfTheReaderThreadAndHandBackToIt) {
     ASSERT_TRUE(port.Open(line.Path(), 115200)) << port.GetOpenFailure();
     EXPECT_TRUE(port.ReadOnCaller(0));  // holds the reader thread; nothing has come
     ASSERT_TRUE(line.Write("abc"));
-    for (int i = 0; i < 100 && port.WaitFor(3, 0).size() < 3; ++i) {
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
         port.ReadOnCaller(50);
-    }
+        return port.WaitFor(3, 0).size() >= 3;
+    }));
     EXPECT_EQ(port.WaitFor(3, 0), "abc");
     for (std::thread::id reader : port.Threads()) {
         EXPECT_EQ(reader, std::this_thread::get_id()) << "the held reader thread read nothing";
@@ -92,7 +94,7 @@ TEST(CommPort, ACallerMayReadInPlaceOfTheReaderThreadAndHandBackToIt) {
 
     port.ResumeReader();
     ASSERT_TRUE(line.Write("de"));
-    EXPECT_EQ(port.WaitFor(5, 2000), "abcde");
+    EXPECT_EQ(port.WaitFor(5, testsupport::kWaitLimitMs), "abcde");
     EXPECT_NE(port.Threads().back(), std::this_thread::get_id());
 
     port.ReadOnCaller(0);
@@ -144,7 +146,7 @@ TEST(CommPort, OpensAtEverySpeedOfTheSettings) {
         ASSERT_TRUE(port.Open(line.Path(), speed)) << speed << ": " << port.GetOpenFailure();
         EXPECT_EQ(GetLineSpeed(line.MasterFd()), speed);
         ASSERT_TRUE(port.Write("x", 1));
-        EXPECT_EQ(line.Read(1, 2000), "x") << speed;
+        EXPECT_EQ(line.Read(1, testsupport::kWaitLimitMs), "x") << speed;
     }
 }
 
@@ -252,11 +254,12 @@ TEST(CommPort, CloseReleasesAWaiterAndAWriteToALostLineFails) {
     EXPECT_FALSE(port.WaitAnswer(100));
 
     auto start = std::chrono::steady_clock::now();
-    auto waiter = std::async(std::launch::async, [&] { return port.WaitAnswer(10000); });
+    auto waiter = std::async(std::launch::async,
+                             [&] { return port.WaitAnswer(4 * testsupport::kWaitLimitMs); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     port.Close();
     waiter.get();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::kWaitLimit);  // not its wait
 
     ASSERT_TRUE(port.Open(line.Path(), 9600));
     line.Close();

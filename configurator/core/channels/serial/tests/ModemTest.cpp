@@ -11,6 +11,7 @@
 #include "PseudoTerminal.h"
 #include "RecordingProtocol.h"
 #include "TempFolder.h"
+#include "WaitLimit.h"
 #include "base/LogFile.h"
 #include "channels/serial/PortName.h"
 
@@ -22,10 +23,10 @@ using devsim::PseudoTerminal;
 // Short waits, so that no test waits for the modem's real time-outs.
 ModemTimings FastTimings() {
     ModemTimings t;
-    t.dialMs = 3000;
+    t.dialMs = testsupport::kWaitLimitMs;
     t.escapeGuardMs = 20;
     t.dtrDropMs = 5;
-    t.hangUpAnswerMs = 3000;
+    t.hangUpAnswerMs = testsupport::kWaitLimitMs;
     t.escapeSilenceMs = 60;
     return t;
 }
@@ -47,7 +48,7 @@ protected:
     bool DialWith(const std::string& reply, int& result) {
         auto dial =
             std::async(std::launch::async, [&] { return modem.Dial("5551234", false, result); });
-        EXPECT_EQ(line.ReadUntil("\r", 2000), "atd5551234\r");
+        EXPECT_EQ(line.ReadUntil("\r", testsupport::kWaitLimitMs), "atd5551234\r");
         line.Write(reply);
         return dial.get();
     }
@@ -60,14 +61,14 @@ protected:
 
 TEST_F(ModemTest, CommandAnswerWakesTheWaiterAndNothingIsLogged) {
     ASSERT_TRUE(modem.SendCommand("at", true));
-    EXPECT_EQ(line.Read(3, 2000), "at\r");
+    EXPECT_EQ(line.Read(3, testsupport::kWaitLimitMs), "at\r");
     EXPECT_FALSE(modem.Wait(100));
     line.Write("\r\nOK\r\n");
-    EXPECT_TRUE(modem.Wait(2000));
+    EXPECT_TRUE(modem.Wait(testsupport::kWaitLimitMs));
     EXPECT_EQ(modem.GetLastAnswerCode(), CModemLineParser::kOk);
 
     line.Write("\r\n+CREG: 1\r\n\r\nHELLO\r\n");
-    EXPECT_TRUE(modem.Wait(2000));
+    EXPECT_TRUE(modem.Wait(testsupport::kWaitLimitMs));
     EXPECT_EQ(modem.GetLastAnswerCode(), CModemLineParser::kUnknown);
     modem.Close();
 
@@ -96,7 +97,7 @@ TEST_F(ModemTest, DialEndsOnTheModemsAnswer) {
     for (const DialCase& c : cases) {
         ModemTimings timings = FastTimings();
         if (c.runsOut) {
-            timings.dialMs = 400;
+            timings.dialMs = testsupport::kDeviceAnswerMs;  // after the reply has come
         }
         modem.SetTimings(timings);
         int result = -1;
@@ -112,7 +113,7 @@ TEST_F(ModemTest, DialEndsOnTheModemsAnswer) {
 TEST_F(ModemTest, RingWhileDiallingDoesNotWakeTheDialler) {
     int result = -1;
     auto dial = std::async(std::launch::async, [&] { return modem.Dial("1", false, result); });
-    EXPECT_EQ(line.ReadUntil("\r", 2000), "atd1\r");
+    EXPECT_EQ(line.ReadUntil("\r", testsupport::kWaitLimitMs), "atd1\r");
     line.Write("\r\nRING\r\n");
     std::this_thread::sleep_for(100ms);
     line.Write("\r\nCONNECT 9600\r\n");
@@ -122,13 +123,13 @@ TEST_F(ModemTest, RingWhileDiallingDoesNotWakeTheDialler) {
 TEST_F(ModemTest, DataModeCarriesFramesAndAnsweringWithoutNumber) {
     int result = -1;
     auto dial = std::async(std::launch::async, [&] { return modem.Dial(nullptr, false, result); });
-    EXPECT_EQ(line.ReadUntil("\r", 2000), "ata\r");
+    EXPECT_EQ(line.ReadUntil("\r", testsupport::kWaitLimitMs), "ata\r");
     line.Write("\r\nCONNECT\r\n");
     ASSERT_TRUE(dial.get());
 
     const std::string frame("RVRV\x06\x00\x10\x02\x00\xFF", 10);
     ASSERT_TRUE(modem.Write(frame.data(), frame.size()));
-    EXPECT_EQ(line.Read(frame.size(), 2000), frame);
+    EXPECT_EQ(line.Read(frame.size(), testsupport::kWaitLimitMs), frame);
     line.Write(frame);
     EXPECT_EQ(protocol->WaitFor(frame.size(), 2000), frame);
     EXPECT_GE(protocol->Resets(), 2);  // the protocol starts clean before and after the dial
@@ -140,14 +141,15 @@ TEST_F(ModemTest, TheWorkerReadsTheDataPhaseAndTheModemsLinesGoBackToTheReader) 
     ASSERT_TRUE(modem.Dial(nullptr, true, result));
     EXPECT_TRUE(modem.ReadOnCaller(0));
     line.Write("data");
-    for (int i = 0; i < 100 && protocol->Bytes().size() < 4; ++i) {
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
         modem.ReadOnCaller(50);
-    }
+        return protocol->Bytes().size() >= 4;
+    }));
     EXPECT_EQ(protocol->Bytes(), "data");
 
     // Hanging up needs the modem's answer, which only the reader thread takes.
     auto hangUp = std::async(std::launch::async, [&] { return modem.HangUp(true); });
-    EXPECT_EQ(line.ReadUntil("ath0\r", 2000), "+++ath0\r");
+    EXPECT_EQ(line.ReadUntil("ath0\r", testsupport::kWaitLimitMs), "+++ath0\r");
     line.Write("\r\nOK\r\n");
     EXPECT_TRUE(hangUp.get());
     EXPECT_EQ(modem.GetLastAnswerCode(), CModemLineParser::kOk);
@@ -168,7 +170,7 @@ TEST_F(ModemTest, SkipGoesStraightToDataModeAndCommandModeRefusesWrites) {
     ASSERT_TRUE(modem.Dial(nullptr, true, result));
     EXPECT_TRUE(modem.IsDataMode());
     EXPECT_TRUE(modem.Write(data, 3));
-    EXPECT_EQ(line.Read(3, 2000), "abc");
+    EXPECT_EQ(line.Read(3, testsupport::kWaitLimitMs), "abc");
     EXPECT_EQ(line.Drain(30), "");  // nothing was said to a modem
 }
 
@@ -177,21 +179,17 @@ TEST_F(ModemTest, RemoteEscapeAfterSilenceReachesTheProtocolAsTwoPlusesOnly) {
     ASSERT_TRUE(modem.Dial(nullptr, true, result));
     // Pluses among data are data.
     line.Write("A+++");
-    EXPECT_EQ(protocol->WaitFor(4, 2000), "A+++");
+    EXPECT_EQ(protocol->WaitFor(4, testsupport::kWaitLimitMs), "A+++");
     EXPECT_TRUE(modem.IsDataMode());
 
     std::this_thread::sleep_for(150ms);  // more than the silence the escape needs
     line.Write("+++");
-    auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (modem.IsDataMode() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(5ms);
-    }
-    EXPECT_FALSE(modem.IsDataMode());
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !modem.IsDataMode(); }));
     EXPECT_EQ(protocol->Bytes(), "A+++++");
 
     // Back in command mode, the modem's lines are answers again.
     line.Write("\r\nOK\r\n");
-    EXPECT_TRUE(modem.Wait(2000));
+    EXPECT_TRUE(modem.Wait(testsupport::kWaitLimitMs));
     EXPECT_EQ(protocol->Bytes(), "A+++++");
     const char data[] = "x";
     EXPECT_FALSE(modem.Write(data, 1));
@@ -202,7 +200,7 @@ TEST_F(ModemTest, HangUpSendsTheEscapeBetweenSilencesThenAth0) {
     ASSERT_TRUE(modem.Dial(nullptr, true, result));
     auto start = std::chrono::steady_clock::now();
     auto hangUp = std::async(std::launch::async, [&] { return modem.HangUp(true); });
-    EXPECT_EQ(line.ReadUntil("ath0\r", 2000), "+++ath0\r");
+    EXPECT_EQ(line.ReadUntil("ath0\r", testsupport::kWaitLimitMs), "+++ath0\r");
     EXPECT_GE(std::chrono::steady_clock::now() - start, 45ms);  // two silences and the DTR drop
     line.Write("\r\nOK\r\n");
     EXPECT_TRUE(hangUp.get());

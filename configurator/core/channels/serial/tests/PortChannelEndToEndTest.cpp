@@ -11,13 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include "ChannelSession.h"
 #include "LineFrontEnd.h"
 #include "ScopedLogFolder.h"
 #include "TempFolder.h"
+#include "WaitLimit.h"
 #include "base/Config.h"
 #include "channels/PortConnectorDevice.h"
 #include "channels/serial/CommPort.h"
-#include "ChannelSession.h"
 
 extern char** environ;
 
@@ -96,14 +97,11 @@ public:
             pid_ = -1;
             return;
         }
-        struct stat info {};
-        for (int i = 0; i < 500; ++i) {
-            if (::stat(deviceEnd_.c_str(), &info) == 0 && ::stat(programEnd_.c_str(), &info) == 0) {
-                ready_ = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        ready_ = testsupport::WaitUntil([this] {
+            struct stat info {};
+            return ::stat(deviceEnd_.c_str(), &info) == 0 &&
+                   ::stat(programEnd_.c_str(), &info) == 0;
+        });
     }
     ~SocatPair() {
         if (pid_ > 0) {

@@ -7,9 +7,10 @@
 #include <thread>
 
 #include "PseudoTerminal.h"
-#include "TempFolder.h"
-#include "base/LogFile.h"
 #include "RecordingProtocol.h"
+#include "TempFolder.h"
+#include "WaitLimit.h"
+#include "base/LogFile.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST_F(UsbPortTest, AFrameOf130BytesLeavesAsReportsOf62_62And6) {
         frame += static_cast<char>(i);
     }
     ASSERT_TRUE(port->Write(frame.data(), frame.size()));
-    std::string written = device.Read(3 * 64, 2000);
+    std::string written = device.Read(3 * 64, testsupport::kWaitLimitMs);
     ASSERT_EQ(written.size(), 3u * 64);
 
     std::string first = written.substr(0, 64);
@@ -84,23 +85,17 @@ TEST_F(UsbPortTest, HandsReportDataUpAndDropsBadReports) {
 
 TEST_F(UsbPortTest, AnUnpluggedDeviceMakesWritesFail) {
     ASSERT_TRUE(port->Write("ok", 2));
-    EXPECT_EQ(device.Read(64, 2000).substr(0, 4), std::string("\x04\x01ok", 4));
+    EXPECT_EQ(device.Read(64, testsupport::kWaitLimitMs).substr(0, 4),
+              std::string("\x04\x01ok", 4));
     device.Close();
     // The reader notices the device went away; from then on every write fails.
-    bool failed = false;
-    for (int i = 0; i < 200 && !failed; ++i) {
-        failed = !port->Write("lost", 4);
-        if (!failed) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    EXPECT_TRUE(failed);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !port->Write("lost", 4); }));
 }
 
 TEST_F(UsbPortTest, LogsEveryReportInBothDirections) {
     ASSERT_TRUE(port->Write("\x11\x22", 2));
     ASSERT_TRUE(device.Write(Report(3, 1, "\x33")));
-    protocol->WaitFor(1, 2000);
+    protocol->WaitFor(1, testsupport::kWaitLimitMs);
     port.reset();
     std::string usbLog = logs.Read(CUsbPort::kLogName);
     EXPECT_NE(usbLog.find("] - [WRITE] - OK. [1][02]: 11 22 \r\n"), std::string::npos) << usbLog;
@@ -114,7 +109,7 @@ TEST_F(UsbPortTest, HiddenDataStaysOutOfTheLogs) {
     port->SetDataHidden(true);
     ASSERT_TRUE(port->Write("\x5E\x5E\x5E", 3));
     ASSERT_TRUE(device.Write(Report(5, 1, "\x5F\x5F\x5F")));
-    protocol->WaitFor(3, 2000);
+    protocol->WaitFor(3, testsupport::kWaitLimitMs);
     port.reset();
     std::string logsText = logs.Read(CUsbPort::kLogName) + logs.Read(CSPDevice::kLogName);
     EXPECT_NE(logsText.find("[WRITE] - OK. [1][03]: "), std::string::npos) << logsText;
