@@ -647,7 +647,7 @@ TEST_F(ReconnectingSession, AConnectionLostWhileAKeepAliveWaitsIsToldWithoutWait
               (std::vector<int32_t>{RVC_NOTIFY_CONNECTION_LOST, RVC_NOTIFY_CONNECTION_RESTORED}));
 }
 
-TEST_F(KeepAliveSession, AServerThatStopsAnsweringIsToldLostAndTheNewLoginRestored) {
+TEST_F(ShortKeepAliveSession, AServerThatStopsAnsweringIsToldLostAndTheNewLoginRestored) {
     OpenSession();
     server_.SetFault(Fault::IgnoreKeepAlives);
     // The new login loads the caches afresh: the host is to read every state again.
