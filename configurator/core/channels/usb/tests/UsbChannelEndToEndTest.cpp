@@ -1,15 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "ChannelSession.h"
+#include "PseudoTerminal.h"
 #include "ScopedLogFolder.h"
 #include "TempFolder.h"
 #include "UsbDeviceSimulator.h"
 #include "base/Config.h"
 #include "channels/UsbConnectorDevice.h"
-#include "ChannelSession.h"
+#include "channels/usb/UsbPort.h"
 
 namespace {
 
@@ -52,6 +61,63 @@ TEST_F(UsbChannelEndToEnd, AMissingDeviceSaysWhy) {
               (std::vector<std::string>{"0|-1|Открытие соединения (Соединение через канал USB) ...",
                                         "2|-1|Невозможно открыть устройство: "
                                         "/dev/irvak-no-such-report-device не существует"}));
+}
+
+// "Отмена" while the channel waits for a report device that takes no more reports: the job ends
+// long before the report's write time-out, which is set to a minute here.
+TEST(UsbWriteStop, EndsTheJobWhileTheDeviceTakesNoReport) {
+    testsupport::TempFolder folder;
+    ScopedLogFolder logFolder{folder.Path()};
+    devsim::PseudoTerminal device;
+    // Nobody reads the far end: once what the line holds is full, no report goes out.
+    const int filler = ::open(device.Path().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(filler, 0);
+    const std::vector<uint8_t> report(64, 0x55);
+    bool full = false;
+    for (int i = 0; i < 1000000 && !full; ++i) {
+        full = ::write(filler, report.data(), report.size()) < 0 && errno == EAGAIN;
+    }
+    ASSERT_TRUE(full);
+
+    CConfig config;
+    config.SetValue("Channel.USB", "Device", device.Path());
+    auto port = std::make_unique<CUsbPort>();
+    port->SetWriteTimeout(60000);
+    CUsbConnectorDevice channel(&config, "Channel.USB", std::move(port));
+    CConnector connector;
+    PrepareJob(connector, channel, 60000);
+
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+        EXPECT_FALSE(connector.Open());
+        ended = true;
+    });
+    // The opening clears the stop flag before it says so; its first report then waits for room.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 30000 && lines.empty(); ++i) {
+        lines = TakeLines(connector);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(
+        lines,
+        (std::vector<std::string>{"0|-1|Открытие соединения (Соединение через канал USB) ..."}));
+    // Only the stop flag: no wake-up of the answer wait, so that only the write can end the job.
+    const auto stoppedAt = std::chrono::steady_clock::now();
+    connector.SetStop(true);
+    for (int i = 0; i < 3000 && !ended; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(ended) << "the report still waits for the device";
+    // For the record only: the limit above is what the test holds to.
+    RecordProperty("stop_to_end_ms",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - stoppedAt)
+                                        .count()));
+    worker.join();
+    EXPECT_EQ(TakeLines(connector),
+              (std::vector<std::string>{"2|-1|Нет ответа на запрос", "0|-1|Закрытие соединения ...",
+                                        "1|-1| - OK"}));
+    ::close(filler);
 }
 
 }  // namespace
