@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -69,15 +70,24 @@ TEST(UsbWriteStop, EndsTheJobWhileTheDeviceTakesNoReport) {
     testsupport::TempFolder folder;
     ScopedLogFolder logFolder{folder.Path()};
     devsim::PseudoTerminal device;
-    // Nobody reads the far end: once what the line holds is full, no report goes out.
-    const int filler = ::open(device.Path().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(filler, 0);
-    const std::vector<uint8_t> report(64, 0x55);
-    bool full = false;
-    for (int i = 0; i < 1000000 && !full; ++i) {
-        full = ::write(filler, report.data(), report.size()) < 0 && errno == EAGAIN;
+    // The device stops taking reports: its side sends the stop character of software flow
+    // control, which the line obeys from then on.
+    const int line = ::open(device.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(line, 0);
+    termios settings{};
+    ASSERT_EQ(::tcgetattr(line, &settings), 0);
+    settings.c_iflag |= IXON;
+    ASSERT_EQ(::tcsetattr(line, TCSANOW, &settings), 0);
+    ASSERT_TRUE(device.Write(std::string(1, static_cast<char>(settings.c_cc[VSTOP]))));
+    bool stopped = false;
+    for (int i = 0; i < 30000 && !stopped; ++i) {
+        pollfd room{line, POLLOUT, 0};
+        stopped = ::poll(&room, 1, 0) == 0;
+        if (!stopped) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
-    ASSERT_TRUE(full);
+    ASSERT_TRUE(stopped) << "the line still takes bytes";
 
     CConfig config;
     config.SetValue("Channel.USB", "Device", device.Path());
@@ -117,7 +127,7 @@ TEST(UsbWriteStop, EndsTheJobWhileTheDeviceTakesNoReport) {
     EXPECT_EQ(TakeLines(connector),
               (std::vector<std::string>{"2|-1|Нет ответа на запрос", "0|-1|Закрытие соединения ...",
                                         "1|-1| - OK"}));
-    ::close(filler);
+    ::close(line);
 }
 
 }  // namespace
