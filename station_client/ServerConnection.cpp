@@ -443,6 +443,12 @@ bool CServerConnection::SendRequest(uint32_t code, const CByteBuffer* body, CByt
     }
     {
         std::lock_guard<std::mutex> lock(requestLock_);
+        if (cancelBeforeStart_ == code) {
+            // Cancelled before it started: it fails as its time running out would, unsent.
+            cancelBeforeStart_.reset();
+            SetLastError(kTextTimeout);
+            return false;
+        }
         pending_ = true;
         pendingCode_ = code;
         answered_ = false;
@@ -512,9 +518,20 @@ bool CServerConnection::SendRequest(uint32_t code, const CByteBuffer* body, CByt
 
 void CServerConnection::CancelRequest(uint32_t code) {
     std::lock_guard<std::mutex> lock(requestLock_);
-    if (pending_ && pendingCode_ == code && !answered_) {
-        cancelled_ = true;
-        answerEvent_.Set();
+    if (pending_ && pendingCode_ == code) {
+        if (!answered_) {
+            cancelled_ = true;
+            answerEvent_.Set();
+        }
+    } else {
+        cancelBeforeStart_ = code;
+    }
+}
+
+void CServerConnection::ForgetCancel(uint32_t code) {
+    std::lock_guard<std::mutex> lock(requestLock_);
+    if (cancelBeforeStart_ == code) {
+        cancelBeforeStart_.reset();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,9 +83,12 @@ public:
     // success the answer body replaces the contents of `answer` (when given), rewound.
     bool SendRequest(uint32_t code, const CByteBuffer* body, CByteBuffer* answer,
                      uint32_t timeoutMs);
-    // Ends a request of that code that waits for its answer as its time running out would;
-    // nothing when none waits. Any thread.
+    // Ends a request of that code that waits for its answer as its time running out would. When
+    // none waits, the next request of that code fails so at once, unsent, unless ForgetCancel
+    // comes first. Any thread.
     void CancelRequest(uint32_t code);
+    // Forgets a cancel that no request of that code has taken yet.
+    void ForgetCancel(uint32_t code);
     // Sends a keep-alive and waits for the server's; true without sending while a request is
     // pending, false without a socket or when the connection closes meanwhile.
     bool SendKeepAlive(uint32_t timeoutMs);
@@ -170,6 +174,7 @@ private:
     uint32_t pendingCode_ = 0;
     bool answered_ = false;
     bool cancelled_ = false;
+    std::optional<uint32_t> cancelBeforeStart_;  // a cancel that came before its request
     CServerPacket answer_;
     SockTools::Win32::CManualResetEvent answerEvent_{false};
     SockTools::Win32::CManualResetEvent keepAliveEvent_{false};

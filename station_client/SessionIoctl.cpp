@@ -163,6 +163,9 @@ int32_t RunIoctl(CServerClientSession& session, int32_t code, const void* input,
         case RVC_IOCTL_CANCEL_TRANSPARENT:
             c.CancelRequest(kRequestTransparent);
             return RVC_OK;
+        case RVC_IOCTL_KEEP_TRANSPARENT:
+            c.ForgetCancel(kRequestTransparent);
+            return RVC_OK;
         case RVC_IOCTL_TRANSPARENT: {
             if (input == nullptr || inputLength < 8) {
                 return RVC_FAILED;

@@ -72,9 +72,12 @@ enum RvcIoctlCode {
     RVC_IOCTL_OBJECT_GROUP_IDS = 14,
     RVC_IOCTL_OBJECT_GROUP_BY_ID = 15,
     // No input or output. Ends a transparent request (code 7) of the session that waits for its
-    // answer as its time running out would; nothing when none waits. Called from another thread
+    // answer as its time running out would. When none waits, the session's next transparent
+    // request fails so at once, unsent, unless code 17 comes first. Called from another thread
     // than the one that waits.
     RVC_IOCTL_CANCEL_TRANSPARENT = 16,
+    // No input or output. Forgets a cancel (code 16) that no transparent request has taken yet.
+    RVC_IOCTL_KEEP_TRANSPARENT = 17,
 };
 
 // Called on a session's worker thread: host context, notify code, XML text or null, its length

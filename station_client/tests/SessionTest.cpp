@@ -367,6 +367,33 @@ TEST_F(StationSession, TransparentRequestReachesTheDevice) {
     EXPECT_EQ(library_->IsConnected(h), 0) << "an error answer keeps the connection";
 }
 
+// A cancel that comes while no transparent request waits ends the next one at once, unsent, as
+// its time running out would; code 17 forgets it, and other requests do not take it.
+TEST_F(StationSession, ACancelBeforeTheTransparentRequestEndsItAtOnceUnlessForgotten) {
+    auto device = std::make_shared<ScriptedDevice>();
+    device->reply = {0xAA};
+    server_.SetDevice(device);
+    const int32_t h = OpenSession();
+    const uint32_t request[2] = {1, 2};
+    uint8_t out[8];
+    const size_t before = server_.GetRequestCodes().size();
+    ASSERT_EQ(library_->IOCtrl(h, RVC_IOCTL_CANCEL_TRANSPARENT, nullptr, 0, nullptr, 0, nullptr),
+              0);
+    EXPECT_EQ(library_->IOCtrl(h, RVC_IOCTL_TRANSPARENT, request, 8, out, 8, nullptr), 1);
+    EXPECT_EQ(LastError(h), "SendRequest - Receive timeout");
+    EXPECT_EQ(server_.GetRequestCodes().size(), before) << "the cancelled request was sent";
+    EXPECT_EQ(library_->IsConnected(h), 0) << "an unsent request keeps the connection";
+    // Taken once: the next request goes out.
+    EXPECT_EQ(library_->IOCtrl(h, RVC_IOCTL_TRANSPARENT, request, 8, out, 8, nullptr), 0);
+    EXPECT_EQ(server_.GetRequestCodes().size(), before + 1);
+
+    ASSERT_EQ(library_->IOCtrl(h, RVC_IOCTL_CANCEL_TRANSPARENT, nullptr, 0, nullptr, 0, nullptr),
+              0);
+    ASSERT_EQ(library_->IOCtrl(h, RVC_IOCTL_KEEP_TRANSPARENT, nullptr, 0, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(library_->IOCtrl(h, RVC_IOCTL_TRANSPARENT, request, 8, out, 8, nullptr), 0);
+    EXPECT_EQ(server_.GetRequestCodes().size(), before + 2);
+}
+
 TEST_F(StationSession, LargeAnswersArriveInManyFragmentsAndPieces) {
     auto device = std::make_shared<ScriptedDevice>();
     for (int i = 0; i < 20000; ++i)

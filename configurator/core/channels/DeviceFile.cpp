@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <vector>
@@ -94,7 +95,8 @@ void CDeviceFile::Close() {
     ::close(fd);
 }
 
-bool CDeviceFile::WriteAll(const void* data, size_t length, uint32_t timeoutMs) {
+bool CDeviceFile::WriteAll(const void* data, size_t length, uint32_t timeoutMs,
+                           const std::atomic<bool>* stop) {
     const int fd = fd_.load();
     if (fd < 0) {
         return false;
@@ -117,11 +119,12 @@ bool CDeviceFile::WriteAll(const void* data, size_t length, uint32_t timeoutMs) 
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                         deadline - std::chrono::steady_clock::now())
                         .count();
-        if (left <= 0) {
+        if (left <= 0 || (stop != nullptr && *stop)) {
             return false;
         }
+        const auto slice = stop != nullptr ? std::min<decltype(left)>(left, kStopSliceMs) : left;
         pollfd p{fd, POLLOUT, 0};
-        if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) {
+        if (::poll(&p, 1, static_cast<int>(slice)) < 0 && errno != EINTR) {
             return false;
         }
         if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {

@@ -7,7 +7,7 @@
 
 // A device file (serial port, report device) opened for reading and writing and held
 // exclusively: other openers see it busy. The descriptor is non-blocking; reads are driven by
-// poll(), writes wait for room up to a time limit.
+// poll(), writes wait for room up to a time limit or until the job's stop flag is set.
 class CDeviceFile {
 public:
     CDeviceFile() = default;
@@ -23,9 +23,13 @@ public:
     int GetFd() const { return fd_.load(); }
     const std::string& GetFailure() const { return failure_; }
 
-    // Writes every byte, waiting for room at most `timeoutMs` in all. False on an error or when
-    // the time runs out.
-    bool WriteAll(const void* data, size_t length, uint32_t timeoutMs);
+    // A wait for room looks at the stop flag at least this often.
+    static constexpr uint32_t kStopSliceMs = 100;
+
+    // Writes every byte, waiting for room at most `timeoutMs` in all. False on an error, when
+    // the time runs out or once `stop` (when given) is set.
+    bool WriteAll(const void* data, size_t length, uint32_t timeoutMs,
+                  const std::atomic<bool>* stop = nullptr);
 
 private:
     std::atomic<int> fd_{-1};

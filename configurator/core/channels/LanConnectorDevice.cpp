@@ -18,6 +18,12 @@ bool CLanConnectorDevice::Open(int /*deviceId*/) {
         SetError(kTextNoServer);
         return false;
     }
+    // A cancel the last job left behind must not end this job's requests; a stop that came
+    // before it was forgotten must, even before a request starts.
+    client->KeepTransparent();
+    if (IsStopped()) {
+        client->CancelTransparent();
+    }
     return true;
 }
 

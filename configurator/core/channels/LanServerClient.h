@@ -17,6 +17,8 @@ public:
     // The text of the last failure.
     virtual std::string QueryText() = 0;
     // From another thread: ends a transparent request that waits for its answer as its time
-    // running out would.
+    // running out would; when none waits, the next one fails so at once.
     virtual void CancelTransparent() {}
+    // Forgets a cancel that no transparent request has taken yet.
+    virtual void KeepTransparent() {}
 };

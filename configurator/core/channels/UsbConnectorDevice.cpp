@@ -12,6 +12,16 @@ CUsbConnectorDevice::~CUsbConnectorDevice() = default;
 
 void CUsbConnectorDevice::SetUsbDevice(std::unique_ptr<CUsbLowerDevice> usb) {
     usb_ = std::move(usb);
+    if (usb_) {
+        usb_->SetStopFlag(GetStopFlag());
+    }
+}
+
+void CUsbConnectorDevice::SetStopFlag(StopFlag stop) {
+    CStreamConnectorDevice::SetStopFlag(stop);
+    if (usb_) {
+        usb_->SetStopFlag(std::move(stop));
+    }
 }
 
 bool CUsbConnectorDevice::Open(int /*deviceId*/) {

@@ -19,6 +19,8 @@ public:
     CLowerDevice* GetLowerDevice() const override { return usb_.get(); }
 
     void SetUsbDevice(std::unique_ptr<CUsbLowerDevice> usb);
+    // The report writes watch the flag too.
+    void SetStopFlag(StopFlag stop) override;
 
 private:
     std::unique_ptr<CUsbLowerDevice> usb_;

@@ -20,6 +20,11 @@ int CIrvakSoftProtocol::Exchange(const void* data, size_t length, uint32_t timeo
             }
             Reset();
         }
+        // A wake-up that came before the answer event was cleared ends the exchange here, as it
+        // would have ended the wait.
+        if (TakeWakeRequest()) {
+            return -1;
+        }
         if (length > 0) {
             if (!Write(data, length)) {
                 return -1;

@@ -122,10 +122,17 @@ bool CRVC_Client::GetObjectByDeviceId(int32_t deviceId, ObjectRecord& object) {
 }
 
 void CRVC_Client::CancelTransparent() {
+    CallWithoutData(RVC_IOCTL_CANCEL_TRANSPARENT);
+}
+
+void CRVC_Client::KeepTransparent() {
+    CallWithoutData(RVC_IOCTL_KEEP_TRANSPARENT);
+}
+
+void CRVC_Client::CallWithoutData(int32_t code) {
     const int32_t handle = handle_;
     if (proxy_ != nullptr && handle >= 0) {
-        proxy_->Functions().ioctl(handle, RVC_IOCTL_CANCEL_TRANSPARENT, nullptr, 0, nullptr, 0,
-                                  nullptr);
+        proxy_->Functions().ioctl(handle, code, nullptr, 0, nullptr, 0, nullptr);
     }
 }
 

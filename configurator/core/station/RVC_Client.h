@@ -54,6 +54,8 @@ public:
                     size_t outputSize, size_t& written) override;
     // rvc_IOCtrl 16.
     void CancelTransparent() override;
+    // rvc_IOCtrl 17.
+    void KeepTransparent() override;
 
     int32_t GetHandle() const { return handle_; }
     CRVC_ClientProxy* GetProxy() const { return proxy_; }
@@ -68,6 +70,8 @@ private:
     // rvc_Create with this client as the host context; false when the library made no session.
     bool CreateSession();
     int QueryRecord(int32_t code, int32_t key, std::string& xml);
+    // An rvc_IOCtrl without input or output, whose result does not matter.
+    void CallWithoutData(int32_t code);
 
     CRVC_ClientProxy* const proxy_;
     std::atomic<int32_t> handle_{-1};

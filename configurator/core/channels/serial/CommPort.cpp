@@ -117,12 +117,12 @@ bool CCommPort::Close() {
     return true;
 }
 
-bool CCommPort::Write(const void* data, size_t length) {
+bool CCommPort::Write(const void* data, size_t length, const std::atomic<bool>* stop) {
     if (data == nullptr) {
         return false;
     }
     const auto limit = static_cast<uint32_t>(std::min<size_t>(length, 0xFFFF0000u));
-    return file_.WriteAll(data, length, limit + kWriteConstantMs);
+    return file_.WriteAll(data, length, limit + kWriteConstantMs, stop);
 }
 
 bool CCommPort::ReadOnCaller(uint32_t milliseconds) {

@@ -49,7 +49,9 @@ public:
     const std::string& GetPath() const { return path_; }
     const std::string& GetOpenFailure() const { return failure_; }
 
-    bool Write(const void* data, size_t length);
+    // Waits for room as long as the line needs for the bytes; ends, failed, once `stop` (when
+    // given) is set.
+    bool Write(const void* data, size_t length, const std::atomic<bool>* stop = nullptr);
     bool WriteByte(uint8_t byte) { return Write(&byte, 1); }
     // Waits in slices of 100 ms (at least one) while the port is open and `stop` (when given) is
     // not set; true when an answer was signalled.

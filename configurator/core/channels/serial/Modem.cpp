@@ -38,13 +38,13 @@ void CModem::SetStopFlag(std::shared_ptr<const std::atomic<bool>> stop) {
     stop_ = std::move(stop);
 }
 
+std::shared_ptr<const std::atomic<bool>> CModem::GetStopFlag() const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return stop_;
+}
+
 bool CModem::Wait(uint32_t milliseconds) {
-    std::shared_ptr<const std::atomic<bool>> stop;
-    {
-        std::lock_guard<std::mutex> lock(lock_);
-        stop = stop_;
-    }
-    return port_.WaitAnswer(milliseconds, stop.get());
+    return port_.WaitAnswer(milliseconds, GetStopFlag().get());
 }
 
 void CModem::ResetProtocol() {
@@ -91,7 +91,7 @@ bool CModem::SendCommand(std::string_view text, bool addCr) {
     if (addCr) {
         bytes += '\r';
     }
-    bool written = port_.Write(bytes.data(), bytes.size());
+    bool written = port_.Write(bytes.data(), bytes.size(), GetStopFlag().get());
     log_.Printf("SEND COMMAND    - [%s]", ReadableLine(bytes).c_str());
     return written;
 }
@@ -167,7 +167,7 @@ bool CModem::Write(const void* data, size_t length) {
     if (!dataMode_ || data == nullptr) {
         return false;
     }
-    return length == 0 || port_.Write(data, length);
+    return length == 0 || port_.Write(data, length, GetStopFlag().get());
 }
 
 void CModem::EnterDataMode() {

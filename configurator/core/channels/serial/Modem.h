@@ -83,6 +83,7 @@ private:
     void EnterDataMode();
     void Pause(uint32_t milliseconds);
     void ResetProtocol();
+    std::shared_ptr<const std::atomic<bool>> GetStopFlag() const;
 
     mutable std::mutex lock_;  // parser, escape state, timings
     CModemLineParser parser_;

@@ -68,7 +68,17 @@ bool CSPDevice::WriteReport(const uint8_t* bytes, size_t length) {
     if (bytes == nullptr || gone_) {
         return false;
     }
-    return file_.WriteAll(bytes, length, kWriteTimeoutMs);
+    std::shared_ptr<const std::atomic<bool>> stop;
+    {
+        std::lock_guard<std::mutex> lock(stopLock_);
+        stop = stop_;
+    }
+    return file_.WriteAll(bytes, length, writeTimeoutMs_, stop.get());
+}
+
+void CSPDevice::SetStopFlag(std::shared_ptr<const std::atomic<bool>> stop) {
+    std::lock_guard<std::mutex> lock(stopLock_);
+    stop_ = std::move(stop);
 }
 
 void CSPDevice::OnReport(const uint8_t* report, size_t length) {

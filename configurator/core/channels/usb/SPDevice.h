@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "base/Event.h"
@@ -43,8 +44,12 @@ public:
 
     // Sends the packet as one report, zero-padded to 64 bytes.
     bool Send(const CPacket& packet);
-    // One write that must send every byte within the write time-out.
+    // One write that must send every byte within the write time-out; it also ends, failed, once
+    // the stop flag is set.
     bool WriteReport(const uint8_t* bytes, size_t length);
+    // The job's stop flag (null: none).
+    void SetStopFlag(std::shared_ptr<const std::atomic<bool>> stop);
+    void SetWriteTimeout(uint32_t milliseconds) { writeTimeoutMs_ = milliseconds; }
 
     bool PopPacket(CPacket& packet) { return fifo_.Pop(packet); }
     bool WaitPacket(uint32_t milliseconds) { return packetReady_.Wait(milliseconds); }
@@ -61,6 +66,9 @@ private:
     std::string failure_;
     CDeviceFile file_;
     std::atomic<bool> gone_{false};
+    std::atomic<uint32_t> writeTimeoutMs_{kWriteTimeoutMs};
+    mutable std::mutex stopLock_;
+    std::shared_ptr<const std::atomic<bool>> stop_;
     CPacketFifo fifo_;
     SockTools::Win32::CEvent packetReady_{false, false};
     CLogFile log_;

@@ -29,6 +29,11 @@ public:
     bool Open(int number) override;
     void Close() override;
     std::string GetOpenFailure() const override { return device_.GetOpenFailure(); }
+    void SetStopFlag(std::shared_ptr<const std::atomic<bool>> stop) override {
+        device_.SetStopFlag(std::move(stop));
+    }
+    // How long one report may wait for the device to take it (CSPDevice::kWriteTimeoutMs).
+    void SetWriteTimeout(uint32_t milliseconds) { device_.SetWriteTimeout(milliseconds); }
 
     bool WritePacket(ByteBlock block) override { return Write(block.data, block.length); }
     // Sends the bytes as reports of kind 1; false for null data, a closed device or the first

@@ -316,6 +316,24 @@ TEST(SoftProtocolReadByTheWorker, AWakeUpEndsTheWaitSoon) {
     cancel.join();
 }
 
+// A job cancelled just before its block: the exchange ends at once, the block unsent, however
+// long its answer wait would be.
+TEST_F(SoftProtocolTest, AWakeUpBeforeTheBlockEndsTheExchangeUnsent) {
+    protocol_->SignalAnswer();
+    const uint8_t block[] = {0x01, 0x01, 0xFE};
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+        EXPECT_EQ(protocol_->Exchange(block, sizeof(block), 60000), -1);
+        ended = true;
+    });
+    for (int i = 0; i < 3000 && !ended; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(ended) << "the exchange waits for an answer";
+    worker.join();
+    EXPECT_TRUE(lower_.GetWrites().empty());
+}
+
 TEST_F(SoftProtocolTest, FailuresWithoutDataOrDevice) {
     EXPECT_EQ(protocol_->Exchange(nullptr, 1, 10), -1);
     lower_.SetFailWrites(true);

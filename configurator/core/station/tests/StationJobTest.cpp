@@ -221,6 +221,20 @@ TEST_F(StationEventLogTest, StoppedMidwayEnds) {
     EXPECT_LT(written, 65535);
 }
 
+// A stop that finds no request waiting (between two pages, say) leaves a cancel in the library;
+// the next job's requests do not take it.
+TEST_F(StationEventLogTest, ACancelLeftByAnEarlierJobDoesNotEndTheNext) {
+    ASSERT_NE(connection_->GetAdapter(), nullptr);
+    connection_->GetAdapter()->CancelTransparent();
+    int pages = 0;
+    ui_.SetCancelRule([&pages](const ConnectorMessage& message) {
+        return message.code == 64 && message.kind == ConnectorMessage::kSuccess && ++pages == 20;
+    });
+    EXPECT_FALSE(Download());
+    const std::string text = temp_.Read("event.log");
+    EXPECT_GE(std::count(text.begin(), text.end(), '\n'), 20) << ::testing::PrintToString(Lines());
+}
+
 // "Отмена" while the server holds the device's answer: the request ends at once, long before
 // the library's own time-out of 60 s, and the download ends as a command without an answer.
 TEST_F(StationEventLogTest, StoppedWhileTheServerHoldsTheAnswerEnds) {
