@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <new>
 
 #include "base/FileHelpers.h"
 
@@ -17,13 +18,18 @@ std::atomic<size_t> gSizeLimit{CSharedLogFile::kDefaultSizeLimit};
 
 // The open log files of this process by path. An entry outlives its file only until the next
 // Open of that path, or the file's destruction, removes it. Both live to the very end of the
-// process, for logs that static objects close.
+// process, for logs that static objects close: the lock is constant-initialised, and the map
+// lies in static storage and is never destroyed. Neither is on the heap, so a library that holds
+// them leaves nothing behind when it is unloaded with every log closed.
+using OpenFileMap = std::map<std::string, std::weak_ptr<CSharedLogFile>>;
+
 std::mutex& OpenFilesLock() {
-    static auto* lock = new std::mutex;
-    return *lock;
+    static std::mutex lock;
+    return lock;
 }
-std::map<std::string, std::weak_ptr<CSharedLogFile>>& OpenFiles() {
-    static auto* files = new std::map<std::string, std::weak_ptr<CSharedLogFile>>;
+OpenFileMap& OpenFiles() {
+    alignas(OpenFileMap) static unsigned char storage[sizeof(OpenFileMap)];
+    static OpenFileMap* files = new (storage) OpenFileMap;
     return *files;
 }
 

@@ -410,7 +410,15 @@ TEST_F(FirmwareUploadNet, TheStopFlagEndsContinuousLoading) {
     timings.firmwareAnswerMs = 20;
     target_->Channel().SetTimings(timings);
     target_->Engine().AddFault({devsim::Fault::kSilent, 10, -1, -1, 0});
-    StopRepeatedly canceller(connector_);
+    // Once the first block has reached the device, the connection is open.
+    StopRepeatedly canceller(connector_, [this] {
+        for (const devsim::SimRequest& request : target_->Engine().GetRequests()) {
+            if (request.kind == 10) {
+                return true;
+            }
+        }
+        return false;
+    });
     auto lines = Upload(devsim::MakeFirmwareBody(100), {}, 1024, false, true);
     EXPECT_EQ(lines.back(), "1|-1| - OK");
     EXPECT_EQ(lines[lines.size() - 2], "0|-1|Закрытие соединения ...");

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -76,14 +77,18 @@ inline void RunJob(SockTools::Win32::CThread& job, CConnector& connector,
 }
 
 // Presses the progress dialog's cancel button every few milliseconds while it lives (the job's
-// opening clears a stop flag set before it).
+// opening clears a stop flag set before it), from the moment `begun` holds: a stop that comes
+// while the connection opens ends the opening instead.
 class StopRepeatedly {
 public:
-    explicit StopRepeatedly(CConnector& connector)
-        : thread_([this, &connector] {
+    explicit StopRepeatedly(
+        CConnector& connector, std::function<bool()> begun = [] { return true; })
+        : thread_([this, &connector, begun = std::move(begun)] {
               for (int i = 0; i < testsupport::kWaitLimitMs / 5 && !done_; ++i) {
                   std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                  connector.SetStop(true);
+                  if (begun()) {
+                      connector.SetStop(true);
+                  }
               }
           }) {}
     ~StopRepeatedly() {
