@@ -220,16 +220,19 @@ bool CServerClientSession::Reconnect() {
     return reconnected;
 }
 
-void CServerClientSession::ConnectionDropped() {
+void CServerClientSession::ConnectionDropped(uint64_t connection) {
     if (open_) {
-        connectionDropped_ = true;
+        uint64_t newest = droppedConnection_.load();
+        while (newest < connection &&
+               !droppedConnection_.compare_exchange_weak(newest, connection)) {
+        }
         pushSignal_.Set();
     }
 }
 
 void CServerClientSession::TellDroppedConnection() {
-    // A connection made since the drop was found is not lost.
-    if (connectionDropped_.exchange(false) && open_ && !connection_.IsSocketOpen()) {
+    const uint64_t dropped = droppedConnection_.exchange(0);
+    if (dropped != 0 && dropped >= loggedInConnection_ && open_) {
         TellConnectionLost();
     }
 }
@@ -307,6 +310,8 @@ bool CServerClientSession::ConnectAndLogin(bool reconnecting) {
         connection_.Close();
         return false;
     }
+    // Connections are made only here, one at a time, so this is the one that logged in.
+    loggedInConnection_ = connection_.GetGeneration();
     // A reconnection runs only while the session is open; setting the flag there would undo an
     // rvc_Close that came after the check above.
     if (!reconnecting) {

@@ -110,7 +110,7 @@ private:
     // in again.
     void StorePush(uint64_t connection, uint32_t code, std::span<const uint8_t> body) override;
     // The connection dropped by itself: the worker tells the host.
-    void ConnectionDropped() override;
+    void ConnectionDropped(uint64_t connection) override;
     void WorkerLoop();
     void DrainPushes();
     // After pushes were dropped: the caches missed what they told, so the session logs in again,
@@ -120,7 +120,9 @@ private:
     // session is connected again.
     bool Reconnect();
     // Tells the host, on the worker, that the connection was lost (once until it is restored)
-    // and that the worker's own login restored it.
+    // and that the worker's own login restored it. A drop is news unless a login has succeeded
+    // on a newer connection since: whatever the socket is doing now (a new connection may be
+    // open with its login still to come), the host shows no server state until a login has.
     void TellDroppedConnection();
     void TellConnectionLost();
     void TellConnectionRestored();
@@ -145,8 +147,11 @@ private:
     std::atomic<bool> open_{false};
     std::atomic<bool> running_{true};
     bool shutDown_ = false;
-    std::atomic<bool> connectionDropped_{false};  // set by the connection, taken by the worker
-    std::atomic<bool> hostToldLost_{false};       // the host was told, and not yet of a login
+    // The newest connection that dropped, set by the connection and taken by the worker (0:
+    // none), and the connection of the last login that succeeded.
+    std::atomic<uint64_t> droppedConnection_{0};
+    std::atomic<uint64_t> loggedInConnection_{0};
+    std::atomic<bool> hostToldLost_{false};  // the host was told, and not yet of a login
 
     std::mutex pushLock_;
     std::deque<Push> pushes_;       // within options_.maxQueuedPushes and maxQueuedPushBytes

@@ -179,6 +179,7 @@ void CServerConnection::Close() {
 
 void CServerConnection::CloseConnection(const uint64_t* generation) {
     bool dropped = false;
+    uint64_t closed = 0;
     {
         // Shutting down first wakes a send or receive blocked on the socket.
         std::lock_guard<std::mutex> lock(stateLock_);
@@ -189,13 +190,16 @@ void CServerConnection::CloseConnection(const uint64_t* generation) {
             ::shutdown(fd_, SHUT_RDWR);
         }
         dropped = generation != nullptr && connected_;
+        closed = generation_;
         connected_ = false;
     }
     {
         std::lock_guard<std::mutex> lock(requestLock_);
         pending_ = false;
+        owed_ = false;       // no answer comes on a closed connection
         answerEvent_.Set();  // a waiting request fails at once
     }
+    requestChanged_.notify_all();
     keepAliveEvent_.Set();  // and so does a waiting keep-alive, as the socket is gone
     {
         std::lock_guard<std::mutex> sendLock(sendLock_);
@@ -210,7 +214,7 @@ void CServerConnection::CloseConnection(const uint64_t* generation) {
         }
     }
     if (dropped) {
-        sink_.ConnectionDropped();
+        sink_.ConnectionDropped(closed);
     }
 }
 
@@ -372,11 +376,22 @@ void CServerConnection::HandleFragment(const CServerPacket& fragment, uint64_t g
 
 void CServerConnection::DeliverPacket(CServerPacket& packet, uint64_t generation) {
     if (packet.type == kPacketAnswer) {
-        std::lock_guard<std::mutex> lock(requestLock_);
-        if (pending_ && !answered_) {
-            answer_ = std::move(packet);
-            answered_ = true;
-            answerEvent_.Set();
+        bool owedCame = false;
+        {
+            std::lock_guard<std::mutex> lock(requestLock_);
+            if (owed_ && owedConnection_ == generation) {
+                // The answer of a cancelled request: the server answers in order, so it comes
+                // before the answer of any request sent after it.
+                owed_ = false;
+                owedCame = true;
+            } else if (pending_ && !answered_) {
+                answer_ = std::move(packet);
+                answered_ = true;
+                answerEvent_.Set();
+            }
+        }
+        if (owedCame) {
+            requestChanged_.notify_all();
         }
         return;  // an answer without a waiting request is dropped
     }
@@ -456,38 +471,42 @@ bool CServerConnection::SendRequest(uint32_t code, const CByteBuffer* body, CByt
         answer_.Clear();
         answerEvent_.Reset();
     }
-    const bool sent = SendPacket(kPacketRequest, data.Bytes());
-    bool timedOut = false;
-    if (!sent) {
-        SetLastError(kTextNotSent);
-    } else {
-        const bool signalled = answerEvent_.Wait(timeoutMs);
-        bool cancelled = false;
-        {
-            std::lock_guard<std::mutex> lock(requestLock_);
-            cancelled = cancelled_ && !answered_;
-        }
-        if (!signalled || cancelled) {
-            SetLastError(kTextTimeout);
-            timedOut = true;
-        }
-    }
+    const auto started = std::chrono::steady_clock::now();
+    const OwedAnswer owed = WaitForOwedAnswer(generation);
+    const bool sent = owed == OwedAnswer::kNone && SendPacket(kPacketRequest, data.Bytes());
+    const bool signalled = sent && answerEvent_.Wait(timeoutMs);
     if (code == kRequestLogin && data.GetLength() != 0) {
         ::explicit_bzero(const_cast<uint8_t*>(data.GetData()), data.GetLength());
     }
+    bool timedOut = false;
+    bool cancelled = owed == OwedAnswer::kCancelled;
     CServerPacket received;
     {
         std::lock_guard<std::mutex> lock(requestLock_);
+        if (sent && cancelled_ && !answered_) {
+            // The connection stays; the answer still to come on it is not this request's.
+            cancelled = true;
+            owed_ = true;
+            owedConnection_ = generation;
+            owedUntil_ = started + std::chrono::milliseconds(timeoutMs);
+        } else if (sent && !signalled && !answered_) {
+            timedOut = true;
+        }
         pending_ = false;
         received = std::move(answer_);
         answer_.Clear();
     }
-    if (timedOut) {
+    if (timedOut || owed == OwedAnswer::kOverdue) {
         // The answer may still come; dropping the connection keeps it from being taken for the
         // answer of a later request. The worker connects again.
         CloseConnection(&generation);
     }
-    if (!sent || timedOut) {
+    if (timedOut || cancelled || owed == OwedAnswer::kOverdue) {
+        SetLastError(kTextTimeout);
+        return false;
+    }
+    if (!sent) {
+        SetLastError(kTextNotSent);
         return false;
     }
     if (received.type != kPacketAnswer) {
@@ -516,16 +535,36 @@ bool CServerConnection::SendRequest(uint32_t code, const CByteBuffer* body, CByt
     return true;
 }
 
-void CServerConnection::CancelRequest(uint32_t code) {
-    std::lock_guard<std::mutex> lock(requestLock_);
-    if (pending_ && pendingCode_ == code) {
-        if (!answered_) {
-            cancelled_ = true;
-            answerEvent_.Set();
-        }
-    } else {
-        cancelBeforeStart_ = code;
+CServerConnection::OwedAnswer CServerConnection::WaitForOwedAnswer(uint64_t generation) {
+    // On a closed connection nothing is owed, and the send fails.
+    if (!IsSocketOpen()) {
+        return OwedAnswer::kNone;
     }
+    std::unique_lock<std::mutex> lock(requestLock_);
+    if (!owed_ || owedConnection_ != generation) {
+        return OwedAnswer::kNone;
+    }
+    const bool settled = requestChanged_.wait_until(
+        lock, owedUntil_, [this] { return !owed_ || !pending_ || cancelled_; });
+    if (cancelled_) {
+        return OwedAnswer::kCancelled;
+    }
+    return settled ? OwedAnswer::kNone : OwedAnswer::kOverdue;
+}
+
+void CServerConnection::CancelRequest(uint32_t code) {
+    {
+        std::lock_guard<std::mutex> lock(requestLock_);
+        if (pending_ && pendingCode_ == code) {
+            if (!answered_) {
+                cancelled_ = true;
+                answerEvent_.Set();
+            }
+        } else {
+            cancelBeforeStart_ = code;
+        }
+    }
+    requestChanged_.notify_all();
 }
 
 void CServerConnection::ForgetCancel(uint32_t code) {

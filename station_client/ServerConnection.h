@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -49,9 +50,10 @@ public:
     // push code and its body (the rest after the code).
     virtual void StorePush(uint64_t connection, uint32_t code, std::span<const uint8_t> body) = 0;
     // The connection closed without being asked to: the server closed it, a receive failed, the
-    // stream could not be read or a request went unanswered. Called on the thread that found it,
-    // with no lock of the connection held; never for Close.
-    virtual void ConnectionDropped() {}
+    // stream could not be read or a request went unanswered; `connection` is its number (see
+    // GetGeneration). Called on the thread that found it, with no lock of the connection held;
+    // never for Close.
+    virtual void ConnectionDropped(uint64_t /*connection*/) {}
 };
 
 // The TCP connection of one session to the station server: the socket, its receive thread, the
@@ -79,13 +81,17 @@ public:
     uint64_t GetGeneration() const;
 
     // Sends one request and waits for its answer. Requests are serialised; a request that times
-    // out closes the connection, so a late answer is never taken for a later request's. On
-    // success the answer body replaces the contents of `answer` (when given), rewound.
+    // out closes the connection, so a late answer is never taken for a later request's. A
+    // cancelled request keeps the connection: the answer it still owes is dropped when it comes,
+    // and the next request waits for it before it is sent, up to the cancelled request's own time
+    // (then the connection is closed as on a time-out). On success the answer body replaces the
+    // contents of `answer` (when given), rewound.
     bool SendRequest(uint32_t code, const CByteBuffer* body, CByteBuffer* answer,
                      uint32_t timeoutMs);
-    // Ends a request of that code that waits for its answer as its time running out would. When
-    // none waits, the next request of that code fails so at once, unsent, unless ForgetCancel
-    // comes first. Any thread.
+    // Ends a request of that code that waits for its answer (or for the answer an earlier
+    // cancelled request owes) with the time-out's text, the connection kept. When none waits,
+    // the next request of that code fails so at once, unsent, unless ForgetCancel comes first.
+    // Any thread.
     void CancelRequest(uint32_t code);
     // Forgets a cancel that no request of that code has taken yet.
     void ForgetCancel(uint32_t code);
@@ -141,6 +147,11 @@ private:
     bool ParseFrames(std::vector<uint8_t>& buffer, size_t& held, uint64_t generation,
                      std::string& fault);
     void HandleFragment(const CServerPacket& fragment, uint64_t generation);
+    enum class OwedAnswer { kNone, kCancelled, kOverdue };
+    // Waits, with this request pending, until the answer a cancelled request owes on that
+    // connection has come (or the connection closed); kCancelled when this request is cancelled
+    // meanwhile, kOverdue when the owed answer did not come in its time.
+    OwedAnswer WaitForOwedAnswer(uint64_t generation);
     void DeliverPacket(CServerPacket& packet, uint64_t generation);
     bool SendPacket(uint32_t type, std::span<const uint8_t> data);
     bool SendAll(const uint8_t* bytes, size_t length);
@@ -175,6 +186,11 @@ private:
     bool answered_ = false;
     bool cancelled_ = false;
     std::optional<uint32_t> cancelBeforeStart_;  // a cancel that came before its request
+    // The answer a cancelled request still owes, on the connection of that number, until when.
+    bool owed_ = false;
+    uint64_t owedConnection_ = 0;
+    std::chrono::steady_clock::time_point owedUntil_;
+    std::condition_variable requestChanged_;  // the owed answer came, a cancel, a close
     CServerPacket answer_;
     SockTools::Win32::CManualResetEvent answerEvent_{false};
     SockTools::Win32::CManualResetEvent keepAliveEvent_{false};

@@ -4,6 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <future>
 
@@ -20,6 +21,35 @@ using stationsim::RecordKind;
 using stationsim::SimRecord;
 
 class StationSession : public SessionFixture {};
+
+// A transparent request run on a thread of its own; its result, last error and answer bytes.
+struct TransparentCall {
+    int32_t result = -1;
+    std::string error;
+    std::vector<uint8_t> answer;
+};
+std::future<TransparentCall> StartTransparent(rvc::CRvcLibrary& library, int32_t handle,
+                                              std::vector<uint8_t> request) {
+    return std::async(std::launch::async, [&library, handle, request] {
+        TransparentCall call;
+        std::vector<uint8_t> out(64);
+        int32_t written = 0;
+        call.result = library.IOCtrl(handle, RVC_IOCTL_TRANSPARENT, request.data(),
+                                     static_cast<int32_t>(request.size()), out.data(),
+                                     static_cast<int32_t>(out.size()), &written);
+        char text[512] = {};
+        library.GetLastError(handle, text, sizeof(text));
+        call.error = text;
+        if (call.result == 0) {
+            call.answer.assign(out.begin(), out.begin() + written);
+        }
+        return call;
+    });
+}
+
+size_t CountOf(const std::vector<uint32_t>& codes, uint32_t code) {
+    return static_cast<size_t>(std::count(codes.begin(), codes.end(), code));
+}
 
 TEST_F(StationSession, LoginSequenceFillsTheCaches) {
     const int32_t h = OpenSession();
@@ -288,6 +318,30 @@ TEST_F(ShortRequests, SilentServerFailsWithinTheRequestTimeout) {
     EXPECT_EQ(library_->IsConnected(h), 4);
 }
 
+// A cancelled request whose answer never comes: the next request waits for it up to the
+// cancelled request's own time, then the connection is closed as on a time-out, so that the late
+// answer cannot be taken for another's; the worker logs in again.
+TEST_F(ShortRequests, AnAnswerACancelledRequestNeverGetsEndsTheConnectionAtItsTime) {
+    server_.SetDevice(std::make_shared<stationsim::CEchoDevice>());
+    const int32_t h = OpenSession();
+    server_.SetFault(Fault::Silent, stationsim::kReqTransparent);
+    const std::vector<uint8_t> request = {1, 0, 0, 0, 9, 0, 0, 0, 0x11};
+    auto cancelled = StartTransparent(*library_, h, request);
+    ASSERT_TRUE(WaitFor(
+        [&] { return CountOf(server_.GetRequestCodes(), stationsim::kReqTransparent) == 1; }));
+    library_->IOCtrl(h, RVC_IOCTL_CANCEL_TRANSPARENT, nullptr, 0, nullptr, 0, nullptr);
+    EXPECT_EQ(cancelled.get().result, 1);
+    EXPECT_EQ(library_->IsConnected(h), 0);
+
+    server_.SetFault(Fault::None);
+    const TransparentCall next = StartTransparent(*library_, h, request).get();
+    EXPECT_EQ(next.result, 1);
+    EXPECT_EQ(next.error, "SendRequest - Receive timeout");
+    EXPECT_EQ(CountOf(server_.GetRequestCodes(), stationsim::kReqTransparent), 1u);
+    EXPECT_EQ(library_->IsConnected(h), 4);
+    EXPECT_TRUE(recorder_.WaitForCall(RVC_NOTIFY_CONNECTION_LOST, ""));
+}
+
 TEST_F(ShortRequests, AnswersThatNeverCompleteTimeOut) {
     ExpectEachFails({{Fault::WrongType, "SendRequest - Receive timeout"},
                      {Fault::SkipFragmentIndex, "SendRequest - Receive timeout"}});
@@ -392,6 +446,54 @@ TEST_F(StationSession, ACancelBeforeTheTransparentRequestEndsItAtOnceUnlessForgo
     ASSERT_EQ(library_->IOCtrl(h, RVC_IOCTL_KEEP_TRANSPARENT, nullptr, 0, nullptr, 0, nullptr), 0);
     EXPECT_EQ(library_->IOCtrl(h, RVC_IOCTL_TRANSPARENT, request, 8, out, 8, nullptr), 0);
     EXPECT_EQ(server_.GetRequestCodes().size(), before + 2);
+}
+
+// "Отмена" of a transparent request ends it and nothing else: the session keeps its connection,
+// and the answer the server still sends for it is not taken for a later request's. A request
+// that starts meanwhile waits for that answer before it is sent, and a cancel ends it unsent.
+TEST_F(StationSession, ACancelledRequestKeepsTheConnectionAndItsLateAnswerGoesNowhere) {
+    server_.SetDevice(std::make_shared<stationsim::CEchoDevice>());
+    const int32_t h = OpenSession();
+    const auto request = [](uint8_t tag) {
+        return std::vector<uint8_t>{1, 0, 0, 0, 9, 0, 0, 0, tag};
+    };
+    const auto sent = [&] {
+        return CountOf(server_.GetRequestCodes(), stationsim::kReqTransparent);
+    };
+    const auto cancel = [&] {
+        library_->IOCtrl(h, RVC_IOCTL_CANCEL_TRANSPARENT, nullptr, 0, nullptr, 0, nullptr);
+    };
+
+    server_.HoldAnswers(stationsim::kReqTransparent);
+    auto first = StartTransparent(*library_, h, request(1));
+    ASSERT_TRUE(WaitFor([&] { return sent() == 1; }));
+    cancel();
+    const TransparentCall one = first.get();
+    EXPECT_EQ(one.result, 1);
+    EXPECT_EQ(one.error, "SendRequest - Receive timeout");
+    EXPECT_EQ(library_->IsConnected(h), 0) << "the cancel cost the connection";
+
+    // The answer to the first is still owed: the second waits for it (the pause lets it reach
+    // that wait; a cancel that came before would end it the same way) and is cancelled unsent.
+    auto second = StartTransparent(*library_, h, request(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    cancel();
+    const TransparentCall two = second.get();
+    EXPECT_EQ(two.result, 1);
+    EXPECT_EQ(two.error, "SendRequest - Receive timeout");
+    EXPECT_EQ(sent(), 1u);
+
+    // The server answers the first; the third gets its own answer, not that one.
+    server_.ReleaseAnswers();
+    const TransparentCall three = StartTransparent(*library_, h, request(3)).get();
+    EXPECT_EQ(three.result, 0) << three.error;
+    EXPECT_EQ(three.answer, request(3));
+    EXPECT_EQ(sent(), 2u);
+    EXPECT_EQ(server_.GetLoginCount(), 1u);
+    EXPECT_EQ(library_->IsConnected(h), 0);
+    for (const auto& call : recorder_.Calls()) {
+        EXPECT_NE(call.code, RVC_NOTIFY_CONNECTION_LOST);
+    }
 }
 
 TEST_F(StationSession, LargeAnswersArriveInManyFragmentsAndPieces) {

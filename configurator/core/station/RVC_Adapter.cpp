@@ -44,7 +44,15 @@ void CRVC_Adapter::StopEvents() {
     Wait();
 }
 
+bool CRVC_Adapter::IsConnected() {
+    return !lost_ && CRVC_Client::IsConnected();
+}
+
 int CRVC_Adapter::OnServerNotify(int32_t code, const std::string&) {
+    // Before the listener reads any state again.
+    if (code == RVC_NOTIFY_CONNECTION_LOST || code == RVC_NOTIFY_CONNECTION_RESTORED) {
+        lost_ = code == RVC_NOTIFY_CONNECTION_LOST;
+    }
     if (listener_ == nullptr) {
         return 0;
     }

@@ -43,6 +43,11 @@ public:
     // (its caches are new); the last two are also told to the listener. Other codes are ignored.
     int OnServerNotify(int32_t code, const std::string& xml) override;
 
+    // Connected from the login of the connect command, and after a loss the library told of
+    // from the library's next successful login on: while it connects and logs in again the
+    // session may have a socket and the lists of the lost connection, which tell nothing now.
+    bool IsConnected() override;
+
     // Events read in a row without finding the library's queue empty, beyond which the thread
     // counts as behind the server: it drops the events still queued and has every device state
     // read again instead. That tells the listener all they would have told, as the states are
@@ -68,5 +73,6 @@ private:
     const size_t largestEventBuffer_;
     SockTools::Win32::CEventFd stopEvent_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> lost_{false};  // a loss told and no login since
     std::vector<char> buffer_;
 };

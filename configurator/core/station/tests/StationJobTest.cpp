@@ -195,6 +195,24 @@ protected:
         return result;
     }
 
+    // The server holds the device's answers, and "Отмена" comes once it has the download's
+    // first request, so that the job waits for its answer.
+    void StopOnceTheServerHoldsTheFirstPage() {
+        server_.HoldAnswers(stationsim::kReqTransparent);
+        ui_.SetCancelRule([this](const ConnectorMessage& message) {
+            if (message.code != 63) {
+                return false;
+            }
+            EXPECT_TRUE(server_.WaitUntil(
+                [this] {
+                    const auto codes = server_.GetRequestCodes();
+                    return std::count(codes.begin(), codes.end(), stationsim::kReqTransparent) > 0;
+                },
+                testsupport::kWaitLimit));
+            return true;
+        });
+    }
+
     std::shared_ptr<devsim::CDeviceEngine> engine_;
     CDeviceObject* transmitter_ = nullptr;
 };
@@ -238,21 +256,7 @@ TEST_F(StationEventLogTest, ACancelLeftByAnEarlierJobDoesNotEndTheNext) {
 // "Отмена" while the server holds the device's answer: the request ends at once, long before
 // the library's own time-out of 60 s, and the download ends as a command without an answer.
 TEST_F(StationEventLogTest, StoppedWhileTheServerHoldsTheAnswerEnds) {
-    server_.HoldAnswers(stationsim::kReqTransparent);
-    ui_.SetCancelRule([this](const ConnectorMessage& message) {
-        if (message.code != 63) {
-            return false;
-        }
-        // Once the server has the request, so that the job waits for its answer.
-        for (int i = 0; i < 30000; ++i) {
-            const auto codes = server_.GetRequestCodes();
-            if (std::count(codes.begin(), codes.end(), stationsim::kReqTransparent) > 0) {
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    });
+    StopOnceTheServerHoldsTheFirstPage();
     EXPECT_FALSE(Download());
     // The library's text of a request whose time ran out.
     EXPECT_EQ(
@@ -261,6 +265,24 @@ TEST_F(StationEventLogTest, StoppedWhileTheServerHoldsTheAnswerEnds) {
             kOpenLan, jobtest::kOk, "0|63|Команда: Чтение адреса события с указанной глубиной",
             "2|63|SendRequest - Receive timeout", "0|-1|Невозможно открыть журнал событий",
             jobtest::kClose, jobtest::kOk}));
+}
+
+// "Отмена" ends that job and nothing else: the station session stays logged in, and the next
+// job works at once, though the server answers the stopped request only later.
+TEST_F(StationEventLogTest, AStoppedJobLeavesTheSessionToTheNextJob) {
+    StopOnceTheServerHoldsTheFirstPage();
+    EXPECT_FALSE(Download());
+    ui_.SetCancelRule({});
+    ui_.ClearJobMessages();
+    server_.ReleaseAnswers();
+    EXPECT_TRUE(Execute(transmitter_, {{transmitter_->GetObjectId(), 28, 0}}, true))
+        << ::testing::PrintToString(Lines());
+    const std::vector<std::string> lines = Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), kOpenLan);
+    EXPECT_EQ(lines.back(), jobtest::kOk);
+    EXPECT_EQ(server_.GetLoginCount(), 1u) << "the stop cost the session";
+    EXPECT_TRUE(connection_->IsConnected());
 }
 
 }  // namespace
