@@ -62,9 +62,24 @@ std::string DescribeOpenFailure(const std::string& path, int error) {
     }
 }
 
+bool MeansDeviceGone(int error) {
+    switch (error) {
+        case 0:
+        case EIO:
+        case ENXIO:
+        case ENODEV:
+        case EBADF:
+        case EPIPE:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool CDeviceFile::Open(const std::string& path) {
     Close();
     failure_.clear();
+    gone_ = false;
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         failure_ = DescribeOpenFailure(path, errno);
@@ -104,6 +119,9 @@ bool CDeviceFile::WriteAll(const void* data, size_t length, uint32_t timeoutMs,
     auto bytes = static_cast<const uint8_t*>(data);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (length > 0) {
+        if (gone_ || (stop != nullptr && *stop)) {
+            return false;
+        }
         ssize_t written = ::write(fd, bytes, length);
         if (written > 0) {
             bytes += written;
@@ -114,12 +132,15 @@ bool CDeviceFile::WriteAll(const void* data, size_t length, uint32_t timeoutMs,
             continue;
         }
         if (written < 0 && errno != EAGAIN) {
+            if (MeansDeviceGone(errno)) {
+                gone_ = true;
+            }
             return false;
         }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                         deadline - std::chrono::steady_clock::now())
                         .count();
-        if (left <= 0 || (stop != nullptr && *stop)) {
+        if (left <= 0) {
             return false;
         }
         const auto slice = stop != nullptr ? std::min<decltype(left)>(left, kStopSliceMs) : left;
@@ -128,6 +149,7 @@ bool CDeviceFile::WriteAll(const void* data, size_t length, uint32_t timeoutMs,
             return false;
         }
         if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+            gone_ = true;  // a hang-up or a failed device takes no byte any more
             return false;
         }
     }

@@ -51,31 +51,37 @@ bool CPortConnectorDevice::OpenPort(bool checkPresence) {
     const bool dialling = !dialNumber_.empty();
     if (dialling && checkPresence) {
         if (!modem_->SendCommand("at", true) || !modem_->Wait(answerMs)) {
-            SetError("Модем не отвечает");
-            modem_->Close();
-            return false;
+            return FailOpening("Модем не отвечает");
         }
     }
+    // A stop or a lost line ends the opening before the next line is sent.
+    const auto ended = [this] { return IsStopped() || !modem_->GetLineLoss().empty(); };
     if (dialling) {
         // The answers to the set-up and init strings are not judged.
         modem_->SendCommand(kModemSetup, true);
         modem_->Wait(answerMs);
-        if (!initString_.empty()) {
+        if (!initString_.empty() && !ended()) {
             modem_->SendCommand(initString_, true);
             modem_->Wait(answerMs);
         }
     }
     int result = -1;
-    if (!modem_->Dial(dialling ? dialNumber_.c_str() : nullptr, !dialling, result)) {
-        SetError("Невозможно установить соединение");
-        modem_->Close();
-        return false;
+    if (ended() || !modem_->Dial(dialling ? dialNumber_.c_str() : nullptr, !dialling, result)) {
+        return FailOpening(kTextNoConnection);
     }
     return true;
 }
 
+bool CPortConnectorDevice::FailOpening(const char* reason) {
+    const std::string loss = modem_->GetLineLoss();
+    SetError(loss.empty() ? reason : loss);
+    modem_->Close();
+    return false;
+}
+
 bool CPortConnectorDevice::Close() {
     if (modem_) {
+        // Only a call that was made is hung up (Open closes the port when it makes none).
         if (!dialNumber_.empty()) {
             modem_->HangUp(true);
         }

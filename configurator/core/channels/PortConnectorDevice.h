@@ -37,7 +37,12 @@ public:
     const std::string& GetInitString() const { return initString_; }
 
 private:
+    static constexpr const char* kTextNoConnection = "Невозможно установить соединение";
+
     bool OpenPort(bool checkPresence);
+    // Closes the port and fails the opening with the reason, or with the line's loss when the
+    // line went away.
+    bool FailOpening(const char* reason);
 
     std::unique_ptr<CModemLowerDevice> modem_;
     std::string dialNumber_;

@@ -9,6 +9,16 @@
 #include "protocol/SoftProtocol.h"
 #include "protocol/StreamProtocol.h"
 
+bool CStreamConnectorDevice::FailOnLineLoss() {
+    CLowerDevice* lowerDevice = GetLowerDevice();
+    std::string loss = lowerDevice != nullptr ? lowerDevice->GetLineLoss() : std::string();
+    if (loss.empty()) {
+        return false;
+    }
+    SetError(std::move(loss));
+    return true;
+}
+
 std::shared_ptr<CProtocol> CStreamConnectorDevice::GetProtocol() const {
     CLowerDevice* lowerDevice = GetLowerDevice();
     return lowerDevice != nullptr ? lowerDevice->GetProtocol() : nullptr;
@@ -25,6 +35,9 @@ bool CStreamConnectorDevice::Transact(CRequestPacket* packet) {
     auto protocol = std::dynamic_pointer_cast<CIrvakStreamProtocol>(GetProtocol());
     if (packet == nullptr || !protocol) {
         SetError(kTextNotSent);
+        return false;
+    }
+    if (FailOnLineLoss()) {
         return false;
     }
     // The frame's data is the header and the payload; a payload the connector left unscrambled
@@ -47,7 +60,10 @@ bool CStreamConnectorDevice::Transact(CRequestPacket* packet) {
     bool hide = PacketCarriesSecret(packet->GetKind(), packet->GetCommandCode());
     uint32_t timeout = packet->GetTimeout() > 0 ? static_cast<uint32_t>(packet->GetTimeout()) : 0;
     if (!protocol->Request(request, answer, timeout, GetTimings().tries, hide)) {
-        SetError("Нет ответа на запрос");
+        // A line lost meanwhile ended the wait: its reason is the one to tell.
+        if (!FailOnLineLoss()) {
+            SetError("Нет ответа на запрос");
+        }
         return false;
     }
     const uint8_t* bytes = answer.GetData();
@@ -78,7 +94,7 @@ int CStreamConnectorDevice::SoftRequest(const uint8_t* data, size_t length, int&
     blockIndex = -1;
     blockSize = 0;
     auto protocol = std::dynamic_pointer_cast<CIrvakSoftProtocol>(GetProtocol());
-    if (!protocol) {
+    if (!protocol || FailOnLineLoss()) {
         return -1;
     }
     static const uint8_t kNothing = 0;
@@ -92,8 +108,11 @@ bool CStreamConnectorDevice::SoftSync(uint32_t milliseconds) {
         return true;
     }
     auto protocol = std::dynamic_pointer_cast<CIrvakSoftProtocol>(GetProtocol());
-    return protocol && protocol->Wait(milliseconds) &&
-           protocol->GetAnswerByte(0) == CIrvakSoftProtocol::kReady;
+    if (!protocol || FailOnLineLoss() || !protocol->Wait(milliseconds)) {
+        return false;
+    }
+    // A line lost meanwhile also ends the wait.
+    return !FailOnLineLoss() && protocol->GetAnswerByte(0) == CIrvakSoftProtocol::kReady;
 }
 
 int CStreamConnectorDevice::StreamSoftRequest(const uint8_t* data, size_t length, int& blockIndex,

@@ -36,4 +36,7 @@ public:
 
 protected:
     void BindProtocol(std::shared_ptr<CProtocol> protocol) override;
+    // With the lower device's line lost (CLowerDevice::GetLineLoss): its reason becomes the error
+    // text, and true; a request on a lost line fails at once.
+    bool FailOnLineLoss();
 };

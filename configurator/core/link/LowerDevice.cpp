@@ -49,3 +49,13 @@ bool CLowerDevice::DeliverToProtocol(const uint8_t* data, size_t length) {
 void CLowerDevice::UnbindProtocol() {
     BindProtocol(nullptr);
 }
+
+std::string CLowerDevice::DescribeLineLoss(const std::string& what) {
+    return "Связь с прибором потеряна: " + what;
+}
+
+void CLowerDevice::WakeProtocolForLoss() {
+    if (std::shared_ptr<CProtocol> protocol = GetProtocol()) {
+        protocol->SignalAnswer();
+    }
+}

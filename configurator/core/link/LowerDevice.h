@@ -43,6 +43,12 @@ public:
     virtual bool WritePacket(ByteBlock block);
     virtual bool Write(const void* data, size_t length);
 
+    // Why the line went away since it was opened (it hung up, failed or was unplugged), in
+    // words for the user; empty while it works (base: always).
+    virtual std::string GetLineLoss() const { return {}; }
+    // The reason of a lost line: "Связь с прибором потеряна: " and what went away.
+    static std::string DescribeLineLoss(const std::string& what);
+
     // Binds a protocol object (null: none) and releases the one bound before, so that a job's
     // protocol object, its buffers and its log go away when the next job binds its own.
     void BindProtocol(std::shared_ptr<CProtocol> protocol);
@@ -62,6 +68,9 @@ protected:
     // Releases the protocol. A derived class whose reader thread may still deliver bytes stops
     // that thread first and then calls this in its own destructor.
     void UnbindProtocol();
+    // The line was found lost: ends the bound protocol's wait for an answer at once (the request
+    // then fails and the channel tells GetLineLoss).
+    void WakeProtocolForLoss();
 
 private:
     const std::string name_;

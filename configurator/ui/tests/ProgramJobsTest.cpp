@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "EventLogDevice.h"
+#include "FastModem.h"
 #include "FirmwareImage.h"
 #include "FirmwareReceiver.h"
 #include "FrameTest.h"
 #include "JobTestSupport.h"
 #include "LineFrontEnd.h"
 #include "ProgressDialogs.h"
+#include "RecordingModemPeer.h"
 #include "ScopedLogFolder.h"
 #include "base/FileHelpers.h"
 #include "jobs/DeviceJobs.h"
@@ -76,9 +78,11 @@ protected:
             code, [](const devsim::SimRequest&) { return std::optional<devsim::SimAnswer>(); });
         StartOverNet(std::move(engine), answerTimeoutMs);
     }
-    void StartProgram(const std::string& ini, int answerTimeoutMs = testsupport::kDeviceAnswerMs) {
+    // The transmitter's phone number is `phoneNumber`.
+    void StartProgram(const std::string& ini, int answerTimeoutMs = testsupport::kDeviceAnswerMs,
+                      const std::string& phoneNumber = "") {
         WriteData("IrvakConfigurator.ini", ini);
-        const auto identity = [](int deviceId, int pid, int address) {
+        const auto identity = [&phoneNumber](int deviceId, int pid, int address) {
             return std::vector<std::pair<std::string, std::string>>{
                 {"Name", ""},
                 {"DeviceID", std::to_string(deviceId)},
@@ -86,6 +90,7 @@ protected:
                 {"Address", std::to_string(address)},
                 {"Partition", "0"},
                 {"DeviceFlags", "0"},
+                {"PhoneNumber", pid == -1 ? phoneNumber : ""},
                 {"Password", "85207"}};
         };
         WriteData(
@@ -505,6 +510,58 @@ TEST_F(ProgramJobsTest, CommandsOverThePseudoTerminal) {
     EXPECT_EQ(rows,
               (std::vector<std::string>{"Открытие соединения (Соединение через адаптер) ...| - OK",
                                         kReadTcpIp + "| - OK", kClose}));
+}
+
+// The serial adapter's line goes away while the device keeps silent on a command: the job ends
+// at once with the reason, not after the answer's time-out, and closes without the line.
+TEST_F(ProgramJobsTest, ALineThatGoesAwayEndsTheJobWithTheReason) {
+    auto engine = std::make_shared<devsim::CDeviceEngine>(jobtest::MakeScenario());
+    engine->SetCommandHandler(
+        16, [](const devsim::SimRequest&) { return std::optional<devsim::SimAnswer>(); });
+    serial_ = std::make_unique<devsim::CSerialDeviceSimulator>(engine);
+    std::string error;
+    ASSERT_TRUE(serial_->Start(error)) << error;
+    const std::string path = serial_->GetPath();
+    StartProgram(
+        "[Main]\r\nChannel=Channel.Port\r\n[Channel.Port]\r\nPort=" + path + "\r\nSpeed=115200\r\n",
+        kSilenceMs);
+    std::vector<std::string> rows;
+    EXPECT_FALSE(RunCommands({{kTransmitterId, 16, 0}}, rows, [&](CProcessCommandDlg&) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::ranges::count(engine->GetRequests(), 16, &devsim::SimRequest::code) > 0;
+            },
+            kJobLimitMs));
+        serial_->Stop();  // the adapter is pulled out
+    }));
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{
+                  "Открытие соединения (Соединение через адаптер) ...| - OK",
+                  kReadTcpIp + "| - ОШИБКА: Связь с прибором потеряна: порт " + path + " отключён",
+                  kClose}));
+}
+
+// "Отмена" while the modem channel waits for the modem's answer to its set-up string: the job
+// ends, and nothing more reaches the line: neither the init string nor a dial.
+TEST_F(ProgramJobsTest, CancelDuringTheModemSetUpDialsNothing) {
+    CRecordingModemPeer peer({});  // a modem that keeps silent
+    StartProgram("[Main]\r\nChannel=Channel.Modem\r\n[Channel.Modem]\r\nPort=" + peer.Path() +
+                     "\r\nSpeed=9600\r\nInit=AT+CBST=71,0,1\r\n",
+                 kSilenceMs, "5551234");
+    CPortConnectorDevice& channel = Frame().GetDeviceHelper().GetModemChannel();
+    channel.SetModem(MakeFastModem());
+    ChannelTimings timings;
+    timings.modemAnswerMs = kSilenceMs;  // only the cancel ends the wait in time
+    channel.SetTimings(timings);
+    const std::string setUp = std::string(CPortConnectorDevice::kModemSetup) + "\r";
+    std::vector<std::string> rows;
+    EXPECT_FALSE(RunCommands({{kTransmitterId, 16, 0}}, rows, [&](CProcessCommandDlg& dialog) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return peer.Received() == setUp; }, kJobLimitMs));
+        QTest::mouseClick(dialog.GetButton(), Qt::LeftButton);
+    }));
+    EXPECT_EQ(rows, std::vector<std::string>{"Открытие соединения (Соединение через канал DATA) "
+                                             "...| - ОШИБКА: Невозможно установить соединение"});
+    EXPECT_EQ(testing::PrintToString(peer.ReceivedBeforeMark()), testing::PrintToString(setUp));
 }
 
 }  // namespace

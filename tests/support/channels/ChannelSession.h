@@ -10,6 +10,7 @@
 #include "DeviceEngine.h"
 #include "WaitLimit.h"
 #include "link/ConnectorDevice.h"
+#include "link/Protocol.h"
 #include "protocol/Connector.h"
 #include "protocol/RequestPacket.h"
 
@@ -33,6 +34,14 @@ inline void PrepareJob(CConnector& connector, CConnectorDevice& channel,
     connector.SetDeviceId(kSimDeviceId);
     connector.SetPasswordKey(kSimPasswordKey);
     connector.SetTimeout(timeoutMs);
+}
+
+// What the progress dialog's "Отмена" does: the stop flag, and five wake-ups of the answer wait.
+inline void PressCancel(CConnector& connector, CConnectorDevice& channel) {
+    connector.SetStop(true);
+    for (int i = 0; i < 5 && channel.GetProtocol(); ++i) {
+        channel.GetProtocol()->SignalAnswer();
+    }
 }
 
 inline void RunWholeJob(CConnector& connector, devsim::CDeviceEngine& engine,

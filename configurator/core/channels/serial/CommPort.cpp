@@ -126,12 +126,13 @@ bool CCommPort::Write(const void* data, size_t length, const std::atomic<bool>* 
 }
 
 bool CCommPort::ReadOnCaller(uint32_t milliseconds) {
-    if (!reader_) {
+    // A lost line is not polled again: it would report its hang-up at once, every time.
+    if (!reader_ || IsLineLost()) {
         return false;
     }
     reader_->Hold();
     reader_->ReadNow(milliseconds);
-    return true;
+    return !IsLineLost();
 }
 
 void CCommPort::ResumeReader() {
@@ -146,9 +147,10 @@ std::optional<CCommPort::Clock::time_point> CCommPort::InputEmptiedAt() const {
 
 bool CCommPort::WaitAnswer(uint32_t milliseconds, const std::atomic<bool>* stop) {
     const uint32_t slices = std::max<uint32_t>(1, milliseconds / kWaitSliceMs);
-    for (uint32_t i = 0; i < slices && IsOpen() && (stop == nullptr || !*stop); ++i) {
+    for (uint32_t i = 0; i < slices && IsOpen() && !IsLineLost() && (stop == nullptr || !*stop);
+         ++i) {
         if (answer_.Wait(kWaitSliceMs)) {
-            return true;
+            return !IsLineLost();  // a lost line also wakes the waiter
         }
     }
     return false;
@@ -177,7 +179,15 @@ void CCommPort::OnRead(const uint8_t* data, size_t length, Clock::time_point whe
     }
 }
 
-bool CCommPort::OnReadError(int /*error*/) {
-    // Errors are only counted; after too many in a row the port stays open but unread.
+bool CCommPort::OnReadError(int error) {
+    if (MeansDeviceGone(error)) {
+        // Nothing more comes from this line: reading ends, and the waiters are told now rather
+        // than when their time runs out.
+        file_.MarkGone();
+        answer_.Set();
+        OnLineLost();
+        return false;
+    }
+    // Other errors are only counted; after too many in a row the port stays open but unread.
     return ++readFailures_ <= kMaxReadFailures;
 }

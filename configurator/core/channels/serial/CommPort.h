@@ -17,7 +17,9 @@
 
 // A serial port on termios: raw bytes, no flow control, held exclusively. A reader thread waits
 // in poll() and hands every received byte to OnByte; Close wakes and joins it. The settings the
-// port had are restored when it is closed.
+// port had are restored when it is closed. A line that hangs up or fails (an adapter pulled out,
+// the far end of a pseudo-terminal closed) is lost: reading stops, waits end and writes fail at
+// once, and OnLineLost tells the owner.
 class CCommPort {
 public:
     using Clock = std::chrono::steady_clock;
@@ -46,6 +48,8 @@ public:
                       Parity parity = Parity::None, StopBits stopBits = StopBits::One);
     bool Close();
     bool IsOpen() const { return file_.IsOpen(); }
+    // The line hung up or failed since it was opened.
+    bool IsLineLost() const { return file_.IsGone(); }
     const std::string& GetPath() const { return path_; }
     const std::string& GetOpenFailure() const { return failure_; }
 
@@ -53,13 +57,13 @@ public:
     // given) is set.
     bool Write(const void* data, size_t length, const std::atomic<bool>* stop = nullptr);
     bool WriteByte(uint8_t byte) { return Write(&byte, 1); }
-    // Waits in slices of 100 ms (at least one) while the port is open and `stop` (when given) is
-    // not set; true when an answer was signalled.
+    // Waits in slices of 100 ms (at least one) while the port is open, its line not lost and
+    // `stop` (when given) not set; true when an answer was signalled.
     bool WaitAnswer(uint32_t milliseconds, const std::atomic<bool>* stop = nullptr);
     void SignalAnswer() { answer_.Set(); }
     // Reads on the calling thread, the reader thread held from the first call until ResumeReader
     // or Close: what arrives within the time goes to OnByte as from the reader thread. False
-    // when the port is closed.
+    // when the port is closed or its line lost.
     bool ReadOnCaller(uint32_t milliseconds);
     // Lets the reader thread read again.
     void ResumeReader();
@@ -73,6 +77,8 @@ public:
 protected:
     // Called on the reader thread for every received byte.
     virtual void OnByte(uint8_t /*byte*/) {}
+    // Called once when the line is found lost by a read, on the thread that read.
+    virtual void OnLineLost() {}
     // On the reader thread: when the bytes being handed to OnByte were read.
     Clock::time_point GetReadTime() const { return readTime_; }
 

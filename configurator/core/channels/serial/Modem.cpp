@@ -79,6 +79,10 @@ void CModem::Close() {
 }
 
 bool CModem::SendCommand(std::string_view text, bool addCr) {
+    return WriteCommand(text, addCr, GetStopFlag().get());
+}
+
+bool CModem::WriteCommand(std::string_view text, bool addCr, const std::atomic<bool>* stop) {
     dataMode_ = false;
     port_.ResumeReader();  // the modem's lines are read by the reader thread
     {
@@ -91,7 +95,7 @@ bool CModem::SendCommand(std::string_view text, bool addCr) {
     if (addCr) {
         bytes += '\r';
     }
-    bool written = port_.Write(bytes.data(), bytes.size(), GetStopFlag().get());
+    bool written = port_.Write(bytes.data(), bytes.size(), stop);
     log_.Printf("SEND COMMAND    - [%s]", ReadableLine(bytes).c_str());
     return written;
 }
@@ -107,7 +111,10 @@ bool CModem::Dial(const char* number, bool skip, int& result) {
         EnterDataMode();
         return true;
     }
-    SendCommand(number != nullptr ? "atd" + std::string(number) : std::string("ata"), true);
+    if (!SendCommand(number != nullptr ? "atd" + std::string(number) : std::string("ata"), true)) {
+        result = lastAnswerCode_;  // not sent (stopped, or the line lost): no call can come
+        return false;
+    }
     ResetProtocol();
     uint32_t dialMs;
     {
@@ -129,7 +136,7 @@ bool CModem::Dial(const char* number, bool skip, int& result) {
 
 bool CModem::HangUp(bool escape) {
     port_.ResumeReader();
-    if (!escape) {
+    if (!escape || port_.IsLineLost()) {
         dataMode_ = false;
         return true;
     }
@@ -138,17 +145,23 @@ bool CModem::HangUp(bool escape) {
         std::lock_guard<std::mutex> lock(lock_);
         timings = timings_;
     }
+    // The call is ended also when the job was stopped: the stop does not hold these writes.
     Pause(timings.escapeGuardMs);
-    SendCommand("+++", false);
+    WriteCommand("+++", false, nullptr);
     Pause(timings.escapeGuardMs);
     port_.SetLine(CCommPort::LineFunction::ClearDtr);
     Pause(timings.dtrDropMs);
-    if (!SendCommand("ath0", true)) {
-        SendCommand("ath0", true);
+    if (!WriteCommand("ath0", true, nullptr)) {
+        WriteCommand("ath0", true, nullptr);
     }
     port_.WaitAnswer(timings.hangUpAnswerMs);
     port_.SetLine(CCommPort::LineFunction::SetDtr);
     return true;
+}
+
+std::string CModem::GetLineLoss() const {
+    return port_.IsLineLost() ? DescribeLineLoss("порт " + port_.GetPath() + " отключён")
+                              : std::string();
 }
 
 bool CModem::ReadOnCaller(uint32_t milliseconds) {

@@ -26,7 +26,7 @@ struct ModemTimings {
 // The lower device of the Port and Modem channels: a serial port with a modem dialogue in front
 // of the data phase. In command mode the modem's lines are parsed (its log of them is disabled);
 // in data mode every received byte goes to the attached protocol. For a direct adapter the
-// dialogue is skipped.
+// dialogue is skipped. Once the job's stop flag is set nothing is written but a hang-up.
 class CModem : public CModemLowerDevice {
 public:
     CModem();
@@ -41,15 +41,19 @@ public:
     // Why the last Open failed, for the user.
     std::string GetOpenFailure() const override { return port_.GetOpenFailure(); }
 
-    // Sends a command in command mode; the next answer line wakes Wait.
+    // Sends a command in command mode; the next answer line wakes Wait. Once the job is stopped
+    // or the line lost it sends nothing and fails.
     bool SendCommand(std::string_view text, bool addCr) override;
     // Dials the number (answers the call without one) and waits for CONNECT; with `skip` goes
-    // to data mode at once. Fails at once without an attached protocol. On failure `result` is
-    // the modem's last answer code.
+    // to data mode at once. Fails at once without an attached protocol, and when the dial
+    // cannot be sent. On failure `result` is the modem's last answer code.
     bool Dial(const char* number, bool skip, int& result) override;
     // Without escape only returns to command mode; with it sends "+++" between two silences,
-    // drops DTR and sends "ath0".
+    // drops DTR and sends "ath0", also after a stop. A lost line has no call to end: only
+    // command mode then.
     bool HangUp(bool escape) override;
+    // The line hung up or failed since it was opened: "Связь с прибором потеряна: порт ...".
+    std::string GetLineLoss() const override;
 
     // Waits for an answer line of the modem; false also once the job is stopped.
     bool Wait(uint32_t milliseconds) override;
@@ -72,11 +76,14 @@ private:
 
     protected:
         void OnByte(uint8_t byte) override { owner_.OnByte(byte, GetReadTime()); }
+        void OnLineLost() override { owner_.WakeProtocolForLoss(); }
 
     private:
         CModem& owner_;
     };
 
+    // Writes a command line; `stop` (when given) set lets nothing through.
+    bool WriteCommand(std::string_view text, bool addCr, const std::atomic<bool>* stop);
     void OnByte(uint8_t byte, CCommPort::Clock::time_point when);
     void OnCommandByte(uint8_t byte);
     void OnDataByte(uint8_t byte, CCommPort::Clock::time_point when);

@@ -24,12 +24,11 @@ bool CSPDevice::Open(int index, int number) {
     }
     Close();
     failure_.clear();
-    const std::string path = devicePath_.empty() ? DefaultDevicePath("USB", number) : devicePath_;
-    if (!file_.Open(path)) {
+    path_ = devicePath_.empty() ? DefaultDevicePath("USB", number) : devicePath_;
+    if (!file_.Open(path_)) {
         failure_ = file_.GetFailure();
         return false;
     }
-    gone_ = false;
     // Reading one report at a time keeps report boundaries even where the device is a stream.
     reader_ = std::make_unique<CDescriptorReader>(
         file_.GetFd(), kReportSize, 0,
@@ -65,7 +64,7 @@ bool CSPDevice::Send(const CPacket& packet) {
 }
 
 bool CSPDevice::WriteReport(const uint8_t* bytes, size_t length) {
-    if (bytes == nullptr || gone_) {
+    if (bytes == nullptr) {
         return false;
     }
     std::shared_ptr<const std::atomic<bool>> stop;
@@ -97,7 +96,7 @@ void CSPDevice::OnReport(const uint8_t* report, size_t length) {
 bool CSPDevice::OnReadError(int /*error*/) {
     // The device was unplugged (or its other end went away): reading ends, writes fail from
     // now on, and the waiting reader is woken.
-    gone_ = true;
+    file_.MarkGone();
     packetReady_.Set();
     return false;
 }

@@ -16,7 +16,8 @@
 #include "channels/usb/PacketFifo.h"
 
 // The devices' USB report device: one read returns one 64-byte report, one write sends one.
-// A reader thread turns every report into a packet and queues it; Close stops and joins it.
+// A reader thread turns every report into a packet and queues it; Close stops and joins it. A
+// failed read (the device unplugged) ends reading, wakes WaitPacket and fails every later write.
 class CSPDevice {
 public:
     static constexpr size_t kReportSize = 64;
@@ -39,7 +40,11 @@ public:
     // Opens report device `number`; only index 0 exists.
     bool Open(int index, int number);
     void Close();
-    bool IsOpen() const { return file_.IsOpen() && !gone_; }
+    bool IsOpen() const { return file_.IsOpen() && !file_.IsGone(); }
+    // The device went away while open (unplugged).
+    bool IsGone() const { return file_.IsOpen() && file_.IsGone(); }
+    // The path of the device opened last.
+    const std::string& GetPath() const { return path_; }
     const std::string& GetOpenFailure() const { return failure_; }
 
     // Sends the packet as one report, zero-padded to 64 bytes.
@@ -63,9 +68,9 @@ private:
 
     std::function<bool()> hideData_;
     std::string devicePath_;
+    std::string path_;
     std::string failure_;
     CDeviceFile file_;
-    std::atomic<bool> gone_{false};
     std::atomic<uint32_t> writeTimeoutMs_{kWriteTimeoutMs};
     mutable std::mutex stopLock_;
     std::shared_ptr<const std::atomic<bool>> stop_;

@@ -53,8 +53,14 @@ bool CUsbPort::Write(const void* data, size_t length) {
     return true;
 }
 
+std::string CUsbPort::GetLineLoss() const {
+    return device_.IsGone() ? DescribeLineLoss("устройство " + device_.GetPath() + " отключено")
+                            : std::string();
+}
+
 unsigned CUsbPort::ReadPackets() {
     CPacket packet;
+    bool lossTold = false;
     while (!stop_) {
         device_.WaitPacket(kReaderWaitMs);
         // Every queued packet goes up at once, so that an answer cut into several reports is
@@ -72,6 +78,13 @@ unsigned CUsbPort::ReadPackets() {
                                                     "out of memory, a report is dropped");
             }
         }
+        // The device has gone: what it sent before is delivered above, and the request that
+        // waits for more ends now.
+        const bool gone = device_.IsGone();
+        if (gone && !lossTold) {
+            WakeProtocolForLoss();
+        }
+        lossTold = gone;
     }
     return 0;
 }

@@ -14,7 +14,8 @@
 
 // The lower device of the USB channel: cuts the protocol's frames into reports of at most 62
 // data bytes and hands the data of received reports to the attached protocol. Its reader
-// thread lives as long as the port and is stopped by a flag and joined.
+// thread lives as long as the port and is stopped by a flag and joined; once the report device
+// has gone it hands on what came before and then ends the protocol's wait.
 class CUsbPort : public CUsbLowerDevice {
 public:
     static constexpr const char* kLogName = "usb_port.log";
@@ -39,6 +40,8 @@ public:
     // Sends the bytes as reports of kind 1; false for null data, a closed device or the first
     // report that cannot be written. Length 0 is done at once.
     bool Write(const void* data, size_t length) override;
+    // The report device went away: "Связь с прибором потеряна: устройство ... отключено".
+    std::string GetLineLoss() const override;
 
 private:
     class CReader : public SockTools::Win32::CThread {

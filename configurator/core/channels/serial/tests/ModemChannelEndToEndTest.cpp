@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,8 +15,10 @@
 #include "FastModem.h"
 #include "ModemDeviceSimulator.h"
 #include "PseudoTerminal.h"
+#include "RecordingModemPeer.h"
 #include "ScopedLogFolder.h"
 #include "TempFolder.h"
+#include "WaitLimit.h"
 #include "base/Config.h"
 #include "channels/PortConnectorDevice.h"
 #include "channels/serial/Modem.h"
@@ -133,12 +136,10 @@ enum class DialPeer {
     kOkThenLetters,  // "OK", then letters without a line end
 };
 
-// What the progress dialog's "Отмена" does: the stop flag, and five wake-ups of the answer wait.
-void PressCancel(CConnector& connector, CConnectorDevice& channel) {
-    connector.SetStop(true);
-    for (int i = 0; i < 5 && channel.GetProtocol(); ++i) {
-        channel.GetProtocol()->SignalAnswer();
-    }
+// The Modem channel's port: the modem's end of the line, at 9600 baud.
+void AimModemAt(CConfig& config, const std::string& path) {
+    config.SetValue("Channel.Modem", "Port", path);
+    config.SetValue("Channel.Modem", "Speed", "9600");
 }
 
 // A modem peer on a pseudo-terminal: it answers the set-up lines with nothing, and the dial as
@@ -205,8 +206,7 @@ TEST(ModemDialStop, EndsTheOpeningWithoutWaitingForTheAnswer) {
         SCOPED_TRACE(c.name);
         CDialPeer peer(c.behaviour);
         CConfig config;
-        config.SetValue("Channel.Modem", "Port", peer.Path());
-        config.SetValue("Channel.Modem", "Speed", "9600");
+        AimModemAt(config, peer.Path());
         ModemTimings timings;
         timings.dialMs = 60000;  // the modem's own wait
         auto modem = std::make_unique<CModem>();
@@ -239,6 +239,116 @@ TEST(ModemDialStop, EndsTheOpeningWithoutWaitingForTheAnswer) {
             (std::vector<std::string>{"0|-1|Открытие соединения (Соединение через канал DATA) ...",
                                       "2|-1|Невозможно установить соединение"}));
     }
+}
+
+// True once the record holds a whole stream frame ("RVRV", its length, and that many bytes).
+bool HoldsWholeFrame(const std::string& record) {
+    const size_t at = record.find("RVRV");
+    if (at == std::string::npos || record.size() < at + 6) {
+        return false;
+    }
+    const size_t length = static_cast<uint8_t>(record[at + 4]) |
+                          static_cast<size_t>(static_cast<uint8_t>(record[at + 5])) << 8;
+    return record.size() >= at + 4 + length;
+}
+
+// "Отмена" during each wait of the modem channel's opening: from then on the line carries
+// nothing, but the hang-up of a call that was made.
+TEST(ModemStop, NothingButTheHangUpOfACallMadeReachesTheLineAfterTheStop) {
+    const std::string setUp = std::string(CPortConnectorDevice::kModemSetup) + "\r";
+    const std::string init = "AT+CBST=71,0,1\r";
+    const std::string dial = "atd5551234\r";
+    const std::string ok = "\r\nOK\r\n";
+    using Record = std::function<bool(const std::string&)>;
+    const auto lastCarried = [](std::string line) -> Record {
+        return [line](const std::string& record) { return record.ends_with(line); };
+    };
+    const struct {
+        const char* name;
+        CRecordingModemPeer::Replies replies;
+        Record stopOnce;    // the stop comes once the line's record is so
+        std::string after;  // what the line carries after the stop
+    } cases[] = {
+        {"the set-up string's wait", {}, lastCarried(setUp), ""},
+        {"the init string's wait", {{setUp, ok}}, lastCarried(init), ""},
+        {"the dial's wait", {{setUp, ok}, {init, ok}}, lastCarried(dial), ""},
+        {"the first request of a call made",
+         {{setUp, ok}, {init, ok}, {dial, "\r\nCONNECT 9600\r\n"}, {"ath0\r", ok}},
+         HoldsWholeFrame,
+         "+++ath0\r"},
+    };
+    testsupport::TempFolder folder;
+    ScopedLogFolder logFolder{folder.Path()};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecordingModemPeer peer(c.replies);
+        CConfig config;
+        AimModemAt(config, peer.Path());
+        CPortConnectorDevice channel(&config, "Channel.Modem", MakeFastModem());
+        ChannelTimings timings;
+        timings.modemAnswerMs = testsupport::kWaitLimitMs;  // only an answer or the stop ends it
+        channel.SetTimings(timings);
+        channel.SetDialNumber("5551234");
+        channel.SetInitString("AT+CBST=71,0,1");
+        CConnector connector;
+        PrepareJob(connector, channel, 4 * testsupport::kWaitLimitMs);
+
+        std::atomic<bool> ended{false};
+        std::thread worker([&] {
+            if (connector.Open()) {
+                connector.Close();
+            }
+            ended = true;
+        });
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return c.stopOnce(peer.Received()); }));
+        const std::string beforeStop = peer.Received();
+        PressCancel(connector, channel);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return ended.load(); }));
+        worker.join();
+        const std::string all = peer.ReceivedBeforeMark();
+        ASSERT_TRUE(all.starts_with(beforeStop));
+        EXPECT_EQ(::testing::PrintToString(all.substr(beforeStop.size())),
+                  ::testing::PrintToString(c.after));
+    }
+}
+
+// The modem's line goes away while the channel waits for its answer to the set-up string: the
+// opening ends at once with the reason, and nothing more is tried on the line.
+TEST(ModemLineLoss, DuringTheSetUpWaitEndsTheOpeningWithTheReason) {
+    testsupport::TempFolder folder;
+    ScopedLogFolder logFolder{folder.Path()};
+    devsim::PseudoTerminal line;
+    CConfig config;
+    AimModemAt(config, line.Path());
+    CPortConnectorDevice channel(&config, "Channel.Modem", MakeFastModem());
+    ChannelTimings timings;
+    timings.modemAnswerMs = testsupport::kWaitLimitMs;  // only the loss ends it in time
+    channel.SetTimings(timings);
+    channel.SetDialNumber("5551234");
+    CConnector connector;
+    PrepareJob(connector, channel);
+
+    std::atomic<bool> ended{false};
+    bool opened = true;
+    std::thread worker([&] {
+        opened = connector.Open();
+        ended = true;
+    });
+    const std::string setUp = std::string(CPortConnectorDevice::kModemSetup) + "\r";
+    EXPECT_EQ(line.ReadUntil(setUp, testsupport::kWaitLimitMs), setUp);
+    const std::string path = line.Path();
+    line.Close();
+    const bool endedByItself = testsupport::WaitUntil([&] { return ended.load(); });
+    EXPECT_TRUE(endedByItself) << "the opening still waits for the modem";
+    if (!endedByItself) {
+        PressCancel(connector, channel);
+    }
+    worker.join();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(
+        TakeLines(connector),
+        (std::vector<std::string>{"0|-1|Открытие соединения (Соединение через канал DATA) ...",
+                                  "2|-1|Связь с прибором потеряна: порт " + path + " отключён"}));
 }
 
 }  // namespace
