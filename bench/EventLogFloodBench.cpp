@@ -223,6 +223,8 @@ int RunProgram(double floodSeconds, bool textRecords) {
     BenchJobHost host(session.connector);
     CLoadEventProcessor job(host, 65535, 0, JoinPath(folder.Path(), "event.log"));
     CJobProgress progress(session.connector);
+    // As the program's job set-up: the dialog reads every line of the job.
+    CConnector::CReaderScope reader(session.connector);
     CProcessCommandDlg dialog(progress, false);
 
     bench::PrintHeader("The job dialog while a transmitter floods it with event-log pages");

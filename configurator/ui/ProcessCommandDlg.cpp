@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "jobs/JobProgress.h"
 #include "ui/ListColumns.h"
@@ -122,19 +123,40 @@ bool CProcessCommandDlg::HasResult(const QTreeWidgetItem* row) {
 
 void CProcessCommandDlg::DropOldRows() {
     int rows = list_->topLevelItemCount();
+    if (rows <= kMaxRows) {
+        return;
+    }
+    if (removedRow_ == nullptr) {
+        removedRow_ = new QTreeWidgetItem;
+        list_->insertTopLevelItem(0, removedRow_);
+        ++rows;
+    }
     // The oldest rows without a failure give way first; the last row always stays.
-    for (int n = 0; rows > kMaxRows && n < rows - 1;) {
-        QTreeWidgetItem* row = list_->topLevelItem(n);
-        if (row->data(kResultColumn, kResultKindRole).toInt() == ConnectorMessage::kFailure) {
+    for (int n = 1; rows > kMaxRows && n < rows - 1;) {
+        if (list_->topLevelItem(n)->data(kResultColumn, kResultKindRole).toInt() ==
+            ConnectorMessage::kFailure) {
             ++n;
             continue;
         }
-        delete list_->takeTopLevelItem(n);
+        RemoveRow(n);
         --rows;
     }
     // Nothing but failures: the oldest go.
-    while (rows > kMaxRows) {
-        delete list_->takeTopLevelItem(0);
-        --rows;
+    for (; rows > kMaxRows; --rows) {
+        RemoveRow(1);
+    }
+    QString text = QString("Удалено старых строк: %1").arg(rowsRemoved_);
+    if (failuresRemoved_ > 0) {
+        text += QString(", из них с ошибкой: %1").arg(failuresRemoved_);
+    }
+    removedRow_->setText(kProcessColumn, text);
+    removedRow_->setToolTip(kProcessColumn, text);
+}
+
+void CProcessCommandDlg::RemoveRow(int index) {
+    std::unique_ptr<QTreeWidgetItem> row(list_->takeTopLevelItem(index));
+    ++rowsRemoved_;
+    if (row->data(kResultColumn, kResultKindRole).toInt() == ConnectorMessage::kFailure) {
+        ++failuresRemoved_;
     }
 }

@@ -15,7 +15,8 @@ class QTreeWidgetItem;
 class CProcessCommandDlg : public CJobProgressDlg {
 public:
     // The most rows the list keeps: far more than a command list shows, a bound for a job that
-    // reports without end. The oldest rows without a failure give way first.
+    // reports without end. The oldest rows without a failure give way first, failures only when
+    // nothing else is left; the first row then says how many went (it counts to the bound).
     static constexpr int kMaxRows = 10000;
 
     CProcessCommandDlg(CJobProgress& progress, bool closeWhenDone, QWidget* parent = nullptr);
@@ -33,8 +34,14 @@ private:
     static bool HasResult(const QTreeWidgetItem* row);
     // Keeps the list within kMaxRows.
     void DropOldRows();
+    // Removes a row below the first, counting it on the first.
+    void RemoveRow(int index);
 
     const bool closeWhenDone_;
     int ticks_ = 0;
     QTreeWidget* list_;
+    // The first row once rows have been removed, and what it counts.
+    QTreeWidgetItem* removedRow_ = nullptr;
+    int rowsRemoved_ = 0;
+    int failuresRemoved_ = 0;
 };

@@ -144,15 +144,21 @@ void CJobSetup::PrepareSession(const JobTarget& target, bool softProtocol) {
 
 bool CJobSetup::Run(SockTools::Win32::CThread& worker, const JobProgressOptions& options) {
     CConnector& connector = helper_.GetConnector();
-    try {
-        worker.Start();
-    } catch (const SockTools::Win32::CException& error) {
-        connector.SetDeviceId(-1);
-        ui_.ShowMessage(kErrorCaption, error.what(), CUserInterface::MessageIcon::kError);
-        return true;
-    }
     CJobProgress progress(connector);
-    ui_.RunJobProgress(progress, options);
+    {
+        // The progress reads every line the job posts, from its first on: a job whose lines
+        // come faster than the window shows them waits for it rather than lose one. Once the
+        // progress is over nothing reads, and the job waits for no reader.
+        CConnector::CReaderScope reader(connector);
+        try {
+            worker.Start();
+        } catch (const SockTools::Win32::CException& error) {
+            connector.SetDeviceId(-1);
+            ui_.ShowMessage(kErrorCaption, error.what(), CUserInterface::MessageIcon::kError);
+            return true;
+        }
+        ui_.RunJobProgress(progress, options);
+    }
     worker.Wait();
     return progress.IsFailureShown();
 }

@@ -69,6 +69,8 @@ void CConnector::SetChannel(CConnectorDevice* channel) {
 
 void CConnector::SetStop(bool stop) {
     *stop_ = stop;
+    // A poster waiting for the dialog to make room goes on at once.
+    messages_.WakePosters();
     CConnectorDevice* channel = channel_;
     if (stop && channel != nullptr) {
         channel->WakeForStop();
@@ -290,62 +292,10 @@ bool CConnector::Close() {
 }
 
 void CConnector::PostProgress(std::string text, int code) {
-    Post(ConnectorMessage{code, std::move(text), ConnectorMessage::kProgress});
+    messages_.Post(ConnectorMessage{code, std::move(text), ConnectorMessage::kProgress});
 }
 
 void CConnector::PostResult(std::string text, int code, bool failed) {
-    Post(ConnectorMessage{code, std::move(text),
-                          failed ? ConnectorMessage::kFailure : ConnectorMessage::kSuccess});
-}
-
-void CConnector::Post(ConnectorMessage&& line) {
-    auto message = std::make_unique<ConnectorMessage>(std::move(line));
-    size_t gaveWay = 0;
-    {
-        std::lock_guard<std::mutex> lock(messageLock_);
-        if (messages_.size() >= kMaxQueuedMessages) {
-            MakeRoomForMessage();
-            ++linesGivenWay_;
-        } else {
-            gaveWay = std::exchange(linesGivenWay_, 0);
-        }
-        messages_.push_back(std::move(message));
-    }
-    // One line when the queue has room again, not one per line that gave way.
-    if (gaveWay > 0) {
-        log_.Write("Progress queue full: " + std::to_string(gaveWay) +
-                   " finished steps gave way to newer lines");
-    }
-}
-
-void CConnector::MakeRoomForMessage() {
-    // The oldest progress line that no failure follows goes, with its success when that comes
-    // next, so that a result still lands on its own line's row. The newest line stays.
-    for (size_t i = 0; i + 1 < messages_.size(); ++i) {
-        const int kind = messages_[i]->kind;
-        const int next = messages_[i + 1]->kind;
-        if (kind == ConnectorMessage::kProgress && next != ConnectorMessage::kFailure) {
-            const auto first = messages_.begin() + static_cast<std::ptrdiff_t>(i);
-            messages_.erase(first, first + (next == ConnectorMessage::kSuccess ? 2 : 1));
-            return;
-        }
-    }
-    // Nothing but failures and their lines: the oldest goes.
-    messages_.pop_front();
-}
-
-std::unique_ptr<ConnectorMessage> CConnector::PopMessage() {
-    std::lock_guard<std::mutex> lock(messageLock_);
-    if (messages_.empty()) {
-        return nullptr;
-    }
-    auto message = std::move(messages_.front());
-    messages_.pop_front();
-    return message;
-}
-
-void CConnector::ClearMessages() {
-    std::lock_guard<std::mutex> lock(messageLock_);
-    messages_.clear();
-    linesGivenWay_ = 0;
+    messages_.Post(ConnectorMessage{
+        code, std::move(text), failed ? ConnectorMessage::kFailure : ConnectorMessage::kSuccess});
 }

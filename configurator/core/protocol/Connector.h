@@ -1,8 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,20 +12,12 @@
 #include "base/DeferredLog.h"
 #include "base/LogFile.h"
 #include "protocol/Allocator.h"
+#include "protocol/ProgressQueue.h"
 #include "protocol/SoftProtocol.h"
 #include "protocol/StreamProtocol.h"
 
 class CConnectorDevice;
 class CRequestPacket;
-
-// One line of a job's progress list.
-struct ConnectorMessage {
-    enum Kind { kProgress = 0, kSuccess = 1, kFailure = 2 };
-
-    int code = -1;  // device command code the line belongs to, or -1
-    std::string text;
-    int kind = kProgress;
-};
 
 // The protocol session between the configurator and one target transmitter: opens the current
 // channel and authenticates, carries one request at a time, checks every answer and closes the
@@ -35,9 +27,24 @@ public:
     static constexpr int kDefaultTimeoutMs = 3000;
     static constexpr const char* kLogName = "connector.log";
     // The most progress messages queued. A dialog takes them every 100 ms, and a job posts two
-    // per command, so real use stays far below; a device that answers faster than the dialog
-    // shows makes the oldest finished steps give way (MakeRoomForMessage), never a failure.
-    static constexpr size_t kMaxQueuedMessages = 1000;
+    // per command, so real use stays far below; a job whose device answers faster than the
+    // dialog shows waits for the dialog (CProgressQueue).
+    static constexpr size_t kMaxQueuedMessages = CProgressQueue::kMaxMessages;
+
+    // While one lives, a thread shows the connector's messages (a job's progress): a full queue
+    // makes the posting thread wait for room rather than let a line go.
+    class CReaderScope {
+    public:
+        explicit CReaderScope(CConnector& connector) : queue_(connector.messages_) {
+            queue_.AttachReader();
+        }
+        CReaderScope(const CReaderScope&) = delete;
+        CReaderScope& operator=(const CReaderScope&) = delete;
+        ~CReaderScope() { queue_.DetachReader(); }
+
+    private:
+        CProgressQueue& queue_;
+    };
 
     CConnector();
     CConnector(const CConnector&) = delete;
@@ -69,12 +76,15 @@ public:
     // (a parser's text, say).
     void LogFailure(std::string_view what, std::string_view ownText);
 
-    // Queue a message; at kMaxQueuedMessages an older finished step gives way to it.
+    // Queue a message; at kMaxQueuedMessages the caller waits for room, or older lines give way
+    // to it (CProgressQueue).
     void PostProgress(std::string text, int code);
     void PostResult(std::string text, int code, bool failed);
     // The oldest message, or null when the queue is empty.
-    std::unique_ptr<ConnectorMessage> PopMessage();
-    void ClearMessages();
+    std::unique_ptr<ConnectorMessage> PopMessage() { return messages_.Pop(); }
+    void ClearMessages() { messages_.Clear(); }
+    // How long a poster waits for a reader that takes nothing (tests).
+    void SetReaderStallLimit(std::chrono::milliseconds limit) { messages_.SetStallLimit(limit); }
 
     // The channel is not owned.
     // The channel watches the connector's stop flag from then on.
@@ -121,10 +131,6 @@ public:
 
 private:
     uint32_t NextRandom();
-    void Post(ConnectorMessage&& message);
-    // With the queue full (lock held): drops the oldest progress line that no failure follows,
-    // with its success; failures, the lines they belong to and the newest line stay.
-    void MakeRoomForMessage();
     // Queues a payload's line; the channel has it written once the request is on its way
     // (FlushDeferredLogs), or the call that queued it at its end.
     void LogPayload(const char* title, const uint8_t* bytes, size_t length, size_t shown);
@@ -137,9 +143,6 @@ private:
     std::atomic<CConnectorDevice*> channel_{nullptr};
     TAllocator<CIrvakStreamProtocol> streamAllocator_;
     TAllocator<CIrvakSoftProtocol> softAllocator_;
-    std::mutex messageLock_;
-    std::deque<std::unique_ptr<ConnectorMessage>> messages_;  // at most kMaxQueuedMessages
-    size_t linesGivenWay_ = 0;  // since the queue last had room; under messageLock_
     std::atomic<int> timeoutMs_{kDefaultTimeoutMs};
     CLogFile log_;
     CDeferredLog logLines_{log_, &FormatPayloadLine};
@@ -147,6 +150,7 @@ private:
     std::atomic<int> firmwareBlockCurrent_{0};
     // Shared with the channel, whose waits watch it.
     std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
+    CProgressQueue messages_{log_, *stop_};
     std::mutex randomLock_;
     RandomSource random_;
 };

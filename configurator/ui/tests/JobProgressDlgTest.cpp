@@ -227,8 +227,11 @@ TEST_F(JobProgressDlgTest, AFloodCostsBoundedWorkPerPollAndKeepsEveryFailure) {
     EXPECT_EQ(rows[rows.size() - 2],
               "Загрузка журнала событий закончена. Загружено 36000 событий|");
     EXPECT_EQ(rows.back(), "Закрытие соединения ...| - OK");
-    // Every row is a step with its own result or a line without one.
-    for (const std::string& row : rows) {
+    // The first row counts the rows that went; every other row is a step with its own result
+    // or a line without one.
+    EXPECT_TRUE(rows.front().starts_with("Удалено старых строк: ")) << rows.front();
+    EXPECT_EQ(rows.front().find("ошибк"), std::string::npos) << rows.front();
+    for (const std::string& row : std::vector<std::string>(rows.begin() + 1, rows.end())) {
         EXPECT_TRUE(row.starts_with("Команда: ") || row.starts_with("Загрузка ") ||
                     row.starts_with("Закрытие "))
             << row;
@@ -236,6 +239,65 @@ TEST_F(JobProgressDlgTest, AFloodCostsBoundedWorkPerPollAndKeepsEveryFailure) {
     // The last row is in view.
     EXPECT_TRUE(list->viewport()->rect().intersects(
         list->visualItemRect(list->topLevelItem(list->topLevelItemCount() - 1))));
+}
+
+// More rows than the list keeps, every message shown: the rows without a failure go first, oldest
+// first; failures go, oldest first, only when nothing else is left. The first row says how many
+// rows went and how many of them were failures, and counts to the bound.
+TEST_F(JobProgressDlgTest, TheRowBoundKeepsEveryFailureItCanAndCountsWhatWent) {
+    struct Case {
+        const char* what;
+        int rows;
+        int failureEvery;  // 1: every row is a failure
+    };
+    const Case cases[] = {
+        {"a failure every 50 rows", CProcessCommandDlg::kMaxRows + 2000, 50},
+        {"nothing but failures", CProcessCommandDlg::kMaxRows + 500, 1},
+    };
+    constexpr int kRowsPerPoll = static_cast<int>(CProcessCommandDlg::kMaxMessagesPerTick) / 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewJob();
+        auto dialog = Open<CProcessCommandDlg>(false);
+        std::vector<std::string> posted;
+        for (int n = 0; n < c.rows; ++n) {
+            const std::string line =
+                "Проверка типа, устройство: Тестовый ПКП, адрес: " + std::to_string(n);
+            Progress(line);
+            const bool failed = n % c.failureEvery == 0;
+            Result(failed ? "Устройство не отвечает" : " - OK", failed);
+            posted.push_back(line + (failed ? "| - ОШИБКА: Устройство не отвечает" : "| - OK"));
+            if ((n + 1) % kRowsPerPoll == 0) {
+                dialog->Tick();
+            }
+        }
+        dialog->Tick();
+        const std::vector<std::string> rows = uitest::ProgressRows(*dialog);
+        ASSERT_EQ(rows.size(), static_cast<size_t>(CProcessCommandDlg::kMaxRows));
+        // The rows that went: the oldest without a failure, then the oldest failures.
+        const int removed = c.rows - (CProcessCommandDlg::kMaxRows - 1);
+        std::vector<std::string> kept;
+        int successesLeftToRemove = removed;
+        int failuresRemoved = 0;
+        for (const std::string& row : posted) {
+            if (successesLeftToRemove > 0 && row.ends_with("| - OK")) {
+                --successesLeftToRemove;
+            } else {
+                kept.push_back(row);
+            }
+        }
+        for (; successesLeftToRemove > 0; --successesLeftToRemove, ++failuresRemoved) {
+            kept.erase(kept.begin());
+        }
+        std::string count = "Удалено старых строк: " + std::to_string(removed);
+        if (failuresRemoved > 0) {
+            count += ", из них с ошибкой: " + std::to_string(failuresRemoved);
+        }
+        EXPECT_EQ(rows.front(), count + "|");
+        EXPECT_TRUE(std::vector<std::string>(rows.begin() + 1, rows.end()) == kept)
+            << "the rows kept are not the newest with every failure";
+        EXPECT_EQ(failuresRemoved > 0, c.failureEvery == 1);
+    }
 }
 
 TEST_F(JobProgressDlgTest, AWaitingRowShowsAMarkThatGrowsOnceASecond) {

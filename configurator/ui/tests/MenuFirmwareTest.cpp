@@ -28,19 +28,12 @@ protected:
         std::string error;
         ASSERT_TRUE(simulator_.Start(0, error)) << error;
         receiver_.Install(simulator_.GetEngine());
-        WriteData(CDeviceHelper::kIniFileName,
-                  "[Main]\r\nChannel=Channel.NET\r\n[Channel.NET]\r\nHost=127.0.0.1\r\nPort=" +
-                      std::to_string(simulator_.GetPort()) + "\r\n");
-        WriteData(CDeviceHelper::kStoreFileName,
-                  devicetest::StoreText(
-                      devicetest::ListItemText(kTransmitterId, "SPI.TEST.01",
-                                               {{"DeviceID", std::to_string(jobtest::kDeviceId)},
-                                                {"PID", "-1"},
-                                                {"Address", "0"},
-                                                {"Password", "85207"}})));
-        Restart();
-        Frame().GetDeviceMenu().SetJobRunner(nullptr);
-        Helper().SetAnswerTimeoutOverride(testsupport::kDeviceAnswerMs);
+        StartJobsOverNet(simulator_.GetPort(),
+                         devicetest::ListItemText(kTransmitterId, "SPI.TEST.01",
+                                                  {{"DeviceID", std::to_string(jobtest::kDeviceId)},
+                                                   {"PID", "-1"},
+                                                   {"Address", "0"},
+                                                   {"Password", "85207"}}));
     }
     void TearDown() override {
         MenuTest::TearDown();

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "DeviceTestSupport.h"
 #include "ProgressDialogs.h"
 #include "WaitLimit.h"
 #include "base/CodeTables.h"
@@ -141,6 +142,16 @@ std::shared_ptr<bool> RejectAnyDialog() {
 void MenuTest::StartWith(const std::vector<StoredDevice>& devices) {
     WriteStore(devices);
     Restart();
+}
+
+void MenuTest::StartJobsOverNet(uint16_t port, const std::string& storeItems) {
+    WriteData(CDeviceHelper::kIniFileName,
+              "[Main]\r\nChannel=Channel.NET\r\n[Channel.NET]\r\nHost=127.0.0.1\r\nPort=" +
+                  std::to_string(port) + "\r\n");
+    WriteData(CDeviceHelper::kStoreFileName, devicetest::StoreText(storeItems));
+    Restart();
+    Frame().GetDeviceMenu().SetJobRunner(nullptr);
+    Helper().SetAnswerTimeoutOverride(testsupport::kDeviceAnswerMs);
 }
 
 void MenuTest::Restart() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMenu>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ QString DescribeMenu(const QMenu* menu);
 class MenuTest : public FrameTest {
 protected:
     void StartWith(const std::vector<StoredDevice>& devices);
+    // The window on a store of these list items whose menu runs its jobs for real, over
+    // Channel.NET to 127.0.0.1:`port`, waiting a device's answer as the tests do.
+    void StartJobsOverNet(uint16_t port, const std::string& storeItems);
     void TearDown() override;
 
     // A right click on an item (null: on empty space below the rows) that opens its menu; the
