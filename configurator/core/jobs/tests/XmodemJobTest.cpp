@@ -14,6 +14,7 @@
 #include "WaitLimit.h"
 #include "base/Config.h"
 #include "channels/PortConnectorDevice.h"
+#include "channels/serial/Modem.h"
 #include "jobs/LoadSoftwareProcessor.h"
 
 namespace {
@@ -197,7 +198,11 @@ TEST_F(XmodemUpload, TheStopFlagEndsTheSynchronisation) {
     Start(script);
     timings_.syncMs = 20;
     timings_.syncAttempts = 10000;
-    StopRepeatedly canceller(connector_);
+    // Once the port is open: a stop during the opening ends the opening instead.
+    StopRepeatedly canceller(connector_, [this] {
+        const auto* modem = dynamic_cast<const CModem*>(channel_.GetLowerDevice());
+        return modem != nullptr && modem->IsDataMode();
+    });
     EXPECT_EQ(Upload(File(200)), Lines({}, {"2|-1|НЕТ КВИТАНЦИИ"}));
 }
 
