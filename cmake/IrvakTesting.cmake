@@ -13,9 +13,12 @@ function(irvak_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${IRVAK_TEST_BIN_DIR})
+    # A test's name is its GoogleTest name: a parameter printed into it (bytes, addresses) would
+    # name the same test anew at every discovery.
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
+        NO_PRETTY_VALUES
         TEST_LIST ${name}_TESTS
         PROPERTIES TIMEOUT 300)
     # The discovery flattens list-valued properties, so labels and environment are set by a

@@ -479,6 +479,9 @@ TEST_F(BoundedPushes, AFullPushQueueIsDroppedAndTheCachesLoadedAgain) {
                    }) == static_cast<long>(logins - 1);
         }));
         EXPECT_EQ(server_.GetLoginCount(), logins);
+        // The session left its old connection for the new one: the server takes a while to see
+        // the old one close, and until then a push would reach both.
+        ASSERT_TRUE(WaitFor([&] { return server_.GetConnectionCount() == 1; }));
         EXPECT_EQ(Var(ObjectXml(handle_, 101), "State"), std::to_string(69 + logins));
         EXPECT_EQ(Ids(handle_, RVC_IOCTL_OBJECT_IDS), (std::vector<uint32_t>{101, 102, 103}))
             << "the caches hold the server's lists";
