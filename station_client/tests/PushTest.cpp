@@ -208,7 +208,7 @@ std::string Var(const std::string& xml, const std::string& name) {
 TEST_F(Pushes, EventsUpdateStatesAndAreQueued) {
     EXPECT_EQ(library_->WaitEvent(handle_, 0, -1), 3);
     Push(1016, Event(3, 13, 102, 0x21, 0x10000, 0xFFFFFFFF, -1, 4));
-    ASSERT_EQ(library_->WaitEvent(handle_, 5000, -1), 0);
+    ASSERT_EQ(library_->WaitEvent(handle_, kWaitLimitMs, -1), 0);
     const std::string event = ReadEvent();
     EXPECT_NE(event.find("<eventlist>\r\n\t<event>\r\n"), std::string::npos);
     EXPECT_EQ(Var(event, "ID"), "4000000000");
@@ -221,7 +221,7 @@ TEST_F(Pushes, EventsUpdateStatesAndAreQueued) {
         << "a device number of -1 leaves the capture time";
 
     Push(1016, Event(3, 14, 102, 0x22, 0x10000, 0));
-    ASSERT_EQ(library_->WaitEvent(handle_, 5000, -1), 0);
+    ASSERT_EQ(library_->WaitEvent(handle_, kWaitLimitMs, -1), 0);
     EXPECT_FALSE(ReadEvent().empty());
     object = ObjectXml(handle_, 102);
     EXPECT_EQ(Var(object, "CaptureDateTime"), "0909090909090909");
@@ -263,7 +263,7 @@ TEST_F(Pushes, TheLogIsSetAsideAtItsBoundUnderAFloodOfEvents) {
 
 TEST_F(Pushes, ASmallBufferOrANegativeLengthKeepsTheEvent) {
     Push(1016, Event(1, 1, 101, 0, 0));
-    ASSERT_EQ(library_->WaitEvent(handle_, 5000, -1), 0);
+    ASSERT_EQ(library_->WaitEvent(handle_, kWaitLimitMs, -1), 0);
     char small[16] = "untouched";
     EXPECT_EQ(library_->ReadEvent(handle_, small, -1), 6);
     EXPECT_EQ(library_->ReadEvent(handle_, small, 1), 2);

@@ -4,15 +4,18 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "DescriptorRelay.h"
 
 extern char** environ;
 
@@ -44,8 +47,26 @@ public:
     const std::string& Path() const { return path_; }
     bool IsReady() const { return !path_.empty(); }
 
-    // Starts the program with its standard input and output on the master side.
-    bool Run(std::vector<std::string> args) { return Spawn(args, master_, pid_); }
+    // Starts the program on the master side; the terminal side is open. The program reads and
+    // writes a socket that a relay joins to the master. lrzsz's programs empty their terminal's
+    // input right after each answer they write, and on a loaded machine a block that arrived
+    // meanwhile was lost, and with it the blocks sent again after the NAK (rx read nothing more):
+    // a socket has no such input to empty, so every byte the sender writes reaches the program.
+    bool Run(std::vector<std::string> args) {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+            return false;
+        }
+        const bool started = Spawn(args, pair[1], pid_);
+        ::close(pair[1]);
+        if (!started) {
+            ::close(pair[0]);
+            return false;
+        }
+        programSide_ = pair[0];
+        relay_ = std::make_unique<testsupport::DescriptorRelay>(master_, programSide_);
+        return true;
+    }
 
     // Starts a second program on the terminal side (the other end of the line).
     bool RunOnTerminal(std::vector<std::string> args) {
@@ -65,6 +86,11 @@ public:
     bool Finish(int limitMs) {
         bool ok = Reap(pid_, limitMs);
         Reap(terminalPid_, 0);
+        relay_.reset();
+        if (programSide_ >= 0) {
+            ::close(programSide_);
+            programSide_ = -1;
+        }
         return ok;
     }
 
@@ -101,4 +127,6 @@ private:
     std::string path_;
     pid_t pid_ = -1;
     pid_t terminalPid_ = -1;
+    int programSide_ = -1;
+    std::unique_ptr<testsupport::DescriptorRelay> relay_;
 };

@@ -21,13 +21,9 @@ namespace {
 // rx sends no final answer after EOT, so the received file is what counts, and once rx has ended
 // the job is cancelled as a user would. rx is started when the job has opened the port and waits
 // for it, as a boot loader would be switched on: a ready character sent before would be lost
-// while the port is still being set up. rx empties its input right after each answer it writes:
-// - A block that comes before that is swallowed. rx asks for it again with a NAK after 5 s of
-//   silence and 1 s more of emptying its input, so the job waits well longer than that for an
-//   answer; a loaded machine stretches those seconds.
-// - A first block swallowed could not be asked for again (rx would send its ready character once
-//   more, which ends the transfer), so the job leaves rx time to empty its input after asking,
-//   even when it is slow to get the processor back.
+// while the port is still being set up. rx reads through the peer's relay, so its emptying of
+// its input after each answer throws nothing away; the job waits for an answer far longer than a
+// slowed rx takes.
 TEST(RxInterop, ReceivedFileIsTheFilePaddedWithFF) {
     testsupport::TempFolder folder;
     ScopedLogFolder logFolder(folder.Path());
@@ -46,11 +42,7 @@ TEST(RxInterop, ReceivedFileIsTheFilePaddedWithFF) {
     CTestJobHost host(connector);
     CLoadSoftwareProcessor job(host, file, false);
     job.SetBlockSize(0);
-    job.SetTimings({.syncAttempts = 30,
-                    .syncMs = 1000,
-                    .busyRetryMs = 1,
-                    .continuousPauseMs = 1,
-                    .readySettleMs = 500});
+    job.SetTimings({.syncAttempts = 30, .syncMs = 1000, .busyRetryMs = 1, .continuousPauseMs = 1});
     bool started = false;
     bool received = false;
     std::thread watcher;

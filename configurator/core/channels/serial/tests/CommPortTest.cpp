@@ -71,7 +71,7 @@ TEST(CommPort, CarriesBytesBothWaysOnAPseudoTerminal) {
     EXPECT_EQ(line.Read(binary.size(), testsupport::kWaitLimitMs), binary);
 
     ASSERT_TRUE(line.Write(binary));
-    EXPECT_EQ(port.WaitFor(binary.size(), 2000), binary);
+    EXPECT_EQ(port.WaitFor(binary.size(), testsupport::kWaitLimitMs), binary);
     EXPECT_TRUE(port.Close());
     EXPECT_FALSE(port.IsOpen());
 }

@@ -131,7 +131,7 @@ TEST_F(ModemTest, DataModeCarriesFramesAndAnsweringWithoutNumber) {
     ASSERT_TRUE(modem.Write(frame.data(), frame.size()));
     EXPECT_EQ(line.Read(frame.size(), testsupport::kWaitLimitMs), frame);
     line.Write(frame);
-    EXPECT_EQ(protocol->WaitFor(frame.size(), 2000), frame);
+    EXPECT_EQ(protocol->WaitFor(frame.size(), testsupport::kWaitLimitMs), frame);
     EXPECT_GE(protocol->Resets(), 2);  // the protocol starts clean before and after the dial
 }
 

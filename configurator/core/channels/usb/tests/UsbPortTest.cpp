@@ -80,7 +80,7 @@ TEST_F(UsbPortTest, HandsReportDataUpAndDropsBadReports) {
                           Report(64, 1, std::string(62, 'd'));
     ASSERT_TRUE(device.Write(reports));  // one write: the reports still arrive one by one
     std::string expected = "abc" + std::string(62, 'd');
-    EXPECT_EQ(protocol->WaitFor(expected.size(), 2000), expected);
+    EXPECT_EQ(protocol->WaitFor(expected.size(), testsupport::kWaitLimitMs), expected);
 }
 
 TEST_F(UsbPortTest, AnUnpluggedDeviceMakesWritesFail) {
