@@ -31,10 +31,11 @@ protected:
         config_.SetValue("Channel.Port", "Speed", "115200");
         connector_.SetChannel(&channel_);
         channel_.AttachSoftProtocol(connector_.CreateSoftProtocol());
-        // Long for answers that come; a test of a silent loader waits them out.
+        // Long for answers that come, as a loaded machine can delay them; a test of a silent
+        // loader sets its own short limit.
         ChannelTimings timings;
-        timings.softAnswerMs = testsupport::kDeviceAnswerMs;
-        timings.softFinalAnswerMs = testsupport::kDeviceAnswerMs;
+        timings.softAnswerMs = testsupport::kWaitLimitMs;
+        timings.softFinalAnswerMs = testsupport::kWaitLimitMs;
         channel_.SetTimings(timings);
     }
 
@@ -120,6 +121,7 @@ TEST_F(XmodemUpload, ReceiverAnswers) {
         std::vector<uint8_t> finalAnswer;
         std::vector<std::string> middle;
         std::vector<std::string> end;
+        bool waitsOutABlockAnswer = false;  // the loader falls silent after a block
     };
     const Case cases[] = {
         {"error code for block 2",
@@ -143,7 +145,8 @@ TEST_F(XmodemUpload, ReceiverAnswers) {
          {{2, {0x43}}},
          {0x06},
          Packets(2),
-         {"2|-1|НЕУДАЧНАЯ ПЕРЕДАЧА ПАКЕТА"}},
+         {"2|-1|НЕУДАЧНАЯ ПЕРЕДАЧА ПАКЕТА"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,11 +154,14 @@ TEST_F(XmodemUpload, ReceiverAnswers) {
         script.answers = c.answers;
         script.finalAnswer = c.finalAnswer;
         Start(script);
+        ChannelTimings timings = channel_.GetTimings();
         if (c.finalAnswer.empty()) {
-            ChannelTimings timings = channel_.GetTimings();
             timings.softFinalAnswerMs = 100;
-            channel_.SetTimings(timings);
         }
+        if (c.waitsOutABlockAnswer) {
+            timings.softAnswerMs = testsupport::kDeviceAnswerMs;
+        }
+        channel_.SetTimings(timings);
         EXPECT_EQ(Upload(File(200)), Lines(c.middle, c.end));
     }
 }
